@@ -15,6 +15,9 @@
 
   // ==== time-travel scrubber, timeline and copy times ====
   let shift = 0; // minutes of time travel away from now
+  // Footer part of update: plan bar, previewing class, timeline dots, slider values.
+  // Called by update with the snapshot and the home entry of the same pass.
+  function updateFooter(snap, homeEntry) {}
 
   // ==== add-city search and panel ====
   function openPanel(name) {}
