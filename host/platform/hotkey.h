@@ -1,0 +1,44 @@
+// System-wide keyboard shortcut, reported on press and release.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/result.h"
+
+namespace zwc {
+
+enum Modifier : uint32_t {
+  kModControl = 1u << 0,
+  kModAlt = 1u << 1,
+  kModShift = 1u << 2,
+  kModSuper = 1u << 3,
+};
+
+// A key by its position on the keyboard, not by the character it types.
+enum class PhysicalKey : uint32_t { kW };
+
+struct Shortcut {
+  uint32_t modifiers = 0;
+  PhysicalKey key = PhysicalKey::kW;
+  bool operator==(const Shortcut&) const = default;
+};
+
+enum class KeyState { kPressed, kReleased };
+
+struct HotkeyEvent {
+  Shortcut shortcut;
+  KeyState state = KeyState::kPressed;
+};
+
+class Hotkey {
+ public:
+  virtual ~Hotkey() = default;
+  // The one handler for presses and releases of every registered shortcut.
+  virtual void set_handler(std::function<void(const HotkeyEvent&)> handler) = 0;
+  // Registers the shortcut without auto-repeat; fails when another program
+  // already holds it.
+  virtual Status register_shortcut(const Shortcut& shortcut) = 0;
+};
+
+}  // namespace zwc

@@ -1,0 +1,28 @@
+// Guard against a second copy of the program for the same user and desktop.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zwc {
+
+// What a second launch hands over to the running instance.
+struct SecondLaunch {
+  std::vector<std::string> args;
+  std::string working_dir;
+};
+
+class SingleInstance {
+ public:
+  virtual ~SingleInstance() = default;
+  // Called before anything else of the program runs. When another instance
+  // is running, hands it this launch and returns false: the caller exits with
+  // code 0. Otherwise becomes the running instance, calls on_second_launch
+  // for every later launch, and returns true.
+  virtual bool claim(const SecondLaunch& self,
+                     std::function<void(const SecondLaunch&)> on_second_launch) = 0;
+};
+
+}  // namespace zwc

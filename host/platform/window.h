@@ -1,0 +1,59 @@
+// The widget's one top-level window as the core sees it. Every operation may
+// fail; the core ignores most failures but logs some of them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/result.h"
+
+namespace zwc {
+
+class Window {
+ public:
+  virtual ~Window() = default;
+
+  // Geometry queries.
+  virtual Result<PhysicalPosition> outer_position() = 0;
+  virtual Result<PhysicalSize> outer_size() = 0;
+  // The monitor the window is on; an empty optional when none is reported.
+  virtual Result<std::optional<Monitor>> current_monitor() = 0;
+  // Every monitor of the desktop, in the desktop's own order.
+  virtual Result<std::vector<Monitor>> available_monitors() = 0;
+  // The primary monitor; an empty optional when none is reported.
+  virtual Result<std::optional<Monitor>> primary_monitor() = 0;
+
+  // Geometry changes.
+  virtual Status set_outer_position(PhysicalPosition position) = 0;
+  virtual Status set_size(LogicalSize size) = 0;
+
+  // Visibility and stacking.
+  virtual Status show() = 0;
+  virtual Status hide() = 0;
+  virtual Status set_focus() = 0;
+  virtual Result<bool> is_visible() = 0;
+  virtual Status set_always_on_top(bool on_top) = 0;
+
+  // Hands the window to the window manager for a move that follows the
+  // pointer until the button is released.
+  virtual Status start_dragging() = 0;
+
+  // Delivers a named event with a JSON payload (serialized text) to the page.
+  virtual Status emit(const std::string& event, const std::string& payload_json) = 0;
+};
+
+// What happened to a window; the core acts on moves only.
+enum class WindowEventKind {
+  kMoved,
+  kResized,
+  kCloseRequested,
+  kDestroyed,
+  kFocusChanged,
+  kScaleFactorChanged,
+  kFileDrop,
+  kThemeChanged,
+};
+
+}  // namespace zwc
