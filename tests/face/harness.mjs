@@ -1,0 +1,318 @@
+// Browser harness for the face tests: serves face/ and drives headless Chromium.
+//
+// Exported helpers
+//   openPage(options) -> Promise<{ page, calls, emit, clock, errors, close }>
+//     Opens face/index.html in a fresh browser context (own storage, own clock).
+//     options:
+//       timezoneId     IANA zone of the page (default "Europe/London")
+//       locale         BCP 47 locale (default "en-GB")
+//       now            instant of the fake clock: Date, ISO text or ms
+//                      (default 2025-03-04T12:00:00Z); null leaves the real clock.
+//                      The fake clock runs on from `now` in real time unless
+//       paused         true: the clock stands still at `now` until the test moves
+//                      it (clock.runFor / fastForward / resume)
+//       storage        { key: value } seeded into localStorage before any page
+//                      script runs (objects are written as JSON, text as is); seeded
+//                      once per tab, so a reload keeps what the page wrote since
+//       storageFault   "throw": every localStorage access throws;
+//                      "write": reads work, setItem throws (quota exceeded)
+//       hostStub       false/absent: no host (the fallback bridge is used);
+//                      true or { answers } : a stub window.zephaloHost defined
+//                      before bridge.js runs. answers maps a command name to an
+//                      outcome or a list of outcomes used in turn (the last one
+//                      repeats). Outcome: { value } resolves with value,
+//                      { reject: "text" } rejects with Error("text"),
+//                      { hang: true } never settles, { delay: ms } adds a real-time
+//                      wait before settling. Default: get_os answers
+//                      { alwaysOnTop: false, openAtLogin: false, platform: "linux" },
+//                      every other command answers null.
+//       testHooks      true: sets window.__zwcTest = {} before app.js runs, so the
+//                      application script publishes its internals there (below)
+//       initScript     extra function or source text run before any page script
+//       colorScheme    "light" | "dark" (default "dark")
+//       reducedMotion  "reduce" | "no-preference"
+//       viewport       { width, height } (default 460 x 720)
+//       waitForBoot    true (default): also waits (at most 3 s) until the rows or
+//                      the empty state are shown, or, with testHooks, until the
+//                      boot sequence set __zwcTest.booted (false: right after "load")
+//     returns:
+//       page     the Playwright page
+//       calls()  async: host commands sent so far, [{ name, args }] in order
+//       setAnswer(name, outcome | [outcomes])  async: rescript a host command
+//       emit(event, payload)  async: deliver a host event to the page's listeners
+//       clock    page.clock plus shorthands runFor(ms), fastForward(ms),
+//                setSystemTime(t), pauseAt(t), resume()
+//       errors   page errors and console errors seen so far (strings)
+//       close()  closes the context
+//   closeBrowser()  closes the shared browser and the server; call it in after()
+//   baseUrl()       async: http://127.0.0.1:<port> of the static server
+//
+// One browser per test file: it is launched at the first openPage and shared by
+// the file's tests; each openPage gets its own context. Give every test a timeout.
+//
+// Test access to app.js internals: app.js is one closed function. When a test
+// sets window.__zwcTest = {} before app.js runs (testHooks: true), each section
+// of app.js assigns its internal functions and state accessors onto that object
+// at its end:
+//     if (window.__zwcTest) Object.assign(window.__zwcTest, { offsetMin, getS: () => S });
+// Without the object nothing is published. Sections add theirs the same way.
+//
+// The server answers with the page's Content-Security-Policy header, maps
+// /fonts/<file> to the npm font packages and /img/mark.png to the build's
+// generated logo (404 when it has not been built).
+
+import http from 'node:http';
+import fs from 'node:fs';
+import fsp from 'node:fs/promises';
+import path from 'node:path';
+import os from 'node:os';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+const FACE = path.join(ROOT, 'face');
+const FONT_DIRS = ['dm-sans', 'playfair-display'].map((p) =>
+  path.join(ROOT, 'node_modules', '@fontsource', p, 'files'),
+);
+const MARK = path.join(ROOT, 'build', 'gen', 'img', 'mark.png');
+
+export const CSP =
+  "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; " +
+  "img-src 'self' data:; font-src 'self'; connect-src ipc: zephalo://ipc";
+
+export const CHROMIUM_ARGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.json': 'application/json',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.woff2': 'font/woff2',
+  '.woff': 'font/woff',
+};
+
+function resolveFile(urlPath) {
+  const clean = path.posix.normalize(decodeURIComponent(urlPath));
+  if (clean.includes('\0') || clean.split('/').includes('..')) return null;
+  if (clean.startsWith('/fonts/')) {
+    const name = path.posix.basename(clean);
+    return FONT_DIRS.map((d) => path.join(d, name)).find((f) => fs.existsSync(f)) || null;
+  }
+  if (clean === '/img/mark.png') return fs.existsSync(MARK) ? MARK : null;
+  const file = path.join(FACE, clean === '/' ? 'index.html' : clean);
+  return file.startsWith(FACE + path.sep) ? file : null;
+}
+
+let server = null;
+let serverUrl = null;
+
+async function startServer() {
+  if (serverUrl) return serverUrl;
+  server = http.createServer(async (req, res) => {
+    const file = resolveFile(new URL(req.url, 'http://x').pathname);
+    let body = null;
+    try {
+      if (file) body = await fsp.readFile(file);
+    } catch {
+      body = null;
+    }
+    const headers = { 'Content-Security-Policy': CSP, 'Cache-Control': 'no-store' };
+    if (!body) {
+      res.writeHead(404, { ...headers, 'Content-Type': 'text/plain' });
+      res.end('not found');
+      return;
+    }
+    headers['Content-Type'] = TYPES[path.extname(file)] || 'application/octet-stream';
+    res.writeHead(200, headers);
+    res.end(body);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  serverUrl = `http://127.0.0.1:${server.address().port}`;
+  return serverUrl;
+}
+
+export async function baseUrl() {
+  return startServer();
+}
+
+let browser = null;
+
+async function getBrowser() {
+  if (!browser) {
+    browser = await chromium.launch({
+      executablePath: '/usr/bin/chromium',
+      headless: true,
+      args: CHROMIUM_ARGS,
+      timeout: 30000,
+    });
+  }
+  return browser;
+}
+
+export async function closeBrowser() {
+  if (browser) await browser.close().catch(() => {});
+  browser = null;
+  if (server) await new Promise((resolve) => server.close(resolve));
+  server = null;
+  serverUrl = null;
+}
+
+// Runs in the page before any page script: localStorage seed and faults.
+function pageSetup({ storage, storageFault, testHooks }) {
+  if (testHooks) window.__zwcTest = {};
+  if (storage) {
+    try {
+      if (!sessionStorage.getItem('__zwcSeeded')) {
+        sessionStorage.setItem('__zwcSeeded', '1');
+        for (const [k, v] of Object.entries(storage)) {
+          localStorage.setItem(k, typeof v === 'string' ? v : JSON.stringify(v));
+        }
+      }
+    } catch {
+      // A context without storage simply starts empty.
+    }
+  }
+  if (storageFault === 'throw') {
+    Object.defineProperty(window, 'localStorage', {
+      configurable: true,
+      get() {
+        throw new DOMException('Access is denied for this document.', 'SecurityError');
+      },
+    });
+  } else if (storageFault === 'write') {
+    Storage.prototype.setItem = function () {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    };
+  }
+}
+
+// Runs in the page before any page script: the stub host script interface.
+function hostSetup(answers) {
+  const realTimeout = window.setTimeout.bind(window);
+  const listeners = {};
+  const used = {};
+  const state = { calls: [], answers };
+  function outcomeFor(name) {
+    const a = state.answers[name];
+    if (!Array.isArray(a)) return a || { value: null };
+    const i = used[name] || 0;
+    used[name] = i + 1;
+    return a[Math.min(i, a.length - 1)] || { value: null };
+  }
+  window.__zwcHostStub = {
+    state,
+    emit(event, payload) {
+      for (const cb of listeners[event] || []) cb(payload);
+    },
+    setAnswer(name, outcome) {
+      state.answers[name] = outcome;
+      used[name] = 0;
+    },
+    listenerCount: (event) => (listeners[event] || []).length,
+  };
+  window.zephaloHost = {
+    invoke(name, args) {
+      state.calls.push({ name, args: args === undefined ? null : JSON.parse(JSON.stringify(args)) });
+      const o = outcomeFor(name);
+      return new Promise((resolve, reject) => {
+        if (o.hang) return;
+        const settle = () => (o.reject !== undefined ? reject(new Error(o.reject)) : resolve(o.value));
+        if (o.delay) realTimeout(settle, o.delay);
+        else settle();
+      });
+    },
+    listen(event, callback) {
+      (listeners[event] = listeners[event] || []).push(callback);
+    },
+  };
+}
+
+const DEFAULT_ANSWERS = {
+  get_os: { value: { alwaysOnTop: false, openAtLogin: false, platform: 'linux' } },
+};
+
+export async function openPage(options = {}) {
+  const {
+    timezoneId = 'Europe/London',
+    locale = 'en-GB',
+    now = '2025-03-04T12:00:00Z',
+    storage = null,
+    storageFault = null,
+    hostStub = false,
+    testHooks = false,
+    initScript = null,
+    colorScheme = 'dark',
+    reducedMotion = 'no-preference',
+    viewport = { width: 460, height: 720 },
+    waitForBoot = true,
+    paused = false,
+  } = options;
+  const url = await startServer();
+  const b = await getBrowser();
+  const context = await b.newContext({ timezoneId, locale, colorScheme, reducedMotion, viewport });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(`pageerror: ${e.message}`));
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(`console: ${m.text()}`);
+  });
+  if (now !== null) {
+    await page.clock.install({ time: new Date(now) });
+    if (paused) await page.clock.pauseAt(new Date(now));
+  }
+  await page.addInitScript(pageSetup, { storage, storageFault, testHooks });
+  if (hostStub) {
+    const answers = { ...DEFAULT_ANSWERS, ...(hostStub === true ? {} : hostStub.answers || {}) };
+    await page.addInitScript(hostSetup, answers);
+  }
+  if (initScript) {
+    await page.addInitScript(typeof initScript === 'string' ? { content: initScript } : initScript);
+  }
+  await page.goto(`${url}/index.html`, { waitUntil: 'load', timeout: 15000 });
+  if (waitForBoot) await waitBooted(page);
+  return {
+    page,
+    errors,
+    calls: () => page.evaluate(() => (window.__zwcHostStub ? window.__zwcHostStub.state.calls : [])),
+    setAnswer: (name, outcome) =>
+      page.evaluate(([n, o]) => window.__zwcHostStub.setAnswer(n, o), [name, outcome]),
+    emit: (event, payload) =>
+      page.evaluate(([e, p]) => window.__zwcHostStub.emit(e, p), [event, payload]),
+    clock: Object.assign(Object.create(page.clock), {
+      runFor: (ms) => page.clock.runFor(ms),
+      fastForward: (ms) => page.clock.fastForward(ms),
+      setSystemTime: (t) => page.clock.setSystemTime(new Date(t)),
+      pauseAt: (t) => page.clock.pauseAt(new Date(t)),
+      resume: () => page.clock.resume(),
+    }),
+    close: () => context.close(),
+  };
+}
+
+// Boot is done once the rows (or the empty state) are on the card, or, with
+// testHooks, once the boot sequence has flagged __zwcTest.booted. The fallback
+// bridge and an answering stub resolve before the page's load event anyway; a
+// host that never answers makes this wait time out quietly and the test then
+// checks what it expects.
+async function waitBooted(page) {
+  await page
+    .waitForFunction(
+      () =>
+        (window.__zwcTest && window.__zwcTest.booted) ||
+        document.querySelector('#list > *') ||
+        (document.getElementById('empty') && !document.getElementById('empty').hidden),
+      null,
+      { timeout: 3000 },
+    )
+    .catch(() => {});
+}
