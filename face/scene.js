@@ -184,11 +184,13 @@
     return 'dusk';
   }
 
-  // 32-bit FNV-1a over the UTF-16 code units of the seed, then a linear
-  // congruential step per draw. The first draw already advances the state.
+  // 32-bit FNV-1a over the seed's characters, then a linear congruential
+  // step per draw. The first draw already advances the state. Each character
+  // counts with its first UTF-16 unit only; city and zone names are all in
+  // the Basic Multilingual Plane, where that is the whole character.
   function rng(seed) {
     let s = 2166136261;
-    for (let i = 0; i < seed.length; i++) s = Math.imul(s ^ seed.charCodeAt(i), 16777619) >>> 0;
+    for (const ch of seed) s = Math.imul(s ^ ch.charCodeAt(0), 16777619) >>> 0;
     return function () {
       s = (Math.imul(s, 1664525) + 1013904223) >>> 0;
       return s / 4294967296;
