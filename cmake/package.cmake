@@ -1,0 +1,167 @@
+# Packaged face, icons and desktop metadata.
+#
+# Everything that is derived from a committed source is produced here at build time: the logo
+# PNGs (page mark, tray image, hicolor icons) from assets/logo.svg, the six web fonts from the npm
+# packages, and the Brotli-compressed table of face files that the host embeds.
+
+option(ZWC_ALLOW_MISSING_FACE
+       "Skip face files that do not exist yet instead of failing (development only)" OFF)
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZWC_BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
+pkg_check_modules(ZWC_BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
+find_program(ZWC_RSVG_CONVERT rsvg-convert REQUIRED)
+
+set(ZWC_GEN_DIR ${CMAKE_BINARY_DIR}/gen)
+set(ZWC_FACE_DIR ${CMAKE_SOURCE_DIR}/face)
+set(ZWC_LOGO_SVG ${CMAKE_SOURCE_DIR}/assets/logo.svg)
+set(ZWC_ICON_SIZES 16 24 32 48 64 128 256)
+set(ZWC_FACE_FILES index.html styles.css cities.js scene.js bridge.js app.js)
+set(ZWC_FONT_FILES
+    dm-sans:dm-sans-latin-400-normal.woff2
+    dm-sans:dm-sans-latin-500-normal.woff2
+    dm-sans:dm-sans-latin-600-normal.woff2
+    playfair-display:playfair-display-latin-500-normal.woff2
+    playfair-display:playfair-display-latin-500-italic.woff2
+    playfair-display:playfair-display-latin-600-normal.woff2)
+
+# Renders the logo at SIZE × SIZE pixels into OUTPUT (RGBA PNG).
+function(zwc_render_logo output size)
+  get_filename_component(dir ${output} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${ZWC_RSVG_CONVERT} --width=${size} --height=${size} --format=png
+            --output=${output} ${ZWC_LOGO_SVG}
+    DEPENDS ${ZWC_LOGO_SVG}
+    COMMENT "Rendering logo ${size}px"
+    VERBATIM)
+endfunction()
+
+# Logo images: the page's mark, the tray image and the desktop icons.
+set(ZWC_MARK_PNG ${ZWC_GEN_DIR}/img/mark.png)
+set(ZWC_TRAY_PNG ${ZWC_GEN_DIR}/tray-32.png)
+zwc_render_logo(${ZWC_MARK_PNG} 1024)
+zwc_render_logo(${ZWC_TRAY_PNG} 32)
+set(ZWC_ICON_PNGS)
+foreach(size IN LISTS ZWC_ICON_SIZES)
+  set(icon ${ZWC_GEN_DIR}/icons/hicolor/${size}x${size}/apps/${ZWC_APP_ID}.png)
+  zwc_render_logo(${icon} ${size})
+  list(APPEND ZWC_ICON_PNGS ${icon})
+endforeach()
+add_custom_target(zwc_icons ALL DEPENDS ${ZWC_ICON_PNGS} ${ZWC_TRAY_PNG} ${ZWC_MARK_PNG})
+
+# Fonts, copied from the npm packages installed by `npm ci`.
+set(ZWC_FONT_OUTPUTS)
+foreach(entry IN LISTS ZWC_FONT_FILES)
+  string(REPLACE ":" ";" parts ${entry})
+  list(GET parts 0 family)
+  list(GET parts 1 file)
+  set(src ${CMAKE_SOURCE_DIR}/node_modules/@fontsource/${family}/files/${file})
+  if(NOT EXISTS ${src})
+    message(FATAL_ERROR "Font ${file} not found in node_modules/@fontsource/${family}: "
+                        "run `npm ci` in ${CMAKE_SOURCE_DIR} first.")
+  endif()
+  set(out ${ZWC_GEN_DIR}/fonts/${file})
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZWC_GEN_DIR}/fonts
+    COMMAND ${CMAKE_COMMAND} -E copy ${src} ${out}
+    DEPENDS ${src}
+    VERBATIM)
+  list(APPEND ZWC_FONT_OUTPUTS ${out})
+endforeach()
+
+# Face files; during development some may not exist yet.
+set(ZWC_PACK_ARGS)
+set(ZWC_PACK_INPUTS)
+set(ZWC_MISSING_FACE)
+foreach(file IN LISTS ZWC_FACE_FILES)
+  if(EXISTS ${ZWC_FACE_DIR}/${file})
+    list(APPEND ZWC_PACK_ARGS /${file}=${ZWC_FACE_DIR}/${file})
+    list(APPEND ZWC_PACK_INPUTS ${ZWC_FACE_DIR}/${file})
+  else()
+    list(APPEND ZWC_MISSING_FACE ${file})
+  endif()
+endforeach()
+if(ZWC_MISSING_FACE)
+  if(NOT ZWC_ALLOW_MISSING_FACE)
+    message(FATAL_ERROR "Face files missing from ${ZWC_FACE_DIR}: ${ZWC_MISSING_FACE} "
+                        "(configure with -DZWC_ALLOW_MISSING_FACE=ON to build without them)")
+  endif()
+  message(WARNING "Packaging without missing face files: ${ZWC_MISSING_FACE}")
+  # Re-run the configuration as soon as a file lands in face/.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZWC_FACE_DIR})
+endif()
+list(APPEND ZWC_PACK_ARGS /img/mark.png=${ZWC_MARK_PNG})
+list(APPEND ZWC_PACK_INPUTS ${ZWC_MARK_PNG})
+foreach(out IN LISTS ZWC_FONT_OUTPUTS)
+  get_filename_component(file ${out} NAME)
+  list(APPEND ZWC_PACK_ARGS /fonts/${file}=${out})
+  list(APPEND ZWC_PACK_INPUTS ${out})
+endforeach()
+
+# The packing tool and the embedded table.
+add_executable(zwc_pack_face ${CMAKE_SOURCE_DIR}/tools/pack_face.cpp)
+target_link_libraries(zwc_pack_face PRIVATE PkgConfig::ZWC_BROTLIENC)
+
+set(ZWC_PACKED_TABLE ${ZWC_GEN_DIR}/packaged_table.cpp)
+add_custom_command(
+  OUTPUT ${ZWC_PACKED_TABLE}
+  COMMAND zwc_pack_face ${ZWC_PACKED_TABLE} ${ZWC_PACK_ARGS}
+  DEPENDS zwc_pack_face ${ZWC_PACK_INPUTS}
+  COMMENT "Packing face files"
+  VERBATIM)
+
+add_library(zwc_package STATIC
+  ${CMAKE_SOURCE_DIR}/host/package/packaged_content.cpp
+  ${ZWC_PACKED_TABLE})
+target_include_directories(zwc_package PUBLIC ${CMAKE_SOURCE_DIR}/host)
+target_link_libraries(zwc_package PRIVATE PkgConfig::ZWC_BROTLIDEC)
+
+# Desktop integration: entry, metainfo and icons (the stand-ins for executable resources).
+include(GNUInstallDirs)
+set(ZWC_DESKTOP_FILE ${CMAKE_SOURCE_DIR}/data/${ZWC_APP_ID}.desktop)
+set(ZWC_METAINFO_FILE ${CMAKE_SOURCE_DIR}/data/${ZWC_APP_ID}.metainfo.xml)
+install(FILES ${ZWC_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${ZWC_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY ${ZWC_GEN_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES ${ZWC_LOGO_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${ZWC_APP_ID}.svg)
+
+# Run once the whole tree is known: the executable target comes from app.cmake and the unit tests
+# from tests/unit, both processed after this file.
+function(zwc_package_finish)
+  if(TARGET zephalo-world-clock)
+    install(TARGETS zephalo-world-clock RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  set(test_source ${CMAKE_SOURCE_DIR}/tests/unit/packaged_content_test.cpp)
+  if(EXISTS ${test_source} AND EXISTS ${CMAKE_SOURCE_DIR}/tests/unit/CMakeLists.txt)
+    set_source_files_properties(${test_source} DIRECTORY ${CMAKE_SOURCE_DIR}/tests/unit
+      PROPERTIES COMPILE_DEFINITIONS
+      "ZWC_TEST_FACE_DIR=\"${ZWC_FACE_DIR}\";ZWC_TEST_GEN_DIR=\"${ZWC_GEN_DIR}\"")
+    if(ZWC_ALLOW_MISSING_FACE)
+      set_property(SOURCE ${test_source} DIRECTORY ${CMAKE_SOURCE_DIR}/tests/unit APPEND
+                   PROPERTY COMPILE_DEFINITIONS ZWC_ALLOW_MISSING_FACE_BUILD)
+    endif()
+  endif()
+  find_program(ZWC_DESKTOP_FILE_VALIDATE desktop-file-validate)
+  find_program(ZWC_APPSTREAMCLI appstreamcli)
+  if(ZWC_DESKTOP_FILE_VALIDATE)
+    add_test(NAME desktop_entry_valid COMMAND ${ZWC_DESKTOP_FILE_VALIDATE} ${ZWC_DESKTOP_FILE})
+    set_tests_properties(desktop_entry_valid PROPERTIES TIMEOUT 60)
+  else()
+    message(WARNING "desktop-file-validate not found: the desktop entry is not checked")
+  endif()
+  if(ZWC_APPSTREAMCLI)
+    add_test(NAME metainfo_valid
+             COMMAND ${ZWC_APPSTREAMCLI} validate --no-net --explain ${ZWC_METAINFO_FILE})
+    set_tests_properties(metainfo_valid PROPERTIES TIMEOUT 60)
+  else()
+    message(WARNING "appstreamcli not found: the metainfo file is not checked")
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zwc_package_finish)
