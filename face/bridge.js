@@ -1,0 +1,148 @@
+/* Zephalo World Clock: the face's bridge to the desktop host.
+ *
+ * Defines `desk` only when the host has put its script interface
+ * (window.zephaloHost) on the page; in a plain browser the application script
+ * uses its own stand-in instead.
+ */
+(function () {
+  'use strict';
+
+  const host = window.zephaloHost;
+  if (!host || typeof host.invoke !== 'function') return;
+
+  const SETTINGS_KEY = 'zq-world-clock';
+  const NATIVE_KEY = 'zq-world-clock-os';
+  const MIN_OPACITY = 0.4;
+
+  // Set once the host has been told to show the window: the first answered
+  // fit means the window already has the card's size, so it can appear.
+  let shown = false;
+
+  const isRecord = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+
+  // Storage may be switched off or hold foreign text; the face then simply
+  // starts from its defaults, and a lost write is written again at the next change.
+  function read(key) {
+    try {
+      const text = localStorage.getItem(key);
+      return text == null ? null : JSON.parse(text);
+    } catch (_) {
+      return null;
+    }
+  }
+
+  function write(key, value) {
+    try {
+      localStorage.setItem(key, JSON.stringify(value));
+    } catch (_) {
+      /* dropped; the next change writes the whole record again */
+    }
+  }
+
+  // The window is transparent around the card, so the card's opacity is the
+  // widget's. Below 0.4 the widget would be lost on the desktop.
+  function applyOpacity(o) {
+    const card = document.getElementById('card');
+    if (card) card.style.opacity = String(Math.max(MIN_OPACITY, Math.min(1, o)));
+  }
+
+  // Fire-and-forget commands: the face carries on whatever the host answers.
+  function send(name, args) {
+    try {
+      Promise.resolve(host.invoke(name, args || {})).catch(() => {});
+    } catch (_) {
+      /* the host is gone; nothing to do */
+    }
+  }
+
+  // One record for the boot: stored settings, then what the host reports,
+  // then the stored opacity. A host that cannot report its settings must not
+  // keep the widget blank, so its part is then simply left out.
+  async function load() {
+    let os = null;
+    try {
+      os = await host.invoke('get_os', {});
+    } catch (_) {
+      os = null;
+    }
+    const native = read(NATIVE_KEY);
+    const opacity = isRecord(native) && native.opacity != null ? native.opacity : 1;
+    applyOpacity(opacity);
+    const settings = read(SETTINGS_KEY);
+    const merged = Object.assign({}, isRecord(settings) ? settings : {});
+    if (isRecord(os)) {
+      Object.assign(merged, os, { opacity });
+      merged.platform = os.platform === 'macos' ? 'darwin' : os.platform;
+    } else {
+      merged.opacity = opacity;
+    }
+    return merged;
+  }
+
+  function save(record) {
+    write(SETTINGS_KEY, record);
+  }
+
+  // Opacity is the face's own business and stays in storage; the window
+  // switches go to the host, and only those the caller changed.
+  function setOS(patch) {
+    if (!isRecord(patch)) return;
+    if ('opacity' in patch) {
+      const stored = read(NATIVE_KEY);
+      const native = isRecord(stored) ? stored : {};
+      native.opacity = patch.opacity;
+      write(NATIVE_KEY, native);
+      applyOpacity(patch.opacity);
+    }
+    const changed = {};
+    for (const key of ['alwaysOnTop', 'openAtLogin']) {
+      if (key in patch && patch[key] !== undefined) changed[key] = !!patch[key];
+    }
+    if (Object.keys(changed).length) send('set_os', changed);
+  }
+
+  // Resolves true when the host sized the window, false when it could not;
+  // never rejects, so callers need not guard it.
+  function fit(width, height) {
+    let answer;
+    try {
+      answer = Promise.resolve(host.invoke('fit', { width, height }));
+    } catch (err) {
+      answer = Promise.reject(err);
+    }
+    return answer.then(
+      () => {
+        if (!shown) {
+          shown = true;
+          send('ready');
+        }
+        return true;
+      },
+      () => false,
+    );
+  }
+
+  const EVENTS = ['ui:open', 'settings:changed'];
+
+  function on(name, callback) {
+    if (EVENTS.indexOf(name) < 0 || typeof callback !== 'function') return;
+    try {
+      host.listen(name, callback);
+    } catch (_) {
+      /* no events from this host */
+    }
+  }
+
+  window.desk = {
+    load,
+    save,
+    setOS,
+    hide: () => send('hide'),
+    fit,
+    dragStart: () => send('drag'),
+    // The host ends the system move by itself when the button is released.
+    dragEnd: () => {},
+    openSite: (path) => send('open_site', { path: String(path) }),
+    on,
+  };
+})();
