@@ -1,0 +1,21 @@
+#include "core/app.h"
+
+#include "core/hotkey_and_instance.h"
+#include "core/window_moves.h"
+
+namespace zwc {
+
+App::App(Platform platform) : platform_(platform), log_(platform.environment) {
+  // Only the wait that ends after the last move of a burst snaps: a newer
+  // move restarts the timer, and the generation check guards a timeout
+  // that was already queued when the newer move came in.
+  move_timer_ = platform_.loop.create_timer([this] {
+    if (state_ && state_->move_generation.load() == pending_move_) snap_to_work_area(*this);
+  });
+  show_fallback_ = platform_.loop.create_timer([this] {
+    if (Window* window = main_window()) window->show();
+  });
+  platform_.hotkey.set_handler([this](const HotkeyEvent& event) { on_hotkey(*this, event); });
+}
+
+}  // namespace zwc

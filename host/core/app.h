@@ -1,0 +1,66 @@
+// The application handle: the platform services, the diagnostic log and the
+// shared state, reachable from every handler and command.
+#pragma once
+
+#include <memory>
+
+#include "core/debug_log.h"
+#include "core/prefs.h"
+#include "platform/environment.h"
+#include "platform/event_loop.h"
+#include "platform/hotkey.h"
+#include "platform/login_items.h"
+#include "platform/shell.h"
+#include "platform/tray.h"
+#include "platform/url_opener.h"
+
+namespace zwc {
+
+inline constexpr const char* kMainWindowLabel = "main";
+
+// The services the host is assembled from, owned by the caller and alive
+// for as long as the App.
+struct Platform {
+  Shell& shell;
+  EventLoop& loop;
+  const Environment& environment;
+  LoginItems& login_items;
+  UrlOpener& url_opener;
+  Tray& tray;
+  Hotkey& hotkey;
+};
+
+class App {
+ public:
+  // Registers the core's hotkey handler with the hotkey service.
+  explicit App(Platform platform);
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  Platform& platform() { return platform_; }
+  const DebugLog& log() const { return log_; }
+  // The main window, or nullptr when the shell has none.
+  Window* main_window() { return platform_.shell.find_window(kMainWindowLabel); }
+
+  // Present once setup has read the preferences.
+  AppState* state() { return state_.get(); }
+  void set_state(std::unique_ptr<AppState> state) { state_ = std::move(state); }
+
+  // The one restartable wait after window moves.
+  Timer& move_timer() { return *move_timer_; }
+  uint64_t pending_move() const { return pending_move_; }
+  void set_pending_move(uint64_t generation) { pending_move_ = generation; }
+
+  // The start-up show fallback (never cancelled once started).
+  Timer& show_fallback() { return *show_fallback_; }
+
+ private:
+  Platform platform_;
+  DebugLog log_;
+  std::unique_ptr<AppState> state_;
+  std::unique_ptr<Timer> move_timer_;
+  std::unique_ptr<Timer> show_fallback_;
+  uint64_t pending_move_ = 0;
+};
+
+}  // namespace zwc

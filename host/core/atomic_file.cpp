@@ -1,0 +1,92 @@
+#include "core/atomic_file.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace zwc {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path temporary_beside(const fs::path& target) {
+  // A fixed name: one instance writes at a time (under the preferences lock),
+  // and a file left by a crash is simply overwritten by the next save.
+  return target.parent_path() / ("." + target.filename().string() + ".tmp");
+}
+
+#if defined(__unix__) || defined(__APPLE__)
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool write_and_sync(const fs::path& path, std::string_view text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = write_all(fd, text) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  return ok;
+}
+
+// Makes the rename itself durable.
+void sync_folder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+#else
+
+bool write_and_sync(const fs::path& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+void sync_folder(const fs::path&) {}
+
+#endif
+
+}  // namespace
+
+bool replace_file_atomically(const fs::path& target, std::string_view text) {
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  const fs::path temporary = temporary_beside(target);
+  if (!write_and_sync(temporary, text)) {
+    fs::remove(temporary, ec);
+    return false;
+  }
+  fs::rename(temporary, target, ec);
+  if (ec) {
+    fs::remove(temporary, ec);
+    return false;
+  }
+  sync_folder(target.parent_path());
+  return true;
+}
+
+bool read_whole_file(const fs::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace zwc

@@ -1,0 +1,96 @@
+#include "core/placement.h"
+
+#include <cstdlib>
+
+#include "core/log_format.h"
+#include "core/scaling.h"
+
+namespace zwc {
+namespace {
+
+// Coordinates are 32-bit; intermediate sums are taken wider so that a
+// damaged saved position near the limits cannot wrap around into range.
+struct Area {
+  int64_t x, y, w, h;
+};
+
+Area work_area_of(const Monitor& monitor) {
+  const auto& r = monitor.work_area;
+  return {r.position.x, r.position.y, r.size.width, r.size.height};
+}
+
+void log_monitors(Window& window, const DebugLog& log) {
+  auto monitors = window.available_monitors();
+  if (!monitors) return;
+  for (const auto& m : monitors.value()) {
+    log.write("monitor " + render_optional_name(m.name) + " sf=" + format_number(m.scale_factor) +
+              " pos=" + render(m.position) + " size=" + render(m.size) +
+              " work=" + render(m.work_area));
+  }
+}
+
+bool restore_saved(Window& window, const Prefs& prefs) {
+  if (!prefs.px || !prefs.py) return false;
+  auto monitors = window.available_monitors();
+  if (!monitors) return false;
+  const PhysicalPosition saved{*prefs.px, *prefs.py};
+  for (const auto& monitor : monitors.value()) {
+    if (saved_place_usable(saved, monitor)) {
+      window.set_outer_position(saved);
+      return true;
+    }
+  }
+  return false;
+}
+
+// One axis of the snap: the near edge is tested first and wins.
+int64_t snap_axis(int64_t pos, int64_t extent, int64_t start, int64_t length, int64_t m, int64_t t,
+                  int64_t gap) {
+  if (std::llabs(pos + m - start) < t) return start + gap - m;
+  if (std::llabs((start + length) - (pos + extent - m)) < t)
+    return start + length - gap - extent + m;
+  return pos;
+}
+
+}  // namespace
+
+bool saved_place_usable(PhysicalPosition saved, const Monitor& monitor) {
+  const int64_t m = scaled(kCardMargin, monitor.scale_factor);
+  const int64_t left = int64_t{saved.x} + m;
+  const int64_t top = int64_t{saved.y} + m;
+  const Area a = work_area_of(monitor);
+  return left + kRestoreLeft > a.x && top + kRestoreTop > a.y && left < a.x + a.w - kRestoreRight &&
+         top < a.y + a.h - kRestoreBottom;
+}
+
+PhysicalPosition default_place(const Monitor& monitor) {
+  const double s = monitor.scale_factor;
+  const Area a = work_area_of(monitor);
+  return {clamp_i32(a.x + a.w - scaled(kDefaultFromRight, s)),
+          clamp_i32(a.y + scaled(kDefaultFromTop, s))};
+}
+
+PhysicalPosition snapped_position(PhysicalPosition position, PhysicalSize size,
+                                  const Monitor& monitor) {
+  const double s = monitor.scale_factor;
+  const int64_t m = scaled(kCardMargin, s);
+  const int64_t t = scaled(kSnapThreshold, s);
+  const int64_t gap = scaled(kSnapGap, s);
+  const Area a = work_area_of(monitor);
+  return {clamp_i32(snap_axis(position.x, size.width, a.x, a.w, m, t, gap)),
+          clamp_i32(snap_axis(position.y, size.height, a.y, a.h, m, t, gap))};
+}
+
+void place_window(Window& window, const Prefs& prefs, const DebugLog& log) {
+  log_monitors(window, log);
+  log.write("\tprefs px=" + render_optional(prefs.px) + " py=" + render_optional(prefs.py));
+  if (restore_saved(window, prefs)) return;
+
+  auto primary = window.primary_monitor();
+  if (!primary || !primary.value()) return;
+  const PhysicalPosition place = default_place(*primary.value());
+  window.set_outer_position(place);
+  log.write("default place " + std::to_string(place.x) + "," + std::to_string(place.y));
+}
+
+}  // namespace zwc

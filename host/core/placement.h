@@ -1,0 +1,41 @@
+// Where the window goes at start-up and after a reset, and how a settled
+// move snaps the card to the work-area edges.
+#pragma once
+
+#include "core/debug_log.h"
+#include "core/prefs.h"
+#include "platform/geometry.h"
+#include "platform/window.h"
+
+namespace zwc {
+
+// Logical distances of the card's geometry.
+inline constexpr double kCardMargin = 22;
+inline constexpr double kSnapThreshold = 18;
+inline constexpr double kSnapGap = 8;
+inline constexpr double kDefaultFromRight = 370;
+inline constexpr double kDefaultFromTop = -14;
+
+// How far the saved card corner may lie beyond the work-area edges,
+// physical pixels (left, top, right, bottom).
+inline constexpr int32_t kRestoreLeft = 80;
+inline constexpr int32_t kRestoreTop = 20;
+inline constexpr int32_t kRestoreRight = 80;
+inline constexpr int32_t kRestoreBottom = 60;
+
+// Whether a saved window position leaves enough of the card on the monitor.
+bool saved_place_usable(PhysicalPosition saved, const Monitor& monitor);
+
+// The default place on a monitor: top-right corner of its work area.
+PhysicalPosition default_place(const Monitor& monitor);
+
+// The position after pulling the card's edges to nearby work-area edges.
+PhysicalPosition snapped_position(PhysicalPosition position, PhysicalSize size,
+                                  const Monitor& monitor);
+
+// Puts the window at the saved place when some monitor still shows it, else
+// at the default place of the primary monitor; writes its log lines. The
+// record is neither changed nor saved.
+void place_window(Window& window, const Prefs& prefs, const DebugLog& log);
+
+}  // namespace zwc

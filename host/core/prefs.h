@@ -1,0 +1,54 @@
+// The window preferences: where the user left the widget and whether it
+// stays on top. Kept in memory in AppState and in window.json.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zwc {
+
+inline constexpr const char* kPrefsFileName = "window.json";
+
+struct Prefs {
+  // Outer top-left corner of the window, physical desktop pixels.
+  std::optional<int32_t> px;
+  std::optional<int32_t> py;
+  bool always_on_top = false;
+  bool operator==(const Prefs&) const = default;
+};
+
+// The host's single shared state.
+struct AppState {
+  explicit AppState(std::filesystem::path path, Prefs initial = {})
+      : prefs_path(std::move(path)), prefs(initial) {}
+
+  const std::filesystem::path prefs_path;
+  // Window-move events seen so far; the snap waits for the last of a burst.
+  std::atomic<uint64_t> move_generation{0};
+  // Guards prefs, and is held for the whole of each write of the file.
+  std::mutex prefs_lock;
+  Prefs prefs;
+};
+
+// Decodes the file's bytes. Any problem (invalid UTF-8, a malformed or
+// incomplete record, text after it) gives the defaults: the file is small
+// and rewritten on the next save, so a partial record is worth nothing.
+Prefs decode_prefs(std::string_view bytes);
+
+// The file's exact text: five lines, no line break after the last.
+std::string encode_prefs(const Prefs& prefs);
+
+// Reads and decodes the file; defaults when it is missing or unreadable.
+Prefs read_prefs(const std::filesystem::path& path);
+
+// Writes the current record to the file under the preferences lock. The
+// file is replaced atomically; failures are ignored and the record is
+// written again on the next save.
+void save_prefs(AppState& state);
+
+}  // namespace zwc

@@ -1,0 +1,71 @@
+#include "core/tray_menu.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/placement.h"
+#include "core/site.h"
+#include "core/toggle.h"
+
+namespace zwc {
+namespace {
+
+MenuEntry item(const char* id, std::string label) {
+  return {MenuEntry::Kind::kItem, id, std::move(label)};
+}
+
+MenuEntry separator() { return {MenuEntry::Kind::kSeparator, "", ""}; }
+
+// Shows and focuses the widget, then asks the page to open a panel.
+void open_panel(App& app, const std::string& panel) {
+  toggle_window(app, true);
+  if (Window* window = app.main_window()) {
+    window->emit(kUiOpenEvent, nlohmann::json(panel).dump());
+  }
+}
+
+// Puts the widget back at the default place. The saved position changes
+// only through the snap that the resulting move triggers.
+void reset_position(App& app) {
+  Window* window = app.main_window();
+  if (!window) return;
+  place_window(*window, Prefs{}, app.log());
+  toggle_window(app, true);
+}
+
+}  // namespace
+
+std::vector<MenuEntry> tray_menu_entries() {
+  return {
+      item("toggle", "Show / hide widget"),
+      item("add", "Add a city\u2026"),
+      item("settings", "Settings\u2026"),
+      separator(),
+      item("reset", "Reset position"),
+      separator(),
+      item("site", std::string("Free meeting planner \u2014 ") + kSiteDomain),
+      item("quit", "Quit " ZWC_PRODUCT_NAME),
+  };
+}
+
+void on_tray_click(App& app, const TrayEvent& event) {
+  if (event.kind == TrayEventKind::kClick && event.button == MouseButton::kLeft &&
+      event.state == ButtonState::kUp) {
+    toggle_window(app, false);
+  }
+}
+
+void on_tray_menu(App& app, const std::string& id) {
+  if (id == "toggle") {
+    toggle_window(app, false);
+  } else if (id == "add" || id == "settings") {
+    open_panel(app, id);
+  } else if (id == "reset") {
+    reset_position(app);
+  } else if (id == "site") {
+    open_site_path(app, kTraySitePath);
+  } else if (id == "quit") {
+    app.platform().shell.request_exit(0);
+  }
+}
+
+}  // namespace zwc

@@ -1,0 +1,258 @@
+#include "fake_platform.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+namespace zwc::testing {
+namespace {
+
+class FakeTimer : public Timer {
+ public:
+  FakeTimer(std::shared_ptr<FakeEventLoop::TimerState> state, const FakeEventLoop& loop)
+      : state_(std::move(state)), loop_(loop) {}
+  ~FakeTimer() override { state_->due.reset(); }
+  void start(std::chrono::milliseconds delay) override { state_->due = loop_.now() + delay; }
+  void stop() override { state_->due.reset(); }
+  bool active() const override { return state_->due.has_value(); }
+
+ private:
+  std::shared_ptr<FakeEventLoop::TimerState> state_;
+  const FakeEventLoop& loop_;
+};
+
+std::string text_of(double v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+
+}  // namespace
+
+Monitor make_monitor(double scale, PhysicalRect work, std::optional<std::string> name) {
+  Monitor m;
+  m.name = std::move(name);
+  m.scale_factor = scale;
+  m.position = work.position;
+  m.size = work.size;
+  m.work_area = work;
+  return m;
+}
+
+std::unique_ptr<Timer> FakeEventLoop::create_timer(std::function<void()> on_timeout) {
+  auto state = std::make_shared<TimerState>();
+  state->callback = std::move(on_timeout);
+  timers_.push_back(state);
+  return std::make_unique<FakeTimer>(state, *this);
+}
+
+bool FakeEventLoop::post(std::function<void()> task) {
+  posted_.push_back(std::move(task));
+  return true;
+}
+
+void FakeEventLoop::advance(std::chrono::milliseconds delta) {
+  const auto end = now_ + delta;
+  for (;;) {
+    std::shared_ptr<TimerState> next;
+    for (auto& t : timers_) {
+      if (t->due && *t->due <= end && (!next || *t->due < *next->due)) next = t;
+    }
+    if (!next) break;
+    now_ = *next->due;
+    next->due.reset();
+    ++fired_;
+    next->callback();
+    run_posted();
+  }
+  now_ = end;
+  run_posted();
+}
+
+void FakeEventLoop::run_posted() {
+  while (!posted_.empty()) {
+    auto task = std::move(posted_.front());
+    posted_.erase(posted_.begin());
+    task();
+  }
+}
+
+bool FakeWindow::fails(const std::string& op) const {
+  return std::find(failing.begin(), failing.end(), op) != failing.end();
+}
+
+Status FakeWindow::record(const std::string& call, const std::string& op) {
+  calls.push_back(call);
+  if (fails(op)) return Error{op + " refused"};
+  return {};
+}
+
+Result<PhysicalPosition> FakeWindow::outer_position() {
+  if (fails("position")) return Error{"no position"};
+  return position;
+}
+
+Result<PhysicalSize> FakeWindow::outer_size() {
+  if (fails("size")) return Error{"no size"};
+  return size;
+}
+
+Result<std::optional<Monitor>> FakeWindow::current_monitor() {
+  if (fails("current")) return Error{"no current monitor"};
+  if (!current) return std::optional<Monitor>{};
+  return std::optional<Monitor>{monitors.at(*current)};
+}
+
+Result<std::vector<Monitor>> FakeWindow::available_monitors() {
+  if (fails("monitors")) return Error{"no monitors"};
+  return monitors;
+}
+
+Result<std::optional<Monitor>> FakeWindow::primary_monitor() {
+  if (fails("primary")) return Error{"no primary"};
+  if (!primary) return std::optional<Monitor>{};
+  return std::optional<Monitor>{monitors.at(*primary)};
+}
+
+Status FakeWindow::set_outer_position(PhysicalPosition p) {
+  Status s = record("move " + std::to_string(p.x) + "," + std::to_string(p.y), "move");
+  if (s) position = p;
+  return s;
+}
+
+Status FakeWindow::set_size(LogicalSize s) {
+  Status status = record("resize " + text_of(s.width) + "x" + text_of(s.height), "resize");
+  if (status) logical_size = s;
+  return status;
+}
+
+Status FakeWindow::show() {
+  Status s = record("show", "show");
+  if (s) visible = true;
+  return s;
+}
+
+Status FakeWindow::hide() {
+  Status s = record("hide", "hide");
+  if (s) visible = false;
+  return s;
+}
+
+Status FakeWindow::set_focus() {
+  Status s = record("focus", "focus");
+  if (s) focused = true;
+  return s;
+}
+
+Result<bool> FakeWindow::is_visible() {
+  if (fails("visible")) return Error{"cannot tell"};
+  return visible;
+}
+
+Status FakeWindow::set_always_on_top(bool value) {
+  Status s = record(std::string("on_top ") + (value ? "true" : "false"), "on_top");
+  if (s) on_top = value;
+  return s;
+}
+
+Status FakeWindow::start_dragging() { return record("drag", "drag"); }
+
+Status FakeWindow::emit(const std::string& event, const std::string& payload) {
+  return record("emit " + event + " " + payload, "emit");
+}
+
+Window* FakeShell::find_window(const std::string& label) {
+  return label == "main" ? window : nullptr;
+}
+
+std::optional<std::string> FakeEnvironment::get_env(const std::string& name) const {
+  auto it = vars.find(name);
+  if (it == vars.end()) return std::nullopt;
+  return it->second;
+}
+
+Result<bool> FakeLoginItems::is_enabled() {
+  if (query_fails) return Error{"query failed"};
+  return enabled;
+}
+
+Status FakeLoginItems::enable() {
+  calls.push_back("enable");
+  if (change_fails) return Error{"enable failed"};
+  enabled = true;
+  return {};
+}
+
+Status FakeLoginItems::disable() {
+  calls.push_back("disable");
+  if (change_fails) return Error{"disable failed"};
+  enabled = false;
+  return {};
+}
+
+Status FakeUrlOpener::open_url(const std::string& url) {
+  opened.push_back(url);
+  if (fails) return Error{"no browser"};
+  return {};
+}
+
+Status FakeTray::create_menu(const std::vector<MenuEntry>& entries) {
+  if (failing_step == "menu") return Error{"menu refused"};
+  menu = entries;
+  return {};
+}
+
+Status FakeTray::decode_icon(const std::vector<uint8_t>& png) {
+  if (failing_step == "decode") return Error{"not a PNG"};
+  image = png;
+  return {};
+}
+
+Status FakeTray::create_icon(const TrayIconOptions& options) {
+  if (failing_step == "icon") return Error{"icon refused"};
+  icon = options;
+  return {};
+}
+
+Status FakeHotkey::register_shortcut(const Shortcut& shortcut) {
+  registered.push_back(shortcut);
+  if (fails) return Error{"already grabbed"};
+  return {};
+}
+
+void FakeHotkey::send(KeyState state) {
+  if (handler) handler(HotkeyEvent{registered.empty() ? Shortcut{} : registered.back(), state});
+}
+
+FakeHost::FakeHost() {
+  shell.window = &window;
+  app = std::make_unique<App>(
+      Platform{shell, loop, environment, login_items, url_opener, tray, hotkey});
+}
+
+AppState& FakeHost::give_state(const std::filesystem::path& folder, Prefs prefs) {
+  app->set_state(std::make_unique<AppState>(folder / "window.json", prefs));
+  return *app->state();
+}
+
+TempFolder::TempFolder() {
+  std::random_device random;
+  path_ = std::filesystem::temp_directory_path() / ("zwc-test-" + std::to_string(random()));
+  std::filesystem::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace zwc::testing

@@ -1,0 +1,192 @@
+// A scriptable platform for the core's tests: time only moves when the test
+// advances it, monitors and window state are whatever the test sets, and
+// every request the core makes is recorded.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "platform/environment.h"
+#include "platform/event_loop.h"
+#include "platform/hotkey.h"
+#include "platform/login_items.h"
+#include "platform/shell.h"
+#include "platform/tray.h"
+#include "platform/url_opener.h"
+#include "platform/window.h"
+
+namespace zwc::testing {
+
+Monitor make_monitor(double scale, PhysicalRect work, std::optional<std::string> name = "DP-1");
+
+class FakeEventLoop : public EventLoop {
+ public:
+  std::unique_ptr<Timer> create_timer(std::function<void()> on_timeout) override;
+  bool post(std::function<void()> task) override;
+  std::chrono::steady_clock::time_point now() const override { return now_; }
+
+  // Moves time forward, firing due timers in time order, then posted tasks.
+  void advance(std::chrono::milliseconds delta);
+  void run_posted();
+  int timers_fired() const { return fired_; }
+
+  struct TimerState {
+    std::function<void()> callback;
+    std::optional<std::chrono::steady_clock::time_point> due;
+  };
+
+ private:
+  std::chrono::steady_clock::time_point now_{};
+  std::vector<std::shared_ptr<TimerState>> timers_;
+  std::vector<std::function<void()>> posted_;
+  int fired_ = 0;
+};
+
+class FakeWindow : public Window {
+ public:
+  Result<PhysicalPosition> outer_position() override;
+  Result<PhysicalSize> outer_size() override;
+  Result<std::optional<Monitor>> current_monitor() override;
+  Result<std::vector<Monitor>> available_monitors() override;
+  Result<std::optional<Monitor>> primary_monitor() override;
+  Status set_outer_position(PhysicalPosition position) override;
+  Status set_size(LogicalSize size) override;
+  Status show() override;
+  Status hide() override;
+  Status set_focus() override;
+  Result<bool> is_visible() override;
+  Status set_always_on_top(bool on_top) override;
+  Status start_dragging() override;
+  Status emit(const std::string& event, const std::string& payload_json) override;
+
+  // State the test sets or reads.
+  PhysicalPosition position;
+  PhysicalSize size{384, 612};
+  std::optional<LogicalSize> logical_size;
+  bool visible = false;
+  bool focused = false;
+  bool on_top = false;
+  std::vector<Monitor> monitors;
+  std::optional<size_t> current;  // index into monitors
+  std::optional<size_t> primary;  // index into monitors
+
+  // Names of operations that fail: "position", "size", "current", "monitors",
+  // "primary", "move", "resize", "show", "hide", "focus", "visible",
+  // "on_top", "drag", "emit".
+  std::vector<std::string> failing;
+  // Every request in order, e.g. "show", "move 10,20", "emit ui:open \"add\"".
+  std::vector<std::string> calls;
+
+ private:
+  bool fails(const std::string& op) const;
+  Status record(const std::string& call, const std::string& op);
+};
+
+class FakeShell : public Shell {
+ public:
+  Window* find_window(const std::string& label) override;
+  void request_exit(int code) override { exit_codes.push_back(code); }
+
+  FakeWindow* window = nullptr;  // nullptr: no main window
+  std::vector<int> exit_codes;
+};
+
+class FakeEnvironment : public Environment {
+ public:
+  std::optional<std::string> get_env(const std::string& name) const override;
+  std::optional<std::filesystem::path> temp_dir() const override { return temp; }
+  std::optional<std::filesystem::path> config_dir() const override { return config; }
+  std::optional<std::filesystem::path> executable_path() const override { return executable; }
+  std::string platform_name() const override { return platform; }
+
+  std::map<std::string, std::string> vars;
+  std::optional<std::filesystem::path> temp;
+  std::optional<std::filesystem::path> config;
+  std::optional<std::filesystem::path> executable;
+  std::string platform = "linux";
+};
+
+class FakeLoginItems : public LoginItems {
+ public:
+  Result<bool> is_enabled() override;
+  Status enable() override;
+  Status disable() override;
+
+  bool enabled = false;
+  bool query_fails = false;
+  bool change_fails = false;
+  std::vector<std::string> calls;
+};
+
+class FakeUrlOpener : public UrlOpener {
+ public:
+  Status open_url(const std::string& url) override;
+  std::vector<std::string> opened;
+  bool fails = false;
+};
+
+class FakeTray : public Tray {
+ public:
+  Status create_menu(const std::vector<MenuEntry>& entries) override;
+  Status decode_icon(const std::vector<uint8_t>& png) override;
+  Status create_icon(const TrayIconOptions& options) override;
+  bool available() const override { return area_available; }
+
+  std::optional<std::vector<MenuEntry>> menu;
+  std::optional<std::vector<uint8_t>> image;
+  std::optional<TrayIconOptions> icon;
+  std::string failing_step;  // "menu", "decode" or "icon"
+  bool area_available = true;
+};
+
+class FakeHotkey : public Hotkey {
+ public:
+  void set_handler(std::function<void(const HotkeyEvent&)> h) override { handler = std::move(h); }
+  Status register_shortcut(const Shortcut& shortcut) override;
+  void send(KeyState state);
+
+  std::function<void(const HotkeyEvent&)> handler;
+  std::vector<Shortcut> registered;
+  bool fails = false;
+};
+
+// Every fake, wired into one App whose main window exists.
+struct FakeHost {
+  FakeHost();
+
+  FakeEventLoop loop;
+  FakeWindow window;
+  FakeShell shell;
+  FakeEnvironment environment;
+  FakeLoginItems login_items;
+  FakeUrlOpener url_opener;
+  FakeTray tray;
+  FakeHotkey hotkey;
+  std::unique_ptr<App> app;
+
+  // Gives the App its state as setup would, with the file in this folder.
+  AppState& give_state(const std::filesystem::path& folder, Prefs prefs = {});
+};
+
+// A fresh empty folder under the system's temporary folder, removed with
+// the object.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+
+}  // namespace zwc::testing
