@@ -1,0 +1,163 @@
+# shellcheck shell=bash
+# Shared by scripts/run, scripts/test and bench/: what the widget needs from Debian and npm, the
+# build, and a private X server for machines without a display. Sourced, never run.
+
+ZWC_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+ZWC_BUILD_DIR="$ZWC_ROOT/build"
+# shellcheck disable=SC2034  # used by the scripts that source this file
+ZWC_BINARY="$ZWC_BUILD_DIR/zephalo-world-clock"
+ZWC_WINDOW_TITLE="Zephalo World Clock"
+
+# Every Debian 12 package the project builds, runs and tests with.
+ZWC_DEBIAN_PACKAGES=(
+  # build
+  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
+  nlohmann-json3-dev libbrotli-dev libgtest-dev
+  libxcb1-dev libxcb-keysyms1-dev libx11-dev
+  librsvg2-bin fonts-dejavu-core
+  # face tests and fonts
+  nodejs npm chromium
+  # desktop metadata checks
+  desktop-file-utils appstream
+  # a private X server, its tray, and what observes the window
+  xvfb xauth xdotool x11-utils x11-apps trayer dbus-x11
+)
+
+zwc_say() { printf '==> %s\n' "$*"; }
+
+zwc_as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Prints the packages of the list that are not installed. Node and npm count as present when their
+# commands exist: a newer Node.js from elsewhere bundles npm and conflicts with Debian's npm.
+zwc_missing_packages() {
+  local pkg
+  for pkg in "$@"; do
+    case "$pkg" in
+      nodejs) command -v node >/dev/null 2>&1 && continue ;;
+      npm) command -v npm >/dev/null 2>&1 && continue ;;
+    esac
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'ok installed'; then
+      echo "$pkg"
+    fi
+  done
+}
+
+zwc_install_debian_packages() {
+  local missing
+  mapfile -t missing < <(zwc_missing_packages "${ZWC_DEBIAN_PACKAGES[@]}")
+  if [ "${#missing[@]}" -eq 0 ]; then
+    zwc_say "Debian packages: all present"
+    return 0
+  fi
+  zwc_say "Installing Debian packages: ${missing[*]}"
+  zwc_as_root env DEBIAN_FRONTEND=noninteractive apt-get update
+  zwc_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
+
+# npm packages (fonts, the browser driver) from the committed lock, when missing or stale.
+zwc_install_npm_packages() {
+  local modules="$ZWC_ROOT/node_modules" lock="$ZWC_ROOT/package-lock.json"
+  if [ -d "$modules" ] && ! [ "$lock" -nt "$modules" ]; then
+    zwc_say "npm packages: up to date"
+    return 0
+  fi
+  zwc_say "Installing npm packages from package-lock.json"
+  (cd "$ZWC_ROOT" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
+  touch "$modules"
+}
+
+zwc_install_all() {
+  zwc_install_debian_packages
+  zwc_install_npm_packages
+}
+
+zwc_build() {
+  zwc_say "Building into $ZWC_BUILD_DIR"
+  cmake -S "$ZWC_ROOT" -B "$ZWC_BUILD_DIR" -G Ninja
+  cmake --build "$ZWC_BUILD_DIR" --parallel "$(nproc)"
+}
+
+# The web engine's own sandbox cannot start as root; only then is it switched off.
+zwc_sandbox_env() {
+  if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+}
+
+# PIDs this shell started and must end: stopped in reverse order by zwc_stop_started.
+ZWC_STARTED_PIDS=()
+
+zwc_stop_started() {
+  local i pid
+  for ((i = ${#ZWC_STARTED_PIDS[@]} - 1; i >= 0; i--)); do
+    pid="${ZWC_STARTED_PIDS[$i]}"
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -TERM "$pid" 2>/dev/null || true
+      for _ in $(seq 1 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -KILL "$pid" 2>/dev/null || true
+    fi
+    wait "$pid" 2>/dev/null || true
+  done
+  ZWC_STARTED_PIDS=()
+}
+
+# Starts a private X server on a display number it picks itself, plus a system tray on it, and
+# exports DISPLAY. Logs go to $1 (a folder).
+zwc_start_xvfb() {
+  local logdir="$1" display_file i
+  mkdir -p "$logdir"
+  display_file="$logdir/xvfb.display"
+  : >"$display_file"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
+    3>"$display_file" >"$logdir/xvfb.log" 2>&1 &
+  ZWC_STARTED_PIDS+=("$!")
+  local xvfb_pid=$!
+  for i in $(seq 1 200); do
+    [ -s "$display_file" ] && break
+    if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+      echo "Xvfb failed to start; see $logdir/xvfb.log" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+  if ! [ -s "$display_file" ]; then
+    echo "Xvfb did not report a display in time" >&2
+    return 1
+  fi
+  DISPLAY=":$(head -n 1 "$display_file")"
+  export DISPLAY
+  zwc_say "Private X server on $DISPLAY"
+  # A notification area for the widget's tray icon (XEmbed), as a desktop panel would offer.
+  trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
+    >"$logdir/trayer.log" 2>&1 &
+  ZWC_STARTED_PIDS+=("$!")
+}
+
+# Waits until a window titled like the widget is mapped; prints its id. $1 = timeout in seconds.
+zwc_wait_for_window() {
+  local deadline=$((SECONDS + $1)) wid
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    wid="$(xdotool search --onlyvisible --name "^${ZWC_WINDOW_TITLE}\$" 2>/dev/null | head -n 1)"
+    if [ -n "$wid" ]; then
+      echo "$wid"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Writes a PNG of the screen around the window $1 to $2.
+zwc_screenshot() {
+  local wid="$1" out="$2" key value x=0 y=0 w=0 h=0 margin=24
+  while IFS='=' read -r key value; do
+    case "$key" in
+      X) x="$value" ;; Y) y="$value" ;; WIDTH) w="$value" ;; HEIGHT) h="$value" ;;
+    esac
+  done < <(xdotool getwindowgeometry --shell "$wid")
+  xwd -root -silent -out "$out.xwd"
+  node "$ZWC_ROOT/tools/xwd-to-png.mjs" "$out.xwd" "$out" \
+    --crop "$((x - margin)),$((y - margin)),$((w + 2 * margin)),$((h + 2 * margin))"
+  rm -f "$out.xwd"
+}
