@@ -1,0 +1,215 @@
+// Zone arithmetic and day status: offsets, abbreviations, the texts built from
+// them and the snapshot, at fixed instants in a real engine.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { openPage, closeBrowser } from './harness.mjs';
+
+const T = { timeout: 30000 };
+const M = '\u2212';
+let h;
+
+before(async () => {
+  h = await openPage({ testHooks: true, paused: true, timezoneId: 'Europe/London', locale: 'en-GB' });
+});
+after(async () => {
+  if (h) await h.close();
+  await closeBrowser();
+});
+
+const run = (fn, arg) => h.page.evaluate(fn, arg);
+
+test('offsets, abbreviations and offset texts of zones at fixed instants', T, async () => {
+  const cases = [
+    ['UTC', '2025-01-15T12:00:00Z', 0, '', 'UTC'],
+    ['Asia/Kolkata', '2025-01-15T12:00:00Z', 330, '', 'UTC +5:30'],
+    ['Asia/Kathmandu', '2025-01-15T12:00:00Z', 345, '', 'UTC +5:45'],
+    ['America/New_York', '2025-01-15T12:00:00Z', -300, 'EST', `UTC ${M}5`],
+    ['America/New_York', '2025-07-15T12:00:00Z', -240, 'EDT', `UTC ${M}4`],
+    ['America/St_Johns', '2025-01-15T12:00:00Z', -210, null, `UTC ${M}3:30`],
+    ['Europe/London', '2025-01-15T12:00:00Z', 0, 'GMT', 'UTC'],
+    ['Europe/London', '2025-07-15T12:00:00Z', 60, '', 'UTC +1'],
+    ['Asia/Tokyo', '2025-07-15T12:00:00Z', 540, '', 'UTC +9'],
+    ['Pacific/Auckland', '2025-01-15T12:00:00Z', 780, '', 'UTC +13'],
+  ];
+  const got = await run(
+    (cases) =>
+      cases.map(([tz, at]) => {
+        const t = window.__zwcTest;
+        const off = t.offsetMin(tz, new Date(at));
+        return [off, t.abbr(tz, new Date(at)), t.fmtOff(off)];
+      }),
+    cases,
+  );
+  cases.forEach(([tz, at, off, ab, text], i) => {
+    assert.equal(got[i][0], off, `offset of ${tz} at ${at}`);
+    if (ab !== null) assert.equal(got[i][1], ab, `abbreviation of ${tz} at ${at}`);
+    assert.match(got[i][1], /^([A-Z]{2,5})?$/, `abbreviation of ${tz} is capitals or empty`);
+    assert.notEqual(got[i][1], 'UTC');
+    assert.equal(got[i][2], text, `offset text of ${tz} at ${at}`);
+  });
+});
+
+test('difference, coarse difference and duration texts', T, async () => {
+  const delta = [[0, 'same time'], [570, '+9h 30m'], [-300, `${M}5h`], [-45, `${M}45m`], [60, '+1h'], [-330, `${M}5h 30m`]];
+  const rough = [[90, '2h ahead'], [-30, '1h back'], [-15, '0h back'], [1440, '1d ahead'], [1500, '1d 1h ahead'],
+    [-4320, '3d back'], [1425, '24h ahead'], [15, '0h ahead'], [-1530, '1d 2h back']];
+  const dur = [[45, '45m'], [60, '1h'], [90, '1h 30m'], [0, '0m'], [480, '8h'], [119.99999999999, '2h'], [58.999999999, '59m']];
+  const got = await run(
+    ([d, r, u]) => {
+      const t = window.__zwcTest;
+      return [d.map(([x]) => t.fmtDelta(x)), r.map(([x]) => t.roughDelta(x)), u.map(([x]) => t.fmtDur(x))];
+    },
+    [delta, rough, dur],
+  );
+  assert.deepEqual(got[0], delta.map((c) => c[1]));
+  assert.deepEqual(got[1], rough.map((c) => c[1]));
+  assert.deepEqual(got[2], dur.map((c) => c[1]));
+});
+
+test('clock times in both hour cycles', T, async () => {
+  const times = [[0, 5], [9, 3], [11, 59], [12, 0], [13, 7], [23, 30]];
+  const got = await run((times) => {
+    const t = window.__zwcTest;
+    const S = t.getS();
+    const out = {};
+    for (const cycle of [true, false]) {
+      S.hour12 = cycle;
+      out[cycle] = times.map(([hh, mm]) => t.fmtTime(hh, mm));
+    }
+    return out;
+  }, times);
+  assert.deepEqual(got.true, [
+    { t: '12:05', ap: 'AM' }, { t: '9:03', ap: 'AM' }, { t: '11:59', ap: 'AM' },
+    { t: '12:00', ap: 'PM' }, { t: '1:07', ap: 'PM' }, { t: '11:30', ap: 'PM' },
+  ]);
+  assert.deepEqual(got.false, [
+    { t: '00:05', ap: '' }, { t: '09:03', ap: '' }, { t: '11:59', ap: '' },
+    { t: '12:00', ap: '' }, { t: '13:07', ap: '' }, { t: '23:30', ap: '' },
+  ]);
+});
+
+test('day status around waking, working hours, bedtime and weekends by country', T, async () => {
+  const UK = 'United Kingdom';
+  // [country, hf, dow, workStart, workEnd, expected]
+  const cases = [
+    [UK, 6 + 59 / 60, 2, 9, 18, { k: 'sleep' }],
+    [UK, 7, 2, 9, 18, { k: 'edge', before: 120 }],
+    [UK, 9, 2, 9, 18, { k: 'work', left: 540 }],
+    [UK, 17.5, 2, 9, 18, { k: 'work', left: 30 }],
+    [UK, 18, 2, 9, 18, { k: 'edge', after: true }],
+    [UK, 21.99, 2, 9, 18, { k: 'edge', after: true }],
+    [UK, 22, 2, 9, 18, { k: 'sleep' }],
+    [UK, 22, 6, 9, 18, { k: 'sleep' }],
+    [UK, 3, 0, 9, 18, { k: 'sleep' }],
+    [UK, 10, 6, 9, 18, { k: 'weekend' }],
+    [UK, 10, 0, 9, 18, { k: 'weekend' }],
+    [UK, 10, 5, 9, 18, { k: 'work', left: 480 }],
+    ['Saudi Arabia', 10, 5, 9, 18, { k: 'weekend' }],
+    ['Saudi Arabia', 10, 6, 9, 18, { k: 'weekend' }],
+    ['Saudi Arabia', 10, 0, 9, 18, { k: 'work', left: 480 }],
+    ['Israel', 10, 5, 9, 18, { k: 'weekend' }],
+    ['Iran', 10, 5, 9, 18, { k: 'weekend' }],
+    ['Iran', 10, 6, 9, 18, { k: 'work', left: 480 }],
+    ['Afghanistan', 10, 6, 9, 18, { k: 'work', left: 480 }],
+    ['Nepal', 10, 6, 9, 18, { k: 'weekend' }],
+    ['Nepal', 10, 0, 9, 18, { k: 'work', left: 480 }],
+    ['America', 10, 6, 9, 18, { k: 'weekend' }],
+    ['constructor', 10, 2, 9, 18, { k: 'work', left: 480 }],
+    [UK, 5, 2, 5, 12, { k: 'sleep' }],
+    [UK, 6.5, 2, 5, 12, { k: 'sleep' }],
+    [UK, 7, 2, 5, 12, { k: 'work', left: 300 }],
+    [UK, 12, 2, 5, 12, { k: 'edge', after: true }],
+    [UK, 21, 2, 13, 23, { k: 'work', left: 120 }],
+  ];
+  const got = await run((cases) => {
+    const t = window.__zwcTest;
+    const S = t.getS();
+    return cases.map(([country, hf, dow, ws, we]) => {
+      S.workStart = ws;
+      S.workEnd = we;
+      return t.statusOf({ country }, hf, dow);
+    });
+  }, cases);
+  cases.forEach((c, i) => {
+    const want = c[5];
+    assert.equal(got[i].k, want.k, `status of ${c[0]} at ${c[1]} on day ${c[2]}`);
+    if ('left' in want) assert.ok(Math.abs(got[i].left - want.left) < 1e-6, `left ${got[i].left}`);
+    if ('before' in want) assert.ok(Math.abs(got[i].before - want.before) < 1e-6);
+    if ('after' in want) assert.equal(got[i].after, true);
+  });
+});
+
+test('snapshot: day difference across midnight, home base rule, dates and no clocks', T, async () => {
+  const city = (name, tz, country = 'Somewhere') => ({ id: `${name}|${tz}`, name, country, tz, code: name.slice(0, 3) });
+  const got = await run((cities) => {
+    const t = window.__zwcTest;
+    const S = t.getS();
+    const keep = [S.cities, S.homeId];
+    S.workStart = 9;
+    S.workEnd = 18;
+    // Monday 2025-03-03 23:30 in London (UTC in winter).
+    const at = new Date('2025-03-03T23:30:00Z');
+    S.cities = cities;
+    S.homeId = cities[0].id;
+    const a = t.snapshot(at);
+    S.homeId = 'Nowhere|Etc/Unknown';
+    const b = t.snapshot(at);
+    S.cities = [];
+    const c = t.snapshot(at);
+    [S.cities, S.homeId] = keep;
+    return { a, b, c };
+  }, [city('London', 'Europe/London', 'United Kingdom'), city('Paris', 'Europe/Paris', 'France'),
+    city('Honolulu', 'Pacific/Honolulu'), city('Kiritimati', 'Pacific/Kiritimati')]);
+  const [lon, par, hnl, kir] = got.a;
+  assert.deepEqual([lon.h, lon.m, lon.dow, lon.dd, lon.diff, lon.isHome, lon.date], [23, 30, 1, 0, 0, true, 'Mon, Mar 3']);
+  assert.deepEqual([par.h, par.dow, par.dd, par.diff, par.isHome, par.date, par.abbr], [0, 2, 1, 60, false, 'Tue, Mar 4', '']);
+  assert.equal(par.hf, 0.5);
+  assert.deepEqual(par.st, { k: 'sleep' });
+  assert.deepEqual([hnl.h, hnl.dd, hnl.diff, hnl.abbr], [13, 0, -600, 'HST']);
+  assert.deepEqual(hnl.st, { k: 'work', left: 270 });
+  assert.deepEqual([kir.h, kir.dd, kir.diff, kir.date], [13, 1, 840, 'Tue, Mar 4']);
+  assert.equal(lon.abbr, 'GMT');
+  assert.equal(lon.c.id, 'London|Europe/London');
+  // A home base that is no longer on the list falls back to the first clock.
+  assert.deepEqual(got.b.map((e) => e.isHome), [true, false, false, false]);
+  assert.deepEqual(got.c, []);
+});
+
+test('snapshot takes offsets at the instant itself, across a daylight-saving change', T, async () => {
+  const got = await run(() => {
+    const t = window.__zwcTest;
+    const S = t.getS();
+    const keep = [S.cities, S.homeId];
+    S.cities = [
+      { id: 'A|Europe/London', name: 'A', country: 'United Kingdom', tz: 'Europe/London', code: 'A' },
+      { id: 'B|America/New_York', name: 'B', country: 'United States', tz: 'America/New_York', code: 'B' },
+    ];
+    S.homeId = 'A|Europe/London';
+    // Between the US change (9 March) and the UK change (30 March) the gap is 4 h.
+    const before = t.snapshot(new Date('2025-03-07T12:00:00Z')).map((e) => [e.off, e.abbr, e.diff]);
+    const between = t.snapshot(new Date('2025-03-14T12:00:00Z')).map((e) => [e.off, e.abbr, e.diff]);
+    const after = t.snapshot(new Date('2025-04-02T12:00:00Z')).map((e) => [e.off, e.abbr, e.diff]);
+    [S.cities, S.homeId] = keep;
+    return { before, between, after };
+  });
+  assert.deepEqual(got.before, [[0, 'GMT', 0], [-300, 'EST', -300]]);
+  assert.deepEqual(got.between, [[0, 'GMT', 0], [-240, 'EDT', -240]]);
+  assert.deepEqual(got.after, [[60, '', 0], [-240, 'EDT', -300]]);
+});
+
+test('each zone gets its two formatters once', T, async () => {
+  const sizes = await run(() => {
+    const t = window.__zwcTest;
+    const zones = ['Asia/Seoul', 'Africa/Lagos', 'Asia/Seoul', 'Africa/Lagos'];
+    const start = t.formatCacheSizes();
+    for (let i = 0; i < 50; i++) {
+      for (const z of zones) {
+        t.offsetMin(z, new Date(1e12 + i * 3.6e6));
+        t.abbr(z, new Date(1e12 + i * 3.6e6));
+      }
+    }
+    const end = t.formatCacheSizes();
+    return [end[0] - start[0], end[1] - start[1]];
+  });
+  assert.deepEqual(sizes, [2, 2]);
+});
