@@ -385,6 +385,9 @@
   function renderSettings() {}
 
   // ==== boot ====
+  document.getElementById('btn-hide').addEventListener('click', () => desk.hide());
+  document.getElementById('cta').addEventListener('click', () => desk.openSite('/?ref=world-clock'));
+
   // The tray opens panels; a host that changes window settings by itself
   // reports them, and the open settings panel follows.
   // The event only ever opens a panel: one already open stays as it is.

@@ -1,0 +1,142 @@
+// The host bridge `desk` over a stub host script interface: commands and
+// arguments sent, the one `ready`, the opacity clamp and event subscriptions.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { openPage, closeBrowser } from './harness.mjs';
+
+const T = { timeout: 30000 };
+const OS_KEY = 'zq-world-clock-os';
+
+after(closeBrowser);
+
+async function withHost(options, body) {
+  const h = await openPage({ testHooks: true, paused: true, hostStub: true, ...options });
+  try {
+    await body(h);
+  } finally {
+    await h.close();
+  }
+}
+
+const opacity = (h) => h.page.evaluate(() => document.getElementById('card').style.opacity);
+
+test('load merges host and stored records, clamps the card opacity and maps macos', T, async () => {
+  await withHost({ storage: { [OS_KEY]: { opacity: 0.25, mine: 'x' }, 'zq-world-clock': { theme: 'paper', cities: [] } } }, async (h) => {
+    assert.equal(await opacity(h), '0.4');
+    const cases = [
+      [{ alwaysOnTop: true, openAtLogin: true, platform: 'macos' }, 'darwin'],
+      [{ alwaysOnTop: false, openAtLogin: false, platform: 'windows' }, 'windows'],
+      [{ alwaysOnTop: false, openAtLogin: false, platform: 'linux', theme: 'host' }, 'linux'],
+    ];
+    // The boot has rewritten the settings record by now; load merges whatever is stored.
+    const settings = await h.page.evaluate(() => JSON.parse(localStorage.getItem('zq-world-clock')));
+    assert.equal(settings.theme, 'paper');
+    for (const [os, platform] of cases) {
+      await h.setAnswer('get_os', { value: os });
+      const rec = await h.page.evaluate(() => window.desk.load());
+      assert.deepEqual(rec, { ...settings, ...os, opacity: 0.25, platform });
+    }
+    const stored = await h.page.evaluate((k) => JSON.parse(localStorage.getItem(k)), OS_KEY);
+    assert.deepEqual(stored, { opacity: 0.25, mine: 'x' }, 'the stored value stays as it was');
+  });
+  await withHost({}, async (h) => {
+    assert.equal(await opacity(h), '1', 'no stored native record: opacity 1');
+    const rec = await h.page.evaluate(() => window.desk.load());
+    assert.equal(rec.opacity, 1);
+  });
+});
+
+test('setOS stores opacity itself and sends only the window switches it was given', T, async () => {
+  await withHost({ storage: { [OS_KEY]: { opacity: 0.8, other: 'kept' } } }, async (h) => {
+    const before = (await h.calls()).length;
+    const steps = [
+      [{ opacity: 0.6 }, null, '0.6'],
+      [{ opacity: 0.1 }, null, '0.4'],
+      [{ opacity: 1.7 }, null, '1'],
+      [{ alwaysOnTop: 1 }, { alwaysOnTop: true }, '1'],
+      [{ openAtLogin: 0 }, { openAtLogin: false }, '1'],
+      [{ alwaysOnTop: false, openAtLogin: 'yes', opacity: 0.5 }, { alwaysOnTop: false, openAtLogin: true }, '0.5'],
+    ];
+    for (const [patch, sent, shown] of steps) {
+      const n = (await h.calls()).length;
+      await h.page.evaluate((p) => window.desk.setOS(p), patch);
+      const calls = (await h.calls()).slice(n);
+      assert.deepEqual(calls, sent ? [{ name: 'set_os', args: sent }] : [], JSON.stringify(patch));
+      assert.equal(await opacity(h), shown, JSON.stringify(patch));
+    }
+    const stored = await h.page.evaluate((k) => JSON.parse(localStorage.getItem(k)), OS_KEY);
+    assert.deepEqual(stored, { opacity: 0.5, other: 'kept' });
+    assert.ok((await h.calls()).length > before);
+  });
+});
+
+test('one ready after the first fit that succeeds, whoever asked', T, async () => {
+  // The page's own fits stay unanswered, so only the test's fits count.
+  await withHost({ hostStub: { answers: { fit: { hang: true } } } }, async (h) => {
+    const n = (await h.calls()).length;
+    assert.equal((await h.calls()).some((c) => c.name === 'ready'), false);
+    await h.setAnswer('fit', [{ reject: 'no window' }, { value: null }]);
+    const first = await h.page.evaluate(() => window.desk.fit(300.5, 420.25));
+    assert.equal(first, false);
+    assert.equal((await h.calls()).some((c) => c.name === 'ready'), false, 'a failed fit sends no ready');
+    const results = await h.page.evaluate(async () => {
+      const out = [];
+      for (let i = 0; i < 10; i++) out.push(await window.desk.fit(300, 400 + i));
+      out.push(...(await Promise.all([window.desk.fit(1, 2), window.desk.fit(3, 4)])));
+      return out;
+    });
+    assert.deepEqual(results, Array(12).fill(true));
+    const calls = (await h.calls()).slice(n);
+    assert.deepEqual(calls[0], { name: 'fit', args: { width: 300.5, height: 420.25 } });
+    assert.equal(calls.filter((c) => c.name === 'ready').length, 1);
+    assert.deepEqual(calls.slice(1, 3), [{ name: 'fit', args: { width: 300, height: 400 } }, { name: 'ready', args: {} }],
+      'ready follows the first answered fit');
+  });
+});
+
+test('commands sent by the card and by desk, with their arguments', T, async () => {
+  await withHost({}, async (h) => {
+    const n = (await h.calls()).length;
+    await h.page.click('#btn-hide');
+    await h.page.click('#cta');
+    await h.page.evaluate(() => {
+      window.desk.dragStart();
+      window.desk.dragEnd();
+      window.desk.hide();
+      window.desk.openSite('/?ref=world-clock');
+    });
+    const calls = (await h.calls()).slice(n).filter((c) => c.name !== 'fit' && c.name !== 'ready');
+    assert.deepEqual(calls, [
+      { name: 'hide', args: {} },
+      { name: 'open_site', args: { path: '/?ref=world-clock' } },
+      { name: 'drag', args: {} },
+      { name: 'hide', args: {} },
+      { name: 'open_site', args: { path: '/?ref=world-clock' } },
+    ]);
+    const boot = (await h.calls()).slice(0, 1);
+    assert.deepEqual(boot, [{ name: 'get_os', args: {} }]);
+  });
+});
+
+test('events: only ui:open and settings:changed are subscribed, and ui:open never closes a panel', T, async () => {
+  await withHost({}, async (h) => {
+    const counts = await h.page.evaluate(() => {
+      const stub = window.__zwcHostStub;
+      window.desk.on('other:event', () => {});
+      window.desk.on('ui:open', 'not a function');
+      return ['ui:open', 'settings:changed', 'other:event'].map((e) => stub.listenerCount(e));
+    });
+    assert.deepEqual(counts, [1, 1, 0]);
+    const visible = () => h.page.evaluate(() => ['panel-add', 'panel-settings'].map((id) => !document.getElementById(id).hidden));
+    await h.emit('ui:open', 'add');
+    assert.deepEqual(await visible(), [true, false]);
+    await h.emit('ui:open', 'add');
+    assert.deepEqual(await visible(), [true, false], 'the open panel stays open');
+    await h.emit('ui:open', 'nonsense');
+    assert.deepEqual(await visible(), [true, false]);
+    await h.emit('ui:open', 'settings');
+    assert.deepEqual(await visible(), [false, true]);
+    await h.emit('settings:changed', { alwaysOnTop: true });
+    assert.equal((await h.page.evaluate(() => window.__zwcTest.getOS())).alwaysOnTop, true);
+  });
+});
