@@ -6,6 +6,22 @@
 #include <random>
 #include <sstream>
 
+namespace zwc {
+
+void PrintTo(const PhysicalPosition& p, std::ostream* out) {
+  *out << "(" << p.x << ", " << p.y << ")";
+}
+
+void PrintTo(const Prefs& p, std::ostream* out) {
+  auto coordinate = [](const std::optional<int32_t>& v) {
+    return v ? std::to_string(*v) : std::string("none");
+  };
+  *out << "{px " << coordinate(p.px) << ", py " << coordinate(p.py) << ", on top "
+       << (p.always_on_top ? "true" : "false") << "}";
+}
+
+}  // namespace zwc
+
 namespace zwc::testing {
 namespace {
 

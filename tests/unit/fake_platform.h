@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,14 @@
 #include "platform/tray.h"
 #include "platform/url_opener.h"
 #include "platform/window.h"
+
+namespace zwc {
+
+// Readable values in test failure messages.
+void PrintTo(const PhysicalPosition& p, std::ostream* out);
+void PrintTo(const Prefs& p, std::ostream* out);
+
+}  // namespace zwc
 
 namespace zwc::testing {
 

@@ -1,0 +1,305 @@
+#include "core/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "core/site.h"
+#include "fake_platform.h"
+
+namespace zwc {
+namespace {
+
+using nlohmann::json;
+using testing::FakeHost;
+using testing::make_monitor;
+using testing::read_file;
+using testing::TempFolder;
+
+// A host with state and the debug log on, both in temporary folders.
+struct CommandHost : FakeHost {
+  CommandHost() {
+    environment.vars["WC_DEBUG"] = "1";
+    environment.temp = logs.path();
+    give_state(config.path());
+  }
+  CommandAnswer run(const char* name, const char* args = "{}") {
+    return dispatch_command(*app, name, json::parse(args));
+  }
+  std::string log_text() const { return read_file(logs.path() / "world-clock-debug.log"); }
+  TempFolder logs;
+  TempFolder config;
+};
+
+TEST(GetOs, ReportsTheStoredFlagTheLoginStateAndThePlatform) {
+  CommandHost host;
+  EXPECT_EQ(host.run("get_os").value(),
+            R"({"alwaysOnTop":false,"openAtLogin":false,"platform":"linux"})");
+  host.app->state()->prefs.always_on_top = true;
+  host.window.on_top = false;  // the stored choice is reported, not the window
+  host.login_items.enabled = true;
+  host.environment.platform = "windows";
+  EXPECT_EQ(host.run("get_os").value(),
+            R"({"alwaysOnTop":true,"openAtLogin":true,"platform":"windows"})");
+  host.login_items.query_fails = true;
+  EXPECT_EQ(host.run("get_os").value(),
+            R"({"alwaysOnTop":true,"openAtLogin":false,"platform":"windows"})");
+}
+
+TEST(SetOs, AppliesOnlyThePresentKeys) {
+  struct Case {
+    const char* args;
+    std::vector<std::string> window_calls;
+    std::vector<std::string> login_calls;
+  } cases[] = {
+      {"{}", {}, {}},
+      {R"({"alwaysOnTop":null,"openAtLogin":null,"other":1})", {}, {}},
+      {R"({"alwaysOnTop":true})", {"on_top true"}, {}},
+      {R"({"openAtLogin":true})", {}, {"enable"}},
+      {R"({"openAtLogin":false})", {}, {"disable"}},
+      {R"({"alwaysOnTop":false,"openAtLogin":true})", {"on_top false"}, {"enable"}},
+  };
+  for (const auto& c : cases) {
+    CommandHost host;
+    EXPECT_EQ(host.run("set_os", c.args).value(), "null") << c.args;
+    EXPECT_EQ(host.window.calls, c.window_calls) << c.args;
+    EXPECT_EQ(host.login_items.calls, c.login_calls) << c.args;
+  }
+}
+
+TEST(SetOs, StoresAlwaysOnTopEvenWhenTheWindowRefusesIt) {
+  CommandHost host;
+  host.window.failing = {"on_top"};
+  host.login_items.change_fails = true;
+  EXPECT_EQ(host.run("set_os", R"({"alwaysOnTop":true,"openAtLogin":true})").value(), "null");
+  EXPECT_EQ(read_file(host.config.path() / "window.json"),
+            "{\n  \"px\": null,\n  \"py\": null,\n  \"always_on_top\": true\n}");
+  EXPECT_EQ(host.run("get_os").value(),
+            R"({"alwaysOnTop":true,"openAtLogin":false,"platform":"linux"})");
+}
+
+TEST(SetOs, AWrongTypeRejectsTheWholeCallBeforeAnyEffect) {
+  CommandHost host;
+  auto answer = host.run("set_os", R"({"alwaysOnTop":"yes","openAtLogin":true})");
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(),
+            "invalid args `alwaysOnTop` for command `set_os`: invalid type: string \"yes\", "
+            "expected a boolean");
+  answer = host.run("set_os", R"({"alwaysOnTop":true,"openAtLogin":1})");
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(),
+            "invalid args `openAtLogin` for command `set_os`: invalid type: integer `1`, "
+            "expected a boolean");
+  EXPECT_TRUE(host.window.calls.empty());
+  EXPECT_TRUE(host.login_items.calls.empty());
+  EXPECT_FALSE(host.app->state()->prefs.always_on_top);
+}
+
+TEST(Fit, TheWorkedExampleLimitsTheHeightAndMovesTheWindowUp) {
+  CommandHost host;
+  host.window.monitors = {make_monitor(1.25, {{0, 0}, {1920, 1032}})};
+  host.window.current = 0;
+  host.window.position = {1500, 600};
+  EXPECT_EQ(host.run("fit", R"({"width":359.2,"height":512.4})").value(), "null");
+  EXPECT_EQ(host.window.calls, (std::vector<std::string>{"move 1500,336", "resize 404x556.8"}));
+  EXPECT_EQ(host.log_text(),
+            "fit 359.2x512.4 -> 404x556.8; outer Ok(PhysicalPosition { x: 1500, y: 336 }) "
+            "Ok(PhysicalSize { width: 384, height: 612 })\n");
+}
+
+TEST(Fit, LogsThePageNumbersInTheirShortestForm) {
+  CommandHost host;
+  host.window.monitors = {make_monitor(1.25, {{0, 0}, {2560, 1392}})};
+  host.window.current = 0;
+  host.window.position = {2098, -17};
+  host.window.size = {480, 701};
+  host.run("fit", R"({"width":340,"height":516.5})");
+  EXPECT_EQ(host.log_text(),
+            "fit 340x516.5 -> 384x560.8; outer Ok(PhysicalPosition { x: 2098, y: -17 }) "
+            "Ok(PhysicalSize { width: 480, height: 701 })\n");
+}
+
+TEST(Fit, LimitsOnlyWithAMonitorAndNeverMovesDownOrSideways) {
+  struct Case {
+    const char* name;
+    const char* args;
+    PhysicalPosition at;
+    std::vector<std::string> failing;
+    bool no_monitor;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"fits", R"({"width":300,"height":500})", {100, 100}, {}, false, {"resize 344x544"}},
+      {"taller than the work area",
+       R"({"width":300,"height":2000})",
+       {100, 100},
+       {},
+       false,
+       {"move 100,0", "resize 344x1040"}},
+      {"top above the work area stays",
+       R"({"width":300,"height":2000})",
+       {100, -14},
+       {},
+       false,
+       {"resize 344x1040"}},
+      {"bottom reaches below",
+       R"({"width":300.2,"height":499.1})",
+       {-700, 600},
+       {},
+       false,
+       {"move -700,496", "resize 345x544"}},
+      {"monitor query fails",
+       R"({"width":300,"height":2000})",
+       {100, 100},
+       {"current"},
+       false,
+       {"resize 344x2044"}},
+      {"no monitor reported",
+       R"({"width":300,"height":2000})",
+       {100, 100},
+       {},
+       true,
+       {"resize 344x2044"}},
+      {"position query fails",
+       R"({"width":300,"height":2000})",
+       {100, 100},
+       {"position"},
+       false,
+       {"resize 344x2044"}},
+      {"refused move and resize are ignored",
+       R"({"width":300,"height":2000})",
+       {100, 100},
+       {"move", "resize"},
+       false,
+       {"move 100,0", "resize 344x1040"}},
+  };
+  for (const auto& c : cases) {
+    CommandHost host;
+    host.window.monitors = {make_monitor(1.0, {{0, 0}, {1920, 1040}})};
+    host.window.current = c.no_monitor ? std::nullopt : std::optional<size_t>(0);
+    host.window.position = c.at;
+    host.window.failing = c.failing;
+    EXPECT_EQ(host.run("fit", c.args).value(), "null") << c.name;
+    EXPECT_EQ(host.window.calls, c.calls) << c.name;
+  }
+}
+
+TEST(Fit, AFailedQueryAfterTheResizeShowsAsAnError) {
+  CommandHost host;
+  host.window.failing = {"position", "current"};
+  host.run("fit", R"({"width":10,"height":20})");
+  EXPECT_EQ(host.log_text(),
+            "fit 10x20 -> 54x64; outer Err(no position) Ok(PhysicalSize { width: 384, height: "
+            "612 })\n");
+}
+
+TEST(Commands, MalformedArgumentsAreRejectedWithTheDecoderText) {
+  struct Case {
+    const char* name;
+    const char* args;
+    const char* error;
+  } cases[] = {
+      {"fit", R"({"height":1})",
+       "invalid args `width` for command `fit`: command fit missing required key width"},
+      {"fit", R"({"width":1})",
+       "invalid args `height` for command `fit`: command fit missing required key height"},
+      {"fit", R"({"width":"300","height":1})",
+       "invalid args `width` for command `fit`: invalid type: string \"300\", expected a "
+       "number"},
+      {"fit", R"({"width":1,"height":null})",
+       "invalid args `height` for command `fit`: invalid type: null, expected a number"},
+      {"fit", "[1, 2]",
+       "invalid args `width` for command `fit`: command fit missing required key width"},
+      {"open_site", "{}",
+       "invalid args `path` for command `open_site`: command open_site missing required key "
+       "path"},
+      {"open_site", R"({"path":["/"]})",
+       "invalid args `path` for command `open_site`: invalid type: sequence, expected a "
+       "string"},
+      {"open_site", R"({"path":{}})",
+       "invalid args `path` for command `open_site`: invalid type: map, expected a string"},
+      {"open_site", R"({"path":1.5})",
+       "invalid args `path` for command `open_site`: invalid type: floating point `1.5`, "
+       "expected a string"},
+      {"set_os", R"({"openAtLogin":"true"})",
+       "invalid args `openAtLogin` for command `set_os`: invalid type: string \"true\", "
+       "expected a boolean"},
+  };
+  for (const auto& c : cases) {
+    CommandHost host;
+    auto answer = host.run(c.name, c.args);
+    ASSERT_FALSE(answer.ok()) << c.name << " " << c.args;
+    EXPECT_EQ(answer.error(), c.error);
+    EXPECT_TRUE(host.window.calls.empty());
+    EXPECT_TRUE(host.url_opener.opened.empty());
+  }
+}
+
+TEST(Commands, NamesAreExactAndCaseSensitive) {
+  for (const char* name : {"Get_os", "GET_OS", "get-os", "getOs", "open-site", "fit ", "", "x"}) {
+    CommandHost host;
+    auto answer = host.run(name);
+    ASSERT_FALSE(answer.ok()) << name;
+    EXPECT_EQ(answer.error(), "command " + std::string(name) + " not found");
+    EXPECT_TRUE(host.window.calls.empty());
+  }
+}
+
+TEST(Commands, ReadyDragAndHideActOnTheWindowAndIgnoreFailures) {
+  CommandHost host;
+  EXPECT_EQ(host.run("ready").value(), "null");
+  EXPECT_EQ(host.run("ready").value(), "null");
+  EXPECT_TRUE(host.window.visible);
+  EXPECT_FALSE(host.window.focused);  // ready never takes the focus
+  EXPECT_EQ(host.run("drag").value(), "null");
+  EXPECT_EQ(host.run("hide").value(), "null");
+  EXPECT_FALSE(host.window.visible);
+  EXPECT_EQ(host.window.calls, (std::vector<std::string>{"show", "show", "drag", "hide"}));
+
+  host.window.failing = {"show", "drag", "hide"};
+  for (const char* name : {"ready", "drag", "hide"}) EXPECT_EQ(host.run(name).value(), "null");
+}
+
+TEST(Commands, ArgumentTextIsParsedAndBadTextRejected) {
+  CommandHost host;
+  EXPECT_EQ(dispatch_command_text(*host.app, "get_os", "").value(),
+            R"({"alwaysOnTop":false,"openAtLogin":false,"platform":"linux"})");
+  EXPECT_EQ(dispatch_command_text(*host.app, "fit", R"({"width":1,"height":2})").value(), "null");
+  EXPECT_FALSE(dispatch_command_text(*host.app, "fit", "{width:1").ok());
+}
+
+TEST(OpenSite, OpensOnlyCheckedPathsAndTheRootOtherwise) {
+  const std::string base = ZWC_SITE_BASE_URL;
+  struct Case {
+    std::string path;
+    std::string opened;
+  } cases[] = {
+      {"/?ref=world-clock", "/?ref=world-clock"},
+      {"/?ref=world-clock-tray", "/?ref=world-clock-tray"},
+      {"/", "/"},
+      {"/a-b_c/d.e?x=1&Y=2", "/a-b_c/d.e?x=1&Y=2"},
+      {"/#top", "/"},
+      {"/a b", "/"},
+      {"/%2e", "/"},
+      {"/a+b", "/"},
+      {"/a:b", "/"},
+      {"/caf\xC3\xA9", "/"},
+      {"/a\\b", "/"},
+      {std::string("/a\0b", 4), "/"},
+      {"?ref=x", "/"},
+      {"https://other.example/", "/"},
+      {"", "/"},
+  };
+  for (const auto& c : cases) {
+    CommandHost host;
+    EXPECT_EQ(dispatch_command(*host.app, "open_site", json{{"path", c.path}}).value(), "null");
+    EXPECT_EQ(host.url_opener.opened, std::vector<std::string>{base + c.opened}) << c.path;
+  }
+  CommandHost host;
+  host.url_opener.fails = true;
+  EXPECT_EQ(host.run("open_site", R"({"path":"/"})").value(), "null");
+}
+
+}  // namespace
+}  // namespace zwc
