@@ -207,8 +207,18 @@ var makeId, cityFromZone, norm, CATALOG, ZONES, zoneKey;
   // The engine's own name for a zone, or null when it does not know the zone.
   // Engines report some zones under older aliases (Asia/Calcutta for
   // Asia/Kolkata, Europe/Kiev for Europe/Kyiv); two zone names mean the same
-  // zone exactly when their keys are equal.
-  const keys = new Map();
+  // zone exactly when their keys are equal. Zones the engine lists are its own
+  // names already; only the few others (aliases, UTC) need a formatter built
+  // to find out, which is too slow to do for the whole catalogue at every start.
+  let listed = [];
+  try {
+    if (typeof Intl.supportedValuesOf === 'function') listed = Intl.supportedValuesOf('timeZone');
+  } catch (_) {
+    listed = [];
+  }
+  const keys = new Map(listed.map(function (z) {
+    return [z, z];
+  }));
   zoneKey = function (zone) {
     if (!keys.has(zone)) {
       let key = null;
@@ -232,14 +242,7 @@ var makeId, cityFromZone, norm, CATALOG, ZONES, zoneKey;
     return city;
   });
 
-  ZONES = [];
-  try {
-    if (typeof Intl.supportedValuesOf === 'function') {
-      ZONES = Intl.supportedValuesOf('timeZone').filter(function (z) {
-        return z.indexOf('/') >= 0;
-      });
-    }
-  } catch (_) {
-    ZONES = [];
-  }
+  ZONES = listed.filter(function (z) {
+    return z.indexOf('/') >= 0;
+  });
 })();
