@@ -1,0 +1,44 @@
+# The Qt 6 desktop host: one executable, `zephalo-world-clock`, in the build root.
+
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network WebEngineCore WebEngineWidgets
+             WebChannel)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZWC_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms)
+
+qt_standard_project_setup()
+
+file(GLOB ZWC_QT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/qt/*.cpp
+     ${CMAKE_SOURCE_DIR}/host/qt/*.h)
+
+qt_add_executable(zephalo-world-clock ${CMAKE_SOURCE_DIR}/host/main.cpp ${ZWC_QT_SOURCES})
+set_target_properties(zephalo-world-clock PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+  OUTPUT_NAME ${ZWC_PACKAGE})
+
+# The tray icon is rendered from the logo at build time by the packaging step.
+if(NOT DEFINED ZWC_TRAY_PNG)
+  set(ZWC_TRAY_PNG ${CMAKE_BINARY_DIR}/gen/tray-32.png)
+endif()
+set_source_files_properties(${ZWC_TRAY_PNG} PROPERTIES QT_RESOURCE_ALIAS tray-32.png
+                            GENERATED TRUE)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/host/qt/host-bridge.js PROPERTIES
+                            QT_RESOURCE_ALIAS host-bridge.js)
+qt_add_resources(zephalo-world-clock zwc_host_resources
+  PREFIX /zephalo
+  FILES ${CMAKE_SOURCE_DIR}/host/qt/host-bridge.js ${ZWC_TRAY_PNG})
+
+target_link_libraries(zephalo-world-clock PRIVATE
+  zwc_core
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network
+  Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::WebChannel
+  PkgConfig::ZWC_XCB)
+if(TARGET zwc_package)
+  target_link_libraries(zephalo-world-clock PRIVATE zwc_package)
+endif()
+if(TARGET zwc_icons)
+  add_dependencies(zephalo-world-clock zwc_icons)
+endif()
+target_compile_definitions(zephalo-world-clock PRIVATE QT_NO_KEYWORDS)
+
+include(GNUInstallDirs)
+install(TARGETS zephalo-world-clock RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,0 +1,140 @@
+// Zephalo World Clock: assembles the Qt backend and the portable core.
+//
+// Start-up order: the single-instance guard first (a second launch hands
+// over and ends here), then the login items, the URL opener and the hotkey
+// service; then the command handler, the setup hook and the window-event
+// handler; then the event loop runs until Quit.
+
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "core/autostart.h"
+#include "core/commands.h"
+#include "core/hotkey_and_instance.h"
+#include "core/setup.h"
+#include "core/window_moves.h"
+#include "qt/app_scheme.h"
+#include "qt/desktop_url_opener.h"
+#include "qt/face_view.h"
+#include "qt/guarded_page.h"
+#include "qt/local_single_instance.h"
+#include "qt/qt_environment.h"
+#include "qt/qt_event_loop.h"
+#include "qt/qt_shell.h"
+#include "qt/qt_tray.h"
+#include "qt/qt_window.h"
+#include "qt/test_hooks.h"
+#include "qt/widget_window.h"
+#include "qt/x11_hotkey.h"
+
+namespace {
+
+// A Wayland client can neither place its own window nor grab a global key,
+// so the widget runs on X11 (XWayland included) whenever an X server answers.
+void prefer_x11() {
+  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsSet("DISPLAY")) {
+    return;
+  }
+  xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
+  const bool reachable = probe && !xcb_connection_has_error(probe);
+  if (probe) xcb_disconnect(probe);
+  if (reachable) qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+// Software rendering: a small always-running widget needs no GPU process.
+// Flags the user set are kept.
+void add_engine_flags() {
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (flags.contains("--disable-gpu")) return;
+  if (!flags.isEmpty()) flags += ' ';
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + "--disable-gpu");
+}
+
+int stop(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return 1;
+}
+
+zwc::SecondLaunch this_launch(const QStringList& arguments) {
+  zwc::SecondLaunch launch;
+  for (const QString& argument : arguments) launch.args.push_back(argument.toStdString());
+  launch.working_dir = QDir::currentPath().toStdString();
+  return launch;
+}
+
+std::vector<uint8_t> tray_icon_png() {
+  QFile file(QStringLiteral(":/zephalo/tray-32.png"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::filesystem::path autostart_folder(const zwc::Environment& environment) {
+  const auto config = environment.config_dir();
+  return config ? *config / "autostart" : std::filesystem::path("autostart");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  prefer_x11();
+  add_engine_flags();
+  zwc::qt::register_app_scheme();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("zephalo-world-clock"));
+  QApplication::setApplicationDisplayName(QStringLiteral(ZWC_PRODUCT_NAME));
+  QApplication::setApplicationVersion(QStringLiteral(ZWC_VERSION));
+  QGuiApplication::setDesktopFileName(QStringLiteral(ZWC_APP_ID));
+  // Hiding the widget must never end the program; only Quit does.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  zwc::App* core = nullptr;
+  zwc::qt::LocalSingleInstance single_instance;
+  const bool first = single_instance.claim(this_launch(QCoreApplication::arguments()),
+                                           [&core](const zwc::SecondLaunch& launch) {
+                                             if (core) zwc::on_second_instance(*core, launch);
+                                           });
+  if (!first) return 0;
+
+  zwc::qt::QtEnvironment environment;
+  const auto executable = environment.executable_path();
+  zwc::XdgAutostart login_items(autostart_folder(environment),
+                                executable.value_or(std::filesystem::path(argv[0])));
+  zwc::qt::DesktopUrlOpener url_opener;
+  zwc::qt::X11Hotkey hotkey;
+  zwc::qt::QtTray tray;
+  zwc::qt::QtShell shell;
+  zwc::qt::QtEventLoop loop(&application);
+  zwc::App app({shell, loop, environment, login_items, url_opener, tray, hotkey});
+  core = &app;
+
+  // The web profile outlives the window and its page.
+  QObject web_owner;
+  zwc::qt::WidgetWindow window;
+  const zwc::qt::FaceView face = zwc::qt::create_face_view(&window, &web_owner);
+  if (!face.view) return stop(std::string(zwc::kBuildFailureMessage) + ": host scripts missing");
+  window.set_view(face.view);
+  zwc::qt::QtWindow main_window(&window, face.channel);
+  shell.set_main_window(&main_window);
+
+  face.channel->set_command_handler([&app](const std::string& name, const std::string& args) {
+    return zwc::dispatch_command_text(app, name, args);
+  });
+  window.set_event_handler([&app](zwc::WindowEventKind kind) { zwc::on_window_event(app, kind); });
+
+  const zwc::SetupOutcome setup = zwc::run_setup(app, tray_icon_png());
+  if (!setup.ok()) return stop(setup.fatal_message());
+
+  zwc::qt::TestHooks::start_if_requested(face.page, &application);
+  return application.exec();
+}

@@ -1,0 +1,95 @@
+#include "qt/face_view.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include "qt/app_scheme.h"
+#include "qt/guarded_page.h"
+#include "qt/host_channel.h"
+
+namespace zwc::qt {
+
+namespace {
+
+constexpr char kStorageName[] = "face";
+
+QString data_folder(QStandardPaths::StandardLocation location) {
+  return QDir(QStandardPaths::writableLocation(location))
+      .filePath(QStringLiteral(ZWC_APP_ID "/web"));
+}
+
+// A named profile keeps web storage on disk, so the face's settings survive
+// a restart; the packaged origin is the same on every run.
+QWebEngineProfile* create_profile(QObject* owner) {
+  auto* profile = new QWebEngineProfile(QString::fromLatin1(kStorageName), owner);
+  profile->setPersistentStoragePath(data_folder(QStandardPaths::GenericDataLocation));
+  profile->setCachePath(data_folder(QStandardPaths::GenericCacheLocation));
+  profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+  profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+  profile->setSpellCheckEnabled(false);
+  profile->installUrlSchemeHandler(kAppScheme, new AppSchemeHandler(profile));
+  return profile;
+}
+
+QString read_resource(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+QWebEngineScript host_script(const QString& name, const QString& source) {
+  QWebEngineScript script;
+  script.setName(name);
+  script.setSourceCode(source);
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setWorldId(QWebEngineScript::MainWorld);
+  script.setRunsOnSubFrames(false);
+  return script;
+}
+
+void configure(QWebEngineSettings* settings) {
+  settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+  settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+  settings->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+  settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+  settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+  settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+}
+
+}  // namespace
+
+FaceView create_face_view(QWidget* window, QObject* profile_owner) {
+  const QString channel_client = read_resource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+  const QString bridge = read_resource(QStringLiteral(":/zephalo/host-bridge.js"));
+  if (channel_client.isEmpty() || bridge.isEmpty()) return {};
+
+  FaceView face;
+  QWebEngineProfile* profile = create_profile(profile_owner);
+  face.page = new GuardedPage(profile, window);
+  face.channel = new HostChannel(face.page, face.page);
+  auto* web_channel = new QWebChannel(face.page);
+  web_channel->registerObject(QStringLiteral("zephaloHost"), face.channel);
+  face.page->setWebChannel(web_channel, QWebEngineScript::MainWorld);
+  face.page->scripts().insert(host_script(QStringLiteral("qwebchannel"), channel_client));
+  face.page->scripts().insert(host_script(QStringLiteral("zephalo-host"), bridge));
+  configure(face.page->settings());
+
+  face.view = new QWebEngineView(window);
+  face.view->setPage(face.page);
+  face.view->setContextMenuPolicy(Qt::NoContextMenu);
+  face.view->setAttribute(Qt::WA_TranslucentBackground);
+  face.page->load(app_page_url());
+  return face;
+}
+
+}  // namespace zwc::qt

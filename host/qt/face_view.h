@@ -1,0 +1,27 @@
+// The web view that shows the packaged face, with its persistent profile,
+// the host's own scripts and the channel to the host.
+#pragma once
+
+#include <QObject>
+
+class QWebEngineProfile;
+class QWebEngineView;
+class QWidget;
+
+namespace zwc::qt {
+
+class GuardedPage;
+class HostChannel;
+
+struct FaceView {
+  QWebEngineView* view = nullptr;
+  GuardedPage* page = nullptr;
+  HostChannel* channel = nullptr;
+};
+
+// Builds the view inside `window`; the page starts loading zephalo://app/index.html.
+// The profile belongs to `profile_owner`, which must outlive the window.
+// Returns nothing usable when the host's bridge script cannot be read.
+FaceView create_face_view(QWidget* window, QObject* profile_owner);
+
+}  // namespace zwc::qt

@@ -1,0 +1,22 @@
+// The face's web page: it never leaves the packaged origin, never opens
+// another window and gets no device or download permission. Links to the
+// companion website go through the host's own command instead.
+#pragma once
+
+#include <QWebEnginePage>
+
+namespace zwc::qt {
+
+class GuardedPage : public QWebEnginePage {
+  Q_OBJECT
+ public:
+  explicit GuardedPage(QWebEngineProfile* profile, QObject* parent = nullptr);
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
+  QWebEnginePage* createWindow(WebWindowType type) override;
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                int line, const QString& source) override;
+};
+
+}  // namespace zwc::qt

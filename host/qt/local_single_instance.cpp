@@ -1,0 +1,142 @@
+#include "qt/local_single_instance.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QTimer>
+
+namespace zwc::qt {
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 1000;
+constexpr int kWriteTimeoutMs = 2000;
+constexpr int kClaimLockTimeoutMs = 10000;
+constexpr int kReadTimeoutMs = 3000;
+constexpr qint64 kMaxMessageBytes = 1 << 20;
+
+QString display_tag() {
+  QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+  const QString x11 = qEnvironmentVariable("DISPLAY");
+  if (!x11.isEmpty()) display = x11;
+  if (display.isEmpty()) display = QStringLiteral("none");
+  // Keep the name a plain file name: ":0.0" becomes "_0.0".
+  for (QChar& c : display) {
+    if (!c.isLetterOrNumber() && c != QLatin1Char('.') && c != QLatin1Char('-')) c = '_';
+  }
+  return display;
+}
+
+QByteArray encode(const SecondLaunch& launch) {
+  QJsonArray args;
+  for (const std::string& arg : launch.args) args.append(QString::fromStdString(arg));
+  const QJsonObject message{{"args", args}, {"cwd", QString::fromStdString(launch.working_dir)}};
+  return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
+}
+
+SecondLaunch decode(const QByteArray& line) {
+  SecondLaunch launch;
+  const QJsonObject message = QJsonDocument::fromJson(line.trimmed()).object();
+  for (const QJsonValue& arg : message.value("args").toArray()) {
+    launch.args.push_back(arg.toString().toStdString());
+  }
+  launch.working_dir = message.value("cwd").toString().toStdString();
+  return launch;
+}
+
+// Only this user's processes may hand over a launch.
+bool same_user(const QLocalSocket& socket) {
+  ucred peer{};
+  socklen_t length = sizeof(peer);
+  const auto fd = static_cast<int>(socket.socketDescriptor());
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return false;
+  return peer.uid == getuid();
+}
+
+}  // namespace
+
+LocalSingleInstance::LocalSingleInstance() = default;
+LocalSingleInstance::~LocalSingleInstance() = default;
+
+QString LocalSingleInstance::endpoint_name() {
+  const QString name = QStringLiteral(ZWC_APP_ID "-%1-%2").arg(getuid()).arg(display_tag());
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && QDir(runtime).exists()) return QDir(runtime).filePath(name);
+  return QDir(QDir::tempPath()).filePath(name);
+}
+
+bool LocalSingleInstance::claim(const SecondLaunch& self,
+                                std::function<void(const SecondLaunch&)> on_second_launch) {
+  on_second_launch_ = std::move(on_second_launch);
+  // Launches that start together take turns: the first to get the lock
+  // becomes the instance, the others then find it listening.
+  QLockFile lock(endpoint_name() + QStringLiteral(".lock"));
+  lock.setStaleLockTime(0);
+  const bool locked = lock.tryLock(kClaimLockTimeoutMs);
+  if (hand_over(self)) return false;
+  // Nobody answered: any socket file left is a crashed instance's.
+  if (locked) QLocalServer::removeServer(endpoint_name());
+  listen();
+  return true;
+}
+
+bool LocalSingleInstance::hand_over(const SecondLaunch& self) const {
+  QLocalSocket socket;
+  socket.connectToServer(endpoint_name());
+  if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
+  socket.write(encode(self));
+  while (socket.bytesToWrite() > 0) {
+    if (!socket.waitForBytesWritten(kWriteTimeoutMs)) return false;
+  }
+  socket.disconnectFromServer();
+  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kWriteTimeoutMs);
+  return true;
+}
+
+bool LocalSingleInstance::listen() {
+  server_ = std::make_unique<QLocalServer>();
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server_->listen(endpoint_name())) {
+    // Without the guard the widget still works; later launches then start
+    // widgets of their own.
+    server_.reset();
+    return false;
+  }
+  QObject::connect(server_.get(), &QLocalServer::newConnection, [this] { accept_launches(); });
+  return true;
+}
+
+void LocalSingleInstance::accept_launches() {
+  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!same_user(*socket)) {
+      socket->abort();
+      continue;
+    }
+    QTimer::singleShot(kReadTimeoutMs, socket, [socket] { socket->abort(); });
+    auto handled = std::make_shared<bool>(false);
+    auto take = [this, socket, handled] {
+      if (*handled) return;
+      if (!socket->canReadLine() && socket->state() == QLocalSocket::ConnectedState &&
+          socket->bytesAvailable() < kMaxMessageBytes) {
+        return;
+      }
+      *handled = true;
+      const SecondLaunch launch = decode(socket->readLine(kMaxMessageBytes));
+      socket->disconnectFromServer();
+      if (on_second_launch_) on_second_launch_(launch);
+    };
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, take);
+    QObject::connect(socket, &QLocalSocket::readChannelFinished, socket, take);
+    take();
+  }
+}
+
+}  // namespace zwc::qt

@@ -1,0 +1,34 @@
+// One widget per user and desktop: the first launch listens on a private
+// local socket, later launches hand over their command line and end.
+#pragma once
+
+#include <QLocalServer>
+#include <QString>
+#include <memory>
+
+#include "platform/single_instance.h"
+
+namespace zwc::qt {
+
+class LocalSingleInstance : public SingleInstance {
+ public:
+  LocalSingleInstance();
+  ~LocalSingleInstance() override;
+
+  bool claim(const SecondLaunch& self,
+             std::function<void(const SecondLaunch&)> on_second_launch) override;
+
+  // $XDG_RUNTIME_DIR/<app id>-<display>, or a per-user name in the temporary
+  // folder when there is no runtime folder.
+  static QString endpoint_name();
+
+ private:
+  bool hand_over(const SecondLaunch& self) const;
+  bool listen();
+  void accept_launches();
+
+  std::unique_ptr<QLocalServer> server_;
+  std::function<void(const SecondLaunch&)> on_second_launch_;
+};
+
+}  // namespace zwc::qt

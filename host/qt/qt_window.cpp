@@ -1,0 +1,112 @@
+#include "qt/qt_window.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+
+#include "qt/screens.h"
+
+namespace zwc::qt {
+
+namespace {
+
+const Error kWindowGone{"the window no longer exists"};
+
+int to_pixels(double logical) {
+  if (!std::isfinite(logical)) return 1;
+  return static_cast<int>(std::lround(std::clamp(logical, 1.0, 1.0e6)));
+}
+
+}  // namespace
+
+QtWindow::QtWindow(WidgetWindow* window, HostChannel* channel)
+    : window_(window), channel_(channel) {}
+
+double QtWindow::scale() const {
+  const QScreen* screen = window_ ? window_->screen() : nullptr;
+  return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+Result<PhysicalPosition> QtWindow::outer_position() {
+  if (!window_) return kWindowGone;
+  return to_physical(window_->frameGeometry().topLeft(), scale());
+}
+
+Result<PhysicalSize> QtWindow::outer_size() {
+  if (!window_) return kWindowGone;
+  return to_physical(window_->frameGeometry().size(), scale());
+}
+
+Result<std::optional<Monitor>> QtWindow::current_monitor() {
+  if (!window_) return kWindowGone;
+  const QScreen* screen = window_->screen();
+  if (!screen) return std::optional<Monitor>();
+  return std::optional<Monitor>(to_monitor(*screen));
+}
+
+Result<std::vector<Monitor>> QtWindow::available_monitors() {
+  std::vector<Monitor> monitors;
+  for (const QScreen* screen : QGuiApplication::screens()) monitors.push_back(to_monitor(*screen));
+  return monitors;
+}
+
+Result<std::optional<Monitor>> QtWindow::primary_monitor() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return std::optional<Monitor>();
+  return std::optional<Monitor>(to_monitor(*screen));
+}
+
+Status QtWindow::set_outer_position(PhysicalPosition position) {
+  if (!window_) return kWindowGone;
+  window_->move(to_logical(position, scale()));
+  return {};
+}
+
+Status QtWindow::set_size(LogicalSize size) {
+  if (!window_) return kWindowGone;
+  window_->set_logical_size(QSize(to_pixels(size.width), to_pixels(size.height)));
+  return {};
+}
+
+Status QtWindow::show() {
+  if (!window_) return kWindowGone;
+  window_->show_widget();
+  return {};
+}
+
+Status QtWindow::hide() {
+  if (!window_) return kWindowGone;
+  window_->hide();
+  return {};
+}
+
+Status QtWindow::set_focus() {
+  if (!window_) return kWindowGone;
+  window_->activateWindow();
+  return {};
+}
+
+Result<bool> QtWindow::is_visible() {
+  if (!window_) return kWindowGone;
+  return window_->isVisible();
+}
+
+Status QtWindow::set_always_on_top(bool on_top) {
+  if (!window_) return kWindowGone;
+  window_->set_stays_on_top(on_top);
+  return {};
+}
+
+Status QtWindow::start_dragging() {
+  if (!window_) return kWindowGone;
+  if (!window_->start_move()) return Error{"no move in progress: the button is up"};
+  return {};
+}
+
+Status QtWindow::emit(const std::string& event, const std::string& payload_json) {
+  if (!channel_) return Error{"the page's channel is gone"};
+  channel_->send_event(QString::fromStdString(event), QString::fromStdString(payload_json));
+  return {};
+}
+
+}  // namespace zwc::qt

@@ -1,0 +1,41 @@
+// The core's view of the widget window, on top of the Qt window and the
+// page's channel.
+#pragma once
+
+#include <QPointer>
+
+#include "platform/window.h"
+#include "qt/host_channel.h"
+#include "qt/widget_window.h"
+
+namespace zwc::qt {
+
+class QtWindow : public Window {
+ public:
+  QtWindow(WidgetWindow* window, HostChannel* channel);
+
+  Result<PhysicalPosition> outer_position() override;
+  Result<PhysicalSize> outer_size() override;
+  Result<std::optional<Monitor>> current_monitor() override;
+  Result<std::vector<Monitor>> available_monitors() override;
+  Result<std::optional<Monitor>> primary_monitor() override;
+
+  Status set_outer_position(PhysicalPosition position) override;
+  Status set_size(LogicalSize size) override;
+
+  Status show() override;
+  Status hide() override;
+  Status set_focus() override;
+  Result<bool> is_visible() override;
+  Status set_always_on_top(bool on_top) override;
+  Status start_dragging() override;
+  Status emit(const std::string& event, const std::string& payload_json) override;
+
+ private:
+  double scale() const;
+
+  QPointer<WidgetWindow> window_;
+  QPointer<HostChannel> channel_;
+};
+
+}  // namespace zwc::qt

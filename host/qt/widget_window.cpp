@@ -1,0 +1,129 @@
+#include "qt/widget_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include "qt/x11_window_state.h"
+
+namespace zwc::qt {
+
+namespace {
+
+constexpr int kStartWidth = 384;
+constexpr int kStartHeight = 600;
+
+// Ctrl with plus, minus, equals or zero, and Ctrl with the wheel, would zoom
+// the page away from the card's measured size.
+bool is_zoom_gesture(const QEvent* event) {
+  if (event->type() == QEvent::Wheel) {
+    return static_cast<const QWheelEvent*>(event)->modifiers() & Qt::ControlModifier;
+  }
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  if (!(key->modifiers() & Qt::ControlModifier)) return false;
+  switch (key->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+    case Qt::Key_Equal:
+    case Qt::Key_0:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+WidgetWindow::WidgetWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
+  setWindowTitle(QStringLiteral(ZWC_PRODUCT_NAME));
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFixedSize(kStartWidth, kStartHeight);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  pointer_follow_.setInterval(8);
+  connect(&pointer_follow_, &QTimer::timeout, this, &WidgetWindow::follow_pointer);
+  qApp->installEventFilter(this);
+}
+
+void WidgetWindow::set_view(QWebEngineView* view) {
+  view_ = view;
+  layout()->addWidget(view);
+}
+
+void WidgetWindow::show_widget() {
+  if (isVisible()) return;
+  keep_out_of_taskbar(this);
+  show();
+}
+
+void WidgetWindow::set_logical_size(QSize size) { setFixedSize(size.expandedTo(QSize(1, 1))); }
+
+void WidgetWindow::set_stays_on_top(bool on_top) {
+  // Changing the flag through QWidget would recreate and hide the window;
+  // the native window takes the hint in place.
+  const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowStaysOnTopHint, on_top);
+  overrideWindowFlags(flags);
+  if (QWindow* window = windowHandle()) window->setFlags(flags);
+}
+
+bool WidgetWindow::start_move() {
+  if (QWindow* window = windowHandle(); window && window->startSystemMove()) return true;
+  if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) return false;
+  grab_offset_ = QCursor::pos() - frameGeometry().topLeft();
+  pointer_follow_.start();
+  return true;
+}
+
+void WidgetWindow::follow_pointer() {
+  if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) return pointer_follow_.stop();
+  const QPoint target = QCursor::pos() - grab_offset_;
+  if (target != frameGeometry().topLeft()) move(target);
+}
+
+void WidgetWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  report(WindowEventKind::kMoved);
+}
+
+void WidgetWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  report(WindowEventKind::kResized);
+}
+
+void WidgetWindow::closeEvent(QCloseEvent* event) {
+  // Closing through the window manager only hides the widget: the tray, the
+  // hotkey and a second launch bring it back, and Quit ends the program.
+  report(WindowEventKind::kCloseRequested);
+  event->ignore();
+  hide();
+}
+
+void WidgetWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange) report(WindowEventKind::kFocusChanged);
+  if (event->type() == QEvent::ThemeChange) report(WindowEventKind::kThemeChanged);
+}
+
+bool WidgetWindow::eventFilter(QObject* watched, QEvent* event) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget && widget->window() == this && is_zoom_gesture(event)) {
+    event->accept();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void WidgetWindow::report(WindowEventKind kind) {
+  if (on_event_) on_event_(kind);
+}
+
+}  // namespace zwc::qt

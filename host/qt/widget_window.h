@@ -1,0 +1,53 @@
+// The widget's one top-level window: frameless, transparent around the card,
+// not resizable by the user, kept out of the taskbar, hidden until shown.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+#include "platform/window.h"
+
+class QWebEngineView;
+
+namespace zwc::qt {
+
+class WidgetWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit WidgetWindow(QWidget* parent = nullptr);
+
+  // Places the web view that fills the window.
+  void set_view(QWebEngineView* view);
+  QWebEngineView* view() const { return view_; }
+
+  // Called for every window event (the core acts on moves).
+  void set_event_handler(std::function<void(WindowEventKind)> handler) {
+    on_event_ = std::move(handler);
+  }
+
+  void show_widget();
+  void set_logical_size(QSize size);
+  void set_stays_on_top(bool on_top);
+  // A move that follows the pointer until the button is released; the window
+  // manager's when it offers one, our own otherwise.
+  bool start_move();
+
+ protected:
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void report(WindowEventKind kind);
+  void follow_pointer();
+
+  QWebEngineView* view_ = nullptr;
+  std::function<void(WindowEventKind)> on_event_;
+  QTimer pointer_follow_;
+  QPoint grab_offset_;
+};
+
+}  // namespace zwc::qt
