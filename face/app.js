@@ -366,23 +366,958 @@
 
 
   // ==== look, notices and window fit ====
-  function applyLook() {}
+  const card = document.getElementById('card');
+  const list = document.getElementById('list');
+  const toastEl = document.getElementById('toast');
+
+  // The style sheet scales the whole card by its own factors; these only
+  // keep the list's height cap in step with the chosen size.
+  const LOOK_ZOOM = new Map([['s', 0.86], ['m', 1], ['l', 1.16]]);
+  const darkScheme = window.matchMedia ? window.matchMedia('(prefers-color-scheme: dark)') : null;
+
+  // Markup is built as text, so anything the user typed or the catalogue
+  // supplied is escaped before it goes in.
+  function esc(text) {
+    return String(text == null ? '' : text).replace(/[&<>"']/g, (ch) => ({
+      '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;',
+    })[ch]);
+  }
+
+  // "auto" never reaches the card: it resolves to the dark forest look or the
+  // light paper look, whichever the desktop currently prefers.
+  function applyLook() {
+    if (!S) return;
+    const theme = S.theme === 'auto' ? (darkScheme && darkScheme.matches ? 'forest' : 'paper') : S.theme;
+    card.dataset.theme = theme;
+    card.dataset.size = S.size;
+    card.dataset.density = S.density;
+    const zoom = LOOK_ZOOM.get(S.size) || 1;
+    card.style.setProperty('--list-max', Math.max(520, (screen.availHeight * 0.86) / zoom - 250) + 'px');
+  }
+  if (darkScheme) {
+    darkScheme.addEventListener('change', () => {
+      if (S && S.theme === 'auto') applyLook();
+    });
+  }
+
+  // One notice line for the whole face. A notice with an action (Undo) stays
+  // long enough to be clicked; a plain confirmation disappears quickly.
+  let toastTimer = 0;
+  function hideToast() {
+    clearTimeout(toastTimer);
+    toastTimer = 0;
+    toastEl.classList.remove('show');
+    toastEl.style.pointerEvents = '';
+  }
+  function toast(message, label, action) {
+    const withAction = !!label && typeof action === 'function';
+    toastEl.innerHTML = esc(message) + (withAction
+      ? ' <button type="button" class="link" style="color:#0E2A1F;margin-left:6px;text-decoration:underline">' + esc(label) + '</button>'
+      : '');
+    toastEl.style.pointerEvents = withAction ? 'auto' : '';
+    if (withAction) {
+      toastEl.querySelector('button').addEventListener('click', () => {
+        // Hide first, so that an action may answer with a notice of its own.
+        hideToast();
+        action();
+      }, { once: true });
+    }
+    toastEl.classList.add('show');
+    clearTimeout(toastTimer);
+    toastTimer = setTimeout(hideToast, withAction ? 5000 : 1800);
+  }
+
+  // The host sizes the window around the card, so every change of the card's
+  // size (rows added, panels opened, fonts arriving) is reported.
+  if (window.ResizeObserver) {
+    new ResizeObserver(() => {
+      const box = card.getBoundingClientRect();
+      Promise.resolve(desk.fit(box.width, box.height)).catch(() => {});
+    }).observe(card, { box: 'border-box' });
+  }
+  if (window.__zwcTest) Object.assign(window.__zwcTest, { applyLook, toast, esc });
 
   // ==== clock rows ====
-  function build() {}
-  function tick() {}
+  // Day status colours, shared by the day ring and the timeline dots.
+  const STATUS_COLOR = { work: '#7fcf9f', edge: '#d9b56f', sleep: '#8ea3c4', weekend: '#a7bfae' };
+
+  const svg = (w, h, box, body, paint) =>
+    '<svg width="' + w + '" height="' + h + '" viewBox="' + box + '" ' + paint + ' aria-hidden="true" focusable="false">' + body + '</svg>';
+  const ICON = {
+    phone: svg(11, 11, '0 0 24 24', '<path d="M6.6 10.8a15.2 15.2 0 0 0 6.6 6.6l2.2-2.2c.3-.3.7-.4 1-.2 1.1.4 2.3.6 3.6.6.6 0 1 .4 1 1V20c0 .6-.4 1-1 1A17 17 0 0 1 3 4c0-.6.4-1 1-1h3.5c.6 0 1 .4 1 1 0 1.3.2 2.5.6 3.6.1.3 0 .7-.2 1z"/>', 'fill="currentColor"'),
+    clock: svg(11, 11, '0 0 24 24', '<circle cx="12" cy="12" r="8.5"/><path d="M12 12V7.5M12 12l3 2"/>', 'fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round"'),
+    moon: svg(11, 11, '0 0 24 24', '<path d="M20.5 14.6A8.6 8.6 0 0 1 9.4 3.5a8.6 8.6 0 1 0 11.1 11.1z"/>', 'fill="currentColor"'),
+    leaf: svg(11, 11, '0 0 24 24', '<path d="M20.5 3.5C10.8 3.6 4.2 8.3 4.2 15c0 1.6.4 3 1.1 4.1 1.7-4.2 4.9-7.3 9.2-9.3-3.6 2.5-6.4 5.8-7.6 9.8 1 .5 2.2.7 3.4.7 6.6 0 10.2-6 10.2-16.8z"/>', 'fill="currentColor"'),
+    star: svg(14, 14, '0 0 24 24', '<path d="M12 2.6l2.9 6 6.6.8-4.9 4.5 1.3 6.5L12 17.2l-5.9 3.2 1.3-6.5-4.9-4.5 6.6-.8z"/>', 'fill="currentColor"'),
+    pen: svg(13, 13, '0 0 24 24', '<path d="M4 20h4L19 9a2.1 2.1 0 0 0-3-3L5 17v3zM14 7l3 3"/>', 'fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"'),
+    x: svg(13, 13, '0 0 24 24', '<path d="M6 6l12 12M18 6L6 18"/>', 'fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round"'),
+    grip: svg(6, 16, '0 0 6 16', '<circle cx="1.5" cy="3" r="1.2"/><circle cx="4.5" cy="3" r="1.2"/><circle cx="1.5" cy="8" r="1.2"/><circle cx="4.5" cy="8" r="1.2"/><circle cx="1.5" cy="13" r="1.2"/><circle cx="4.5" cy="13" r="1.2"/>', 'fill="currentColor"'),
+  };
+
+  // Ids of cities that have had a row since the page loaded: only rows that
+  // are really new play the entrance animation after a rebuild.
+  const knownRows = new Set();
+  // The scene markup each row element last received, so that an unchanged
+  // skyline is never re-parsed (it changes at most every ten local minutes).
+  const sceneMemory = new WeakMap();
+  // Rename fields the user is typing in; the periodic refresh leaves their
+  // sub line alone instead of throwing the typed text away.
+  const openRenames = new WeakSet();
+
+  function rowMarkup(city) {
+    return '<div class="row' + (knownRows.has(city.id) ? '' : ' new') + '" data-id="' + esc(city.id) + '" role="listitem">' +
+      '<div class="scene"></div><div class="scrim"></div>' +
+      '<span class="grip" title="Drag to reorder">' + ICON.grip + '</span>' +
+      '<div class="info"><div class="name"><span class="star" hidden>' + ICON.star + '</span><span class="nm"></span></div>' +
+      '<div class="sub"></div><div class="pw"></div></div>' +
+      '<div class="clock tnum"><span class="t"></span><span class="ap"></span><div class="d"></div></div>' +
+      '<div class="ring"></div>' +
+      '<div class="tools">' +
+      '<button type="button" data-act="home" title="Make home base" aria-label="Make home base">' + ICON.star + '</button>' +
+      '<button type="button" data-act="rename" title="Add a name (e.g. a teammate)" aria-label="Rename">' + ICON.pen + '</button>' +
+      '<button type="button" data-act="remove" class="danger" title="Remove" aria-label="Remove">' + ICON.x + '</button>' +
+      '</div></div>';
+  }
+
+  function build() {
+    if (!S) return;
+    list.innerHTML = S.cities.map(rowMarkup).join('');
+    for (const row of list.querySelectorAll('.row.new')) {
+      row.addEventListener('animationend', () => row.classList.remove('new'), { once: true });
+    }
+    for (const city of S.cities) knownRows.add(city.id);
+    const none = S.cities.length === 0;
+    document.getElementById('empty').hidden = !none;
+    document.getElementById('foot').hidden = none;
+    update();
+  }
+
+  // What the hour means for a call, seen from the home base or from a teammate.
+  function pill(st, isHome) {
+    let icon, text;
+    if (st.k === 'work') {
+      icon = isHome ? ICON.clock : ICON.phone;
+      if (st.left > 60) text = isHome ? 'Your work hours' : 'Good time to call';
+      else text = (isHome ? 'Wrapping up · ' : 'Ends in ') + fmtDur(st.left);
+    } else if (st.k === 'edge') {
+      icon = ICON.clock;
+      text = st.after ? 'After hours' : 'Starts in ' + fmtDur(st.before);
+    } else if (st.k === 'weekend') {
+      icon = ICON.leaf;
+      text = isHome ? 'Your weekend' : 'Weekend';
+    } else {
+      icon = ICON.moon;
+      text = isHome ? 'Your night' : 'Asleep';
+    }
+    return '<span class="pill ' + st.k + '">' + icon + text + '</span>';
+  }
+
+  // The day ring fills clockwise from midnight at the top with the elapsed
+  // part of the local day; a sun or a moon sits in its middle.
+  const RING_R = 21;
+  const RING_C = 2 * Math.PI * RING_R;
+  const SUN_GLYPH = '<circle r="4.6"/><path fill="none" stroke-width="1.6" stroke-linecap="round" d="' +
+    'M0 -7.8V-10.2M0 7.8V10.2M-7.8 0H-10.2M7.8 0H10.2' +
+    'M5.5 5.5L7.2 7.2M-5.5 5.5L-7.2 7.2M5.5 -5.5L7.2 -7.2M-5.5 -5.5L-7.2 -7.2"/>';
+  const MOON_GLYPH = '<path stroke="none" d="M1.6 -6.6A6.8 6.8 0 1 0 6.6 1.6A5.4 5.4 0 0 1 1.6 -6.6z"/>';
+  function ring(e, theme) {
+    const day = e.hf >= 6 && e.hf < 18.5;
+    const glyph = theme === 'paper' ? (day ? '#b8893a' : '#526659') : (day ? '#f1c96b' : '#c9d3e6');
+    return '<svg width="52" height="52" viewBox="-26 -26 52 52" aria-hidden="true" focusable="false">' +
+      '<circle r="' + RING_R + '" fill="none" stroke="currentColor" stroke-opacity="0.16" stroke-width="3"/>' +
+      '<circle r="' + RING_R + '" fill="none" stroke="' + STATUS_COLOR[e.st.k] + '" stroke-width="3" stroke-linecap="round" stroke-dasharray="' +
+      ((RING_C * e.hf) / 24).toFixed(1) + ' ' + RING_C.toFixed(1) + '" transform="rotate(-90)"/>' +
+      '<g fill="' + glyph + '" stroke="' + glyph + '">' + (day ? SUN_GLYPH : MOON_GLYPH) + '</g></svg>';
+  }
+
+  function subLine(e) {
+    const c = e.c;
+    return (c.label ? '<span class="who">' + esc(c.label) + '</span> · ' : esc(c.country) + ' · ') +
+      (e.abbr ? esc(e.abbr) + ' · ' : '') + fmtOff(e.off);
+  }
+
+  function dateLine(e) {
+    const when = e.dd === 1 || e.dd === -1
+      ? DAYS[e.dow] + ' · <b>' + (e.dd === 1 ? 'Tomorrow' : 'Yesterday') + '</b>'
+      : e.date;
+    return e.isHome ? when : when + ' · ' + fmtDelta(e.diff);
+  }
+
+  // Changes rows in place: a tick must not rebuild the list (it would replay
+  // the entrance animation and re-parse every skyline).
+  function update() {
+    if (!S) return;
+    const snap = snapshot(new Date(Date.now() + shift * 60000));
+    const homeEntry = snap.find((e) => e.isHome);
+    const theme = card.dataset.theme;
+    const rows = list.querySelectorAll('.row');
+    for (let i = 0; i < rows.length && i < snap.length; i++) {
+      const row = rows[i];
+      const e = snap[i];
+      const c = e.c;
+      row.classList.toggle('home', e.isHome);
+      row.querySelector('.star').hidden = !e.isHome;
+      row.querySelector('.nm').textContent = c.name;
+      const sub = row.querySelector('.sub');
+      const field = sub.querySelector('input.rename');
+      if (!field || !openRenames.has(field)) sub.innerHTML = subLine(e);
+      row.querySelector('.pw').innerHTML = pill(e.st, e.isHome);
+      const ft = fmtTime(e.h, e.m);
+      row.querySelector('.t').textContent = ft.t;
+      row.querySelector('.ap').textContent = ft.ap;
+      row.querySelector('.d').innerHTML = dateLine(e);
+      row.querySelector('.ring').innerHTML = ring(e, theme);
+      row.setAttribute('aria-label', c.name + ': ' + ft.t + (ft.ap ? ' ' + ft.ap : '') + ', ' + e.date);
+      if (typeof drawScene === 'function') {
+        const scene = drawScene(c, e.hf, theme);
+        if (sceneMemory.get(row) !== scene) {
+          row.querySelector('.scene').innerHTML = scene;
+          sceneMemory.set(row, scene);
+        }
+      }
+    }
+
+    if (homeEntry) {
+      document.getElementById('today-date').textContent = homeEntry.date;
+      const state = document.getElementById('today-state');
+      state.textContent = shift ? 'Planning' : 'Live';
+      state.classList.toggle('planning', shift !== 0);
+    }
+    const n = S.cities.length;
+    document.getElementById('tagline').innerHTML = shift
+      ? 'Previewing <em>' + esc(roughDelta(shift)) + '</em>'
+      : n + ' ' + (n === 1 ? 'city' : 'cities') + '. <em>No borders.</em>';
+
+    updateFooter(snap, homeEntry);
+  }
+
+  const cityById = (id) => S.cities.find((c) => c.id === id);
+  const rowById = (id) => Array.from(list.querySelectorAll('.row')).find((r) => r.dataset.id === id);
+
+  function setHome(id) {
+    const city = cityById(id);
+    if (!city) return;
+    S.homeId = id;
+    save();
+    update();
+    toast(city.name + ' is now home base');
+  }
+
+  function removeCity(id) {
+    const i = S.cities.findIndex((c) => c.id === id);
+    if (i < 0) return;
+    const city = S.cities[i];
+    const wasHome = home() === city;
+    S.cities.splice(i, 1);
+    if (wasHome) S.homeId = S.cities.length ? S.cities[0].id : null;
+    knownRows.delete(id);
+    save();
+    build();
+    toast('Removed ' + city.name, 'Undo', () => {
+      // The notice stays five seconds; in that time the same city may have
+      // been added again, or the free slot taken by another one.
+      if (cityById(city.id)) {
+        toast(city.name + ' is already back on the list');
+        return;
+      }
+      if (S.cities.length >= MAX_CITIES) {
+        toast(MAX_CITIES + ' clocks max. Remove one to bring ' + city.name + ' back.');
+        return;
+      }
+      S.cities.splice(Math.min(i, S.cities.length), 0, city);
+      if (wasHome) S.homeId = city.id;
+      save();
+      build();
+    });
+  }
+
+  // A label names the person or team behind a clock. Enter or leaving the
+  // field keeps it; Escape drops the edit without touching the record.
+  function rename(id) {
+    const row = rowById(id);
+    const city = cityById(id);
+    if (!row || !city) return;
+    const sub = row.querySelector('.sub');
+    sub.innerHTML = '<input class="rename" maxlength="32" placeholder="Teammate or team, e.g. Vellamy · Design" value="' +
+      esc(city.label || '') + '">';
+    const field = sub.querySelector('input');
+    openRenames.add(field);
+    let ended = false;
+    const end = (commit) => {
+      if (ended) return;
+      ended = true;
+      openRenames.delete(field);
+      const target = cityById(id);
+      if (commit && target) {
+        const label = field.value.trim();
+        if (label) target.label = label;
+        else delete target.label;
+        save();
+      }
+      update();
+    };
+    field.addEventListener('keydown', (ev) => {
+      if (ev.isComposing) return;
+      if (ev.key === 'Enter') {
+        ev.preventDefault();
+        end(true);
+      } else if (ev.key === 'Escape') {
+        // The document's Escape would otherwise close a panel or end a preview.
+        ev.preventDefault();
+        ev.stopPropagation();
+        end(false);
+      }
+    });
+    field.addEventListener('blur', () => end(true));
+    field.focus();
+    field.select();
+  }
+
+  list.addEventListener('click', (ev) => {
+    const btn = ev.target.closest('[data-act]');
+    const row = btn && btn.closest('.row');
+    if (!row || !list.contains(row)) return;
+    const act = btn.dataset.act;
+    if (act === 'home') setHome(row.dataset.id);
+    else if (act === 'remove') removeCity(row.dataset.id);
+    else if (act === 'rename') rename(row.dataset.id);
+  });
+  card.addEventListener('dblclick', (ev) => {
+    // The press that began the double click captured the pointer for a window
+    // move, so the event arrives on the card: look at what lies under it.
+    const el = ev.target === card ? document.elementFromPoint(ev.clientX, ev.clientY) : ev.target;
+    // A double click inside an open rename field selects a word, nothing more.
+    if (!el || el.closest('.rename')) return;
+    const info = el.closest('.info');
+    const row = info && info.closest('.row');
+    if (row && list.contains(row)) rename(row.dataset.id);
+  });
+
+  // Reorder by the grip. The pitch is the row's height plus a fixed 8 px, so
+  // a drag of more than half a row swaps places.
+  list.addEventListener('pointerdown', (ev) => {
+    const grip = ev.button === 0 && ev.target.closest('.grip');
+    const row = grip && grip.closest('.row');
+    if (!row || !S) return;
+    ev.preventDefault();
+    const rows = Array.from(list.querySelectorAll('.row'));
+    const from = rows.indexOf(row);
+    const pitch = row.getBoundingClientRect().height + 8;
+    const y0 = ev.clientY;
+    let to = from;
+    try { grip.setPointerCapture(ev.pointerId); } catch (_) { /* pointer already gone */ }
+    row.classList.add('dragging');
+    const move = (e) => {
+      const dy = e.clientY - y0;
+      row.style.transform = 'translateY(' + dy + 'px)';
+      to = Math.min(rows.length - 1, Math.max(0, from + Math.round(dy / pitch)));
+      rows.forEach((r, j) => {
+        if (r === row) return;
+        if (from < j && j <= to) r.style.transform = 'translateY(' + -pitch + 'px)';
+        else if (to <= j && j < from) r.style.transform = 'translateY(' + pitch + 'px)';
+        else r.style.transform = '';
+      });
+    };
+    const end = () => {
+      grip.removeEventListener('pointermove', move);
+      grip.removeEventListener('pointerup', end);
+      grip.removeEventListener('pointercancel', end);
+      for (const r of rows) {
+        r.style.transform = '';
+        r.classList.remove('dragging');
+      }
+      if (to === from) return;
+      const at = S.cities.findIndex((c) => c.id === row.dataset.id);
+      if (at < 0) return;
+      const [city] = S.cities.splice(at, 1);
+      S.cities.splice(Math.min(to, S.cities.length), 0, city);
+      save();
+      build();
+    };
+    grip.addEventListener('pointermove', move);
+    grip.addEventListener('pointerup', end);
+    grip.addEventListener('pointercancel', end);
+  });
+
+  // Pressing on the card anywhere but a control moves the whole window.
+  const NO_DRAG = 'button, input, select, a, .grip, .scrub, .panel, .tools, .rename, .toast';
+  card.addEventListener('pointerdown', (ev) => {
+    if (ev.button !== 0 || ev.target.closest(NO_DRAG)) return;
+    try { card.setPointerCapture(ev.pointerId); } catch (_) { /* pointer already gone */ }
+    card.classList.add('moving');
+    desk.dragStart();
+    const end = () => {
+      card.removeEventListener('pointerup', end);
+      card.removeEventListener('pointercancel', end);
+      card.removeEventListener('lostpointercapture', end);
+      card.classList.remove('moving');
+      desk.dragEnd();
+    };
+    card.addEventListener('pointerup', end);
+    card.addEventListener('pointercancel', end);
+    card.addEventListener('lostpointercapture', end);
+  });
+
+  // Redraw 50 ms after every minute boundary. The 20-second refresh is a
+  // safety net for sleep, resume and system clock changes, which leave the
+  // minute timer aimed at the wrong boundary.
+  let tickTimer = 0;
+  function tick() {
+    update();
+    clearTimeout(tickTimer);
+    tickTimer = setTimeout(tick, 60000 - (Date.now() % 60000) + 50);
+  }
+  setInterval(update, 20000);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible') update();
+  });
+  if (window.__zwcTest) {
+    Object.assign(window.__zwcTest, { build, update, tick, setHome, removeCity, rename, pill, STATUS_COLOR, knownRows });
+  }
 
   // ==== time-travel scrubber, timeline and copy times ====
+  const STEP = 15; // minutes per scrubber notch and per arrow key
+  const MAX_SHIFT = 3 * 1440; // a preview reaches three days either way
+  const IDLE_MS = 90000; // a preview ends by itself this long after its last change
+  const DRAG_DEAD_PX = 3; // a press that wanders no further is a click, not a drag
+  const MERGE_DIST = 0.004; // of a day (5.76 min): clocks this close share one timeline dot
+  const LIFT_DIST = 0.11; // of a day (158.4 min): a closer dot is lifted so the labels don't collide
   let shift = 0; // minutes of time travel away from now
+  let idleTimer = 0;
+  let scrubDrag = null;
+
+  const scrubEl = document.getElementById('scrub');
+  const trackEl = document.getElementById('track');
+  const dotsEl = document.getElementById('dots');
+  const planEl = document.getElementById('plan');
+  const planStateEl = document.getElementById('plan-state');
+
+  // Snaps to whole 15-minute steps (halves go forward in time), keeps the
+  // preview within three days and restarts the countdown back to live.
+  function setShift(v) {
+    let s = Math.round(Number(v) / STEP) * STEP;
+    if (!Number.isFinite(s)) s = 0;
+    shift = Math.max(-MAX_SHIFT, Math.min(MAX_SHIFT, s)) || 0; // `|| 0` turns -0 into 0
+    clearTimeout(idleTimer);
+    idleTimer = 0;
+    if (shift !== 0) {
+      idleTimer = setTimeout(() => {
+        idleTimer = 0;
+        shift = 0;
+        update();
+      }, IDLE_MS);
+    }
+    update();
+  }
+
+  function endScrubDrag() {
+    if (!scrubDrag) return;
+    const d = scrubDrag;
+    scrubDrag = null;
+    scrubEl.removeEventListener('pointermove', d.move);
+    scrubEl.removeEventListener('pointerup', d.end);
+    scrubEl.removeEventListener('pointercancel', d.end);
+    scrubEl.removeEventListener('lostpointercapture', d.end);
+    scrubEl.classList.remove('active');
+  }
+
+  // One track width is one day. The drag is relative to where it started, so
+  // pressing never jumps the preview to the pressed spot.
+  scrubEl.addEventListener('pointerdown', (e) => {
+    if (e.button !== 0) return;
+    endScrubDrag();
+    const d = {
+      id: e.pointerId,
+      w: trackEl.getBoundingClientRect().width,
+      x0: e.clientX,
+      s0: shift,
+      moved: false,
+    };
+    d.move = (ev) => {
+      if (ev.pointerId !== d.id) return;
+      const dx = ev.clientX - d.x0;
+      if (Math.abs(dx) > DRAG_DEAD_PX) d.moved = true;
+      if (d.moved && d.w > 0) setShift(d.s0 + (dx / d.w) * 1440);
+    };
+    d.end = (ev) => {
+      if (ev.pointerId === d.id) endScrubDrag();
+    };
+    scrubDrag = d;
+    scrubEl.addEventListener('pointermove', d.move);
+    scrubEl.addEventListener('pointerup', d.end);
+    scrubEl.addEventListener('pointercancel', d.end);
+    scrubEl.addEventListener('lostpointercapture', d.end);
+    try {
+      scrubEl.setPointerCapture(e.pointerId);
+    } catch (_) {
+      /* a pointer that is already gone cannot be captured; the drag still works while over the scrubber */
+    }
+    scrubEl.classList.add('active');
+  });
+
+  scrubEl.addEventListener('keydown', (e) => {
+    const step = e.shiftKey ? 60 : STEP;
+    if (e.key === 'ArrowRight' || e.key === 'ArrowUp') {
+      e.preventDefault();
+      setShift(shift + step);
+    } else if (e.key === 'ArrowLeft' || e.key === 'ArrowDown') {
+      e.preventDefault();
+      setShift(shift - step);
+    } else if (e.key === 'Home') {
+      setShift(0);
+    }
+  });
+
+  document.getElementById('btn-now').addEventListener('click', () => setShift(0));
+  document.getElementById('btn-copy').addEventListener('click', () => copyTimes());
+
+  // Timeline: one dot per clock at its local time of day. Clocks a few minutes
+  // apart share a dot; a dot close after the previous one is lifted to a second
+  // level so both labels stay readable.
+  function timelineDots(snap) {
+    const sorted = snap.map((e) => ({ e, pos: e.hf / 24 })).sort((a, b) => a.pos - b.pos);
+    const dots = [];
+    for (const { e, pos } of sorted) {
+      const last = dots[dots.length - 1];
+      if (last && pos - last.pos < MERGE_DIST) {
+        last.codes.push(e.c.code);
+        if (e.isHome) last.home = true;
+      } else {
+        dots.push({ pos, codes: [e.c.code], home: !!e.isHome, st: e.st, up: false });
+      }
+    }
+    let ref = null;
+    for (const d of dots) {
+      if (ref !== null && d.pos - ref < LIFT_DIST) d.up = true;
+      else ref = d.pos;
+    }
+    return dots;
+  }
+
+  function dotMarkup(d) {
+    const colour = STATUS_COLOR[d.st && d.st.k] || STATUS_COLOR.sleep;
+    const label = d.codes.slice(0, 2).join('·') + (d.codes.length > 2 ? '+' : '');
+    const cls = 'dot' + (d.home ? ' home' : '') + (d.up ? ' up' : '');
+    return (
+      '<div class="' + cls + '" style="left:' + (d.pos * 100).toFixed(2) + '%;color:' + colour + '">' +
+      '<i style="background:' + colour + '"></i><b>' + esc(label) + '</b></div>'
+    );
+  }
+
+  function timeText(h, m) {
+    const ft = fmtTime(h, m);
+    return ft.ap ? ft.t + ' ' + ft.ap : ft.t;
+  }
+
   // Footer part of update: plan bar, previewing class, timeline dots, slider values.
   // Called by update with the snapshot and the home entry of the same pass.
-  function updateFooter(snap, homeEntry) {}
+  function updateFooter(snap, homeEntry) {
+    const live = shift === 0;
+    planEl.hidden = live;
+    card.classList.toggle('previewing', !live);
+    if (!live && homeEntry) {
+      planStateEl.textContent = 'Preview · ' + DAYS[homeEntry.dow] + ' ' + timeText(homeEntry.h, homeEntry.m);
+    }
+    dotsEl.innerHTML = timelineDots(snap || []).map(dotMarkup).join('');
+    scrubEl.setAttribute('aria-valuenow', String(shift));
+    scrubEl.setAttribute('aria-valuetext', live ? 'now' : fmtDelta(shift) + ' from now');
+  }
+
+  // The instant the face shows: now, moved by the time-travel offset.
+  function shiftedNow() {
+    return new Date(Date.now() + shift * 60000);
+  }
+
+  // One line per clock, ready to paste into a meeting invitation.
+  function copyText(snap) {
+    return snap
+      .map((e) => {
+        let line = e.date + ' · ' + timeText(e.h, e.m) + ' — ' + e.c.name;
+        if (e.c.label) line += ' (' + e.c.label + ')';
+        if (e.isHome) line += ' ★';
+        return line;
+      })
+      .join('\n');
+  }
+
+  // The asynchronous clipboard refuses without focus or permission; the copy
+  // command through a throw-away text area still works then.
+  function writeClipboard(text) {
+    const viaCommand = () => {
+      const prev = document.activeElement;
+      const ta = document.createElement('textarea');
+      ta.value = text;
+      ta.setAttribute('readonly', '');
+      ta.style.position = 'fixed';
+      ta.style.left = '-9999px';
+      document.body.appendChild(ta);
+      ta.select();
+      try {
+        document.execCommand('copy');
+      } catch (_) {
+        /* nothing more to try */
+      }
+      ta.remove();
+      if (prev && prev !== document.body && typeof prev.focus === 'function') prev.focus();
+    };
+    try {
+      if (navigator.clipboard && navigator.clipboard.writeText) {
+        return navigator.clipboard.writeText(text).catch(viaCommand);
+      }
+    } catch (_) {
+      /* fall through to the copy command */
+    }
+    viaCommand();
+    return Promise.resolve();
+  }
+
+  function copyTimes() {
+    const snap = snapshot(shiftedNow());
+    // With no clocks there is nothing to copy: leave the user's clipboard alone.
+    if (!snap.length) return Promise.resolve();
+    const done = () => toast('Meeting times copied');
+    return writeClipboard(copyText(snap)).then(done, done);
+  }
+
+  if (window.__zwcTest) {
+    Object.assign(window.__zwcTest, { setShift, copyTimes, timelineDots, getShift: () => shift });
+  }
 
   // ==== add-city search and panel ====
-  function openPanel(name) {}
+  // What a blank search offers: the hubs most teams work with.
+  const POPULAR = [
+    'London', 'New York', 'San Francisco', 'Dubai', 'Singapore', 'Tokyo',
+    'Sydney', 'Berlin', 'Bengaluru', 'Lagos', 'São Paulo', 'Toronto',
+  ];
+  const CATALOG_HITS = 30; // catalogue results kept before other zones top the list up
+  const MAX_RESULTS = 40;
+  let panel = null; // "add", "settings" or null
+  let matches = [];
+  let hl = 0;
+  let catalogNames = null;
+
+  const panelAddEl = document.getElementById('panel-add');
+  const panelSettingsEl = document.getElementById('panel-settings');
+  const btnAddEl = document.getElementById('btn-add');
+  const btnSettingsEl = document.getElementById('btn-settings');
+  const qEl = document.getElementById('q');
+  const resultsEl = document.getElementById('results');
+  const slotsEl = document.getElementById('slots');
+
+  // Catalogue cities first, best match first (exact code, name start, name,
+  // country start, country, zone), then zones the catalogue has no city for.
+  function search(query) {
+    const q = norm(String(query == null ? '' : query).trim());
+    if (!q) return POPULAR.map((n) => CATALOG.find((c) => c.name === n)).filter(Boolean);
+    const qz = q.replace(/ /g, '_');
+    const scored = [];
+    CATALOG.forEach((c, i) => {
+      const name = norm(c.name);
+      const country = norm(c.country);
+      let s;
+      if (c.code.toLowerCase() === q) s = 0;
+      else if (name.startsWith(q)) s = 1;
+      else if (name.includes(q)) s = 2;
+      else if (country.startsWith(q)) s = 3;
+      else if (country.includes(q)) s = 4;
+      else if (norm(c.tz).includes(qz)) s = 5;
+      else return;
+      scored.push({ c, s, i });
+    });
+    scored.sort((a, b) => a.s - b.s || a.i - b.i);
+    const out = scored.slice(0, CATALOG_HITS).map((x) => x.c);
+    if (!catalogNames) catalogNames = new Set(CATALOG.map((c) => c.name));
+    for (const z of ZONES) {
+      if (out.length >= MAX_RESULTS) break;
+      if (!norm(z.replace(/_/g, ' ')).includes(q)) continue;
+      const city = cityFromZone(z);
+      // Only an exact namesake hides a zone: "Sao Paulo" still shows beside "São Paulo".
+      if (catalogNames.has(city.name)) continue;
+      out.push(city);
+    }
+    return out;
+  }
+
+  function resultMarkup(c, i, onCard, now, hOff, hasHome) {
+    const added = onCard.has(c.id);
+    const off = offsetMin(c.tz, now);
+    let right;
+    if (added) {
+      right = '✓ Added';
+    } else {
+      const local = new Date(now.getTime() + off * 60000);
+      const ft = fmtTime(local.getUTCHours(), local.getUTCMinutes());
+      right = '<b>' + ft.t + '</b>' + (ft.ap ? ' ' + ft.ap : '');
+      if (hasHome) right += '<br>' + fmtDelta(off - hOff);
+    }
+    return (
+      '<button type="button" class="res' + (i === hl ? ' hl' : '') + (added ? ' added' : '') + '"' +
+      ' data-i="' + i + '" role="option" aria-selected="' + (i === hl) + '">' +
+      '<span><span class="rn">' + esc(c.name) + '</span><br>' +
+      '<span class="rc">' + esc(c.country) + ' · ' + fmtOff(off) + '</span></span>' +
+      '<span class="rt tnum">' + right + '</span></button>'
+    );
+  }
+
+  function renderResults() {
+    if (panel !== 'add' || !S) return;
+    slotsEl.textContent = S.cities.length + '/' + MAX_CITIES;
+    if (S.cities.length >= MAX_CITIES) {
+      resultsEl.innerHTML =
+        '<p class="no-res">All ' + MAX_CITIES + ' clocks are in use.<br>Hover a clock and press × to swap it out.</p>';
+      return;
+    }
+    matches = search(qEl.value);
+    hl = Math.min(hl, Math.max(0, matches.length - 1));
+    if (!matches.length) {
+      resultsEl.innerHTML = '<p class="no-res">No match. Try a country, a bigger nearby city, or an airport code.</p>';
+      return;
+    }
+    // Results always show the live time, even while the footer previews another.
+    const now = new Date();
+    const h = home();
+    const hOff = h ? offsetMin(h.tz, now) : 0;
+    const onCard = new Set(S.cities.map((c) => c.id));
+    resultsEl.innerHTML = matches.map((c, i) => resultMarkup(c, i, onCard, now, hOff, !!h)).join('');
+  }
+
+  function addCity(city) {
+    if (!city) return;
+    if (S.cities.some((c) => c.id === city.id)) return;
+    if (S.cities.length >= MAX_CITIES) {
+      toast(MAX_CITIES + ' clocks max. Remove one first.');
+      return;
+    }
+    const rec = { id: city.id, name: city.name, country: city.country, tz: city.tz, code: city.code };
+    if (city.landmark) rec.landmark = city.landmark;
+    S.cities.push(rec);
+    if (!S.homeId) S.homeId = rec.id;
+    save();
+    build();
+    renderResults();
+    toast('Added ' + city.name);
+    if (S.cities.length >= MAX_CITIES) openPanel(null);
+  }
+
+  // Asking for the open panel again closes it; at most one panel is open.
+  // Names other than the two panels (or none) are ignored.
+  function openPanel(name) {
+    const want = name === 'add' || name === 'settings' ? name : null;
+    if (want === null && name != null && name !== '') return;
+    panel = want === panel ? null : want;
+    panelAddEl.hidden = panel !== 'add';
+    panelSettingsEl.hidden = panel !== 'settings';
+    btnAddEl.classList.toggle('on', panel === 'add');
+    btnSettingsEl.classList.toggle('on', panel === 'settings');
+    if (panel !== 'settings') panelSettingsEl.innerHTML = '';
+    if (panel === 'add') {
+      qEl.value = '';
+      renderResults();
+      requestAnimationFrame(() => {
+        if (panel === 'add') qEl.focus();
+      });
+    } else if (panel === 'settings') {
+      renderSettings();
+    }
+  }
+
+  qEl.addEventListener('input', () => {
+    hl = 0;
+    renderResults();
+  });
+
+  qEl.addEventListener('keydown', (e) => {
+    if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+      e.preventDefault();
+      const n = matches.length;
+      if (!n) return;
+      hl = (hl + (e.key === 'ArrowDown' ? 1 : n - 1)) % n;
+      renderResults();
+      const el = resultsEl.querySelector('.res.hl');
+      if (el) el.scrollIntoView({ block: 'nearest' });
+    } else if (e.key === 'Enter') {
+      if (e.isComposing) return;
+      if (matches[hl]) addCity(matches[hl]);
+    } else if (e.key === 'Escape') {
+      // Closing the search must not also end a running preview.
+      e.stopPropagation();
+      openPanel(null);
+    }
+  });
+
+  resultsEl.addEventListener('click', (e) => {
+    const b = e.target.closest('.res');
+    if (!b || !resultsEl.contains(b)) return;
+    const c = matches[Number(b.dataset.i)];
+    if (c) addCity(c);
+  });
+
+  btnAddEl.addEventListener('click', () => openPanel('add'));
+  document.getElementById('empty-add').addEventListener('click', () => openPanel('add'));
+  document.getElementById('add-close').addEventListener('click', () => openPanel(null));
+  btnSettingsEl.addEventListener('click', () => openPanel('settings'));
+
+  if (window.__zwcTest) {
+    Object.assign(window.__zwcTest, {
+      search, renderResults, addCity, openPanel,
+      getPanel: () => panel, getMatches: () => matches, getHl: () => hl,
+    });
+  }
 
   // ==== settings panel and keyboard shortcuts ====
-  function renderSettings() {}
+  const SEGMENTS = [
+    ['Theme', 'theme', [['forest', 'Forest'], ['paper', 'Paper'], ['auto', 'Auto']]],
+    ['Clock', 'hour12', [[true, '12h'], [false, '24h']]],
+    ['Size', 'size', [['s', 'S'], ['m', 'M'], ['l', 'L']]],
+    ['Layout', 'density', [['scenic', 'Scenic'], ['compact', 'Compact']]],
+  ];
+  const SEG_KEYS = SEGMENTS.map((s) => s[1]);
+  const SWITCHES = [['Always on top', 'alwaysOnTop'], ['Launch at login', 'openAtLogin']];
+  const SITE_PATH = '/?ref=world-clock';
+
+  function setRow(label, control) {
+    return '<div class="set-row"><span>' + label + '</span>' + control + '</div>';
+  }
+
+  function segMarkup(key, choices) {
+    const cur = String(S[key]);
+    return (
+      '<span class="seg" data-key="' + key + '">' +
+      choices
+        .map(([v, text]) => {
+          const on = String(v) === cur;
+          return '<button type="button" data-v="' + v + '"' + (on ? ' class="on"' : '') + ' aria-pressed="' + on + '">' + text + '</button>';
+        })
+        .join('') +
+      '</span>'
+    );
+  }
+
+  function hourSelect(id, label, from, to, current) {
+    let html = '<select id="' + id + '" aria-label="' + label + '">';
+    for (let h = from; h <= to; h++) {
+      html += '<option value="' + h + '"' + (h === Number(current) ? ' selected' : '') + '>' + timeText(h, 0) + '</option>';
+    }
+    return html + '</select>';
+  }
+
+  function switchMarkup(label, key) {
+    const on = !!OS[key];
+    return (
+      '<button type="button" class="switch' + (on ? ' on' : '') + '" data-os="' + key + '" role="switch"' +
+      ' aria-checked="' + on + '" aria-label="' + label + '"></button>'
+    );
+  }
+
+  function renderSettings() {
+    if (!S) return;
+    const opacity = OS.opacity == null || !Number.isFinite(Number(OS.opacity)) ? 1 : Number(OS.opacity);
+    let html = SEGMENTS.map(([label, key, choices]) => setRow(label, segMarkup(key, choices))).join('');
+    html += setRow(
+      'Work hours<small>Used for "good time to call"</small>',
+      '<span>' + hourSelect('ws', 'Work starts', 5, 12, S.workStart) + ' – ' + hourSelect('we', 'Work ends', 13, 23, S.workEnd) + '</span>'
+    );
+    html += setRow(
+      'Opacity',
+      '<input type="range" id="op" min="40" max="100" value="' + Math.round(opacity * 100) + '" aria-label="Opacity">'
+    );
+    html += SWITCHES.map(([label, key]) => setRow(label, switchMarkup(label, key))).join('');
+    html +=
+      '<div class="set-foot"><span>Show / hide: <b>' + (OS.platform === 'darwin' ? '⌘⌥⇧W' : 'Ctrl+Alt+Shift+W') + '</b></span>' +
+      '<button type="button" id="site">Plan with your team at quorvane →</button></div>';
+    panelSettingsEl.innerHTML = html;
+  }
+
+  // The panel is rebuilt after every change; put keyboard focus back on the
+  // control that was used so the panel stays usable from the keyboard.
+  function refocus(selector) {
+    const el = panelSettingsEl.querySelector(selector);
+    if (el) el.focus();
+  }
+
+  panelSettingsEl.addEventListener('click', (e) => {
+    const choice = e.target.closest('.seg button');
+    if (choice && panelSettingsEl.contains(choice)) {
+      const key = choice.parentElement.dataset.key;
+      if (!SEG_KEYS.includes(key)) return;
+      const v = choice.dataset.v;
+      S[key] = key === 'hour12' ? v === 'true' : v;
+      save();
+      applyLook();
+      renderSettings();
+      update();
+      refocus('.seg[data-key="' + key + '"] button[data-v="' + v + '"]');
+      return;
+    }
+    const sw = e.target.closest('.switch');
+    if (sw && panelSettingsEl.contains(sw)) {
+      const key = sw.dataset.os;
+      if (!SWITCHES.some((s) => s[1] === key)) return;
+      OS[key] = !OS[key];
+      desk.setOS({ [key]: OS[key] });
+      renderSettings();
+      refocus('.switch[data-os="' + key + '"]');
+      return;
+    }
+    if (e.target.closest('#site')) desk.openSite(SITE_PATH);
+  });
+
+  panelSettingsEl.addEventListener('change', (e) => {
+    const id = e.target.id;
+    if (id !== 'ws' && id !== 'we') return;
+    const h = Number(e.target.value);
+    if (!Number.isInteger(h)) return;
+    S[id === 'ws' ? 'workStart' : 'workEnd'] = h;
+    save();
+    update();
+  });
+
+  // Opacity follows the slider while it is dragged, not only on release.
+  panelSettingsEl.addEventListener('input', (e) => {
+    if (e.target.id !== 'op') return;
+    const o = Number(e.target.value) / 100;
+    if (!Number.isFinite(o)) return;
+    OS.opacity = o;
+    desk.setOS({ opacity: o });
+  });
+
+  function hasTextSelection() {
+    const a = document.activeElement;
+    if (a && (a.tagName === 'INPUT' || a.tagName === 'TEXTAREA')) {
+      try {
+        if (a.selectionStart != null && a.selectionStart !== a.selectionEnd) return true;
+      } catch (_) {
+        /* inputs without a text selection */
+      }
+    }
+    const sel = window.getSelection();
+    return !!sel && sel.toString().length > 0;
+  }
+
+  document.addEventListener('keydown', (e) => {
+    const mod = e.ctrlKey || e.metaKey;
+    const key = typeof e.key === 'string' ? e.key.toLowerCase() : '';
+    if (mod && key === 'n') {
+      e.preventDefault();
+      openPanel('add');
+    }
+    if (mod && key === ',') {
+      e.preventDefault();
+      openPanel('settings');
+    }
+    if (e.key === 'Escape' && !e.defaultPrevented) {
+      if (panel) openPanel(null);
+      else if (shift !== 0) setShift(0);
+    }
+    // Copying while previewing means copying the meeting times, unless the
+    // user has selected some text to copy instead.
+    if (mod && key === 'c' && shift !== 0 && !hasTextSelection()) {
+      e.preventDefault();
+      copyTimes();
+    }
+  });
+
+  if (window.__zwcTest) Object.assign(window.__zwcTest, { renderSettings });
 
   // ==== boot ====
   document.getElementById('btn-hide').addEventListener('click', () => desk.hide());

@@ -267,7 +267,10 @@ export async function openPage(options = {}) {
     if (m.type() === 'error') errors.push(`console: ${m.text()}`);
   });
   if (now !== null) {
-    await page.clock.install({ time: new Date(now) });
+    // Pausing moves the clock forward to `now`; starting a second earlier
+    // keeps it from having already run past `now` when the page replays it.
+    const start = new Date(new Date(now).getTime() - (paused ? 1000 : 0));
+    await page.clock.install({ time: start });
     if (paused) await page.clock.pauseAt(new Date(now));
   }
   await page.addInitScript(pageSetup, { storage, storageFault, testHooks });
