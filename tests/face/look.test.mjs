@@ -1,0 +1,181 @@
+// The look on the card (theme, size, density, list height cap), the notice
+// line and the window fit, in headless Chromium with a fixed clock.
+import { test, describe, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { openPage, closeBrowser } from './harness.mjs';
+
+after(closeBrowser);
+
+const T = { timeout: 30000 };
+const KEY = 'zq-world-clock';
+const TOKYO = { id: 'Tokyo|Asia/Tokyo', name: 'Tokyo', country: 'Japan', tz: 'Asia/Tokyo', code: 'TYO', landmark: 'tokyotower' };
+
+function record(extra = {}) {
+  return {
+    version: 1, cities: [TOKYO], homeId: TOKYO.id, theme: 'forest', hour12: true,
+    size: 'm', density: 'scenic', workStart: 9, workEnd: 18, ...extra,
+  };
+}
+
+// The available screen height is whatever the test says it is.
+function fakeScreen() {
+  window.__availHeight = 1400;
+  Object.defineProperty(screen, 'availHeight', { configurable: true, get: () => window.__availHeight });
+}
+
+const open = (opts = {}) =>
+  openPage({ testHooks: true, paused: true, initScript: fakeScreen, storage: { [KEY]: record(opts.extra) }, ...opts });
+
+const look = (page) =>
+  page.$eval('#card', (c) => ({
+    theme: c.dataset.theme,
+    size: c.dataset.size,
+    density: c.dataset.density,
+    listMax: c.style.getPropertyValue('--list-max'),
+  }));
+
+describe('applyLook', () => {
+  test('"auto" follows the system colour scheme, at once', T, async () => {
+    const p = await open({ extra: { theme: 'auto', density: 'compact' }, colorScheme: 'dark' });
+    try {
+      assert.deepEqual(await look(p.page), { theme: 'forest', size: 'm', density: 'compact', listMax: '954px' });
+      await p.page.emulateMedia({ colorScheme: 'light' });
+      await p.page.waitForFunction(() => document.getElementById('card').dataset.theme === 'paper', null, { timeout: 5000 });
+      // The ring glyph follows at the next refresh of the rows.
+      await p.clock.runFor(20000);
+      const glyph = await p.page.$eval('#list .row .ring g', (g) => g.getAttribute('fill'));
+      assert.ok(['#b8893a', '#526659'].includes(glyph), glyph);
+      assert.deepEqual(p.errors.filter((e) => e.startsWith('pageerror')), []);
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('a chosen theme ignores the system scheme', T, async () => {
+    const p = await open({ extra: { theme: 'paper' }, colorScheme: 'dark' });
+    try {
+      assert.equal((await look(p.page)).theme, 'paper');
+      await p.page.emulateMedia({ colorScheme: 'light' });
+      await p.page.evaluate(() => window.__zwcTest.getS().theme = 'forest');
+      await p.page.emulateMedia({ colorScheme: 'dark' });
+      // Without an explicit applyLook the card keeps what was applied.
+      assert.equal((await look(p.page)).theme, 'paper');
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('list height cap by size and screen height, with its floor', T, async () => {
+    const p = await open();
+    try {
+      const cases = [
+        // [size, available height, --list-max]
+        ['m', 1400, '954px'],
+        ['s', 1400, '1150px'],
+        ['l', 1400, `${(1400 * 0.86) / 1.16 - 250}px`],
+        ['xl', 1400, '954px'],
+        ['m', 800, '520px'],
+      ];
+      for (const [size, h, want] of cases) {
+        const got = await p.page.evaluate(([s, a]) => {
+          window.__availHeight = a;
+          window.__zwcTest.getS().size = s;
+          window.__zwcTest.applyLook();
+          return document.getElementById('card').style.getPropertyValue('--list-max');
+        }, [size, h]);
+        assert.equal(got, want, `${size} at ${h}`);
+      }
+    } finally {
+      await p.close();
+    }
+  });
+});
+
+describe('toast', () => {
+  const state = (page) =>
+    page.$eval('#toast', (t) => ({ shown: t.classList.contains('show'), html: t.innerHTML, pe: t.style.pointerEvents }));
+
+  test('plain notice: escaped, shown 1.8 s, takes no clicks', T, async () => {
+    const p = await open();
+    try {
+      await p.page.evaluate(() => window.__zwcTest.toast('<i>Tom</i> & "Jerry"'));
+      assert.deepEqual(await state(p.page), { shown: true, html: '&lt;i&gt;Tom&lt;/i&gt; &amp; "Jerry"', pe: '' });
+      await p.clock.runFor(1799);
+      assert.equal((await state(p.page)).shown, true);
+      await p.clock.runFor(1);
+      assert.equal((await state(p.page)).shown, false);
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('notice with an action: 5 s, clickable, runs once and hides; a later notice replaces it', T, async () => {
+    const p = await open();
+    try {
+      const offer = () =>
+        p.page.evaluate(() => {
+          window.__ran = 0;
+          window.__zwcTest.toast('Removed Tokyo', 'Undo', () => window.__ran++);
+        });
+      await offer();
+      let s = await state(p.page);
+      assert.equal(s.shown, true);
+      assert.equal(s.pe, 'auto');
+      assert.equal(await p.page.$eval('#toast button', (b) => [b.className, b.textContent, b.style.color, b.style.marginLeft, b.style.textDecoration].join('|')),
+        'link|Undo|rgb(14, 42, 31)|6px|underline');
+      await p.clock.runFor(4999);
+      assert.equal((await state(p.page)).shown, true);
+      await p.page.click('#toast button');
+      s = await state(p.page);
+      assert.equal(s.shown, false);
+      assert.equal(s.pe, '');
+      assert.equal(await p.page.evaluate(() => window.__ran), 1);
+
+      // Replaced after two seconds: the new one keeps its own 1.8 s.
+      await offer();
+      await p.clock.runFor(2000);
+      await p.page.evaluate(() => window.__zwcTest.toast('Meeting times copied'));
+      s = await state(p.page);
+      assert.deepEqual(s, { shown: true, html: 'Meeting times copied', pe: '' });
+      await p.clock.runFor(1799);
+      assert.equal((await state(p.page)).shown, true);
+      await p.clock.runFor(1);
+      assert.equal((await state(p.page)).shown, false);
+      await p.clock.runFor(5000);
+      assert.equal(await p.page.evaluate(() => window.__ran), 0);
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('esc covers the five markup characters', T, async () => {
+    const p = await open();
+    try {
+      assert.equal(await p.page.evaluate(() => window.__zwcTest.esc(`<a href="x">Tom's & co</a>`)),
+        '&lt;a href=&quot;x&quot;&gt;Tom&#39;s &amp; co&lt;/a&gt;');
+    } finally {
+      await p.close();
+    }
+  });
+});
+
+describe('window fit', () => {
+  test('every change of the card size is sent to the host', T, async () => {
+    const p = await open({ hostStub: true, now: null, paused: false });
+    try {
+      const fits = async () => (await p.calls()).filter((c) => c.name === 'fit');
+      await p.page.waitForFunction(() => window.__zwcHostStub.state.calls.some((c) => c.name === 'fit'), null, { timeout: 5000 });
+      const before = (await fits()).length;
+      const box = await p.page.$eval('#card', (c) => {
+        c.style.paddingBottom = '37.5px';
+        const r = c.getBoundingClientRect();
+        return { width: r.width, height: r.height };
+      });
+      await p.page.waitForFunction((n) => window.__zwcHostStub.state.calls.filter((c) => c.name === 'fit').length > n, before, { timeout: 5000 });
+      const last = (await fits()).at(-1).args;
+      assert.deepEqual(last, box);
+    } finally {
+      await p.close();
+    }
+  });
+});

@@ -1,0 +1,569 @@
+// Clock rows in headless Chromium: what a row says at fixed instants, the
+// header, and the row actions (home base, rename, remove with Undo, reorder,
+// window move) and the refresh schedule, all with a fixed zone, locale and clock.
+import { test, describe, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { openPage, closeBrowser } from './harness.mjs';
+
+after(closeBrowser);
+
+const T = { timeout: 45000 };
+const KEY = 'zq-world-clock';
+
+const LONDON = { id: 'London|Europe/London', name: 'London', country: 'United Kingdom', tz: 'Europe/London', code: 'LDN', landmark: 'bigben' };
+const NEW_YORK = { id: 'New York|America/New_York', name: 'New York', country: 'United States', tz: 'America/New_York', code: 'NYC', landmark: 'liberty' };
+const TOKYO = { id: 'Tokyo|Asia/Tokyo', name: 'Tokyo', country: 'Japan', tz: 'Asia/Tokyo', code: 'TYO', landmark: 'tokyotower' };
+const KOLKATA = { id: 'Kolkata|Asia/Kolkata', name: 'Kolkata', country: 'India', tz: 'Asia/Kolkata', code: 'CCU', label: 'Priya' };
+const DUBAI = { id: 'Dubai|Asia/Dubai', name: 'Dubai', country: 'United Arab Emirates', tz: 'Asia/Dubai', code: 'DXB' };
+const ALL = [LONDON, NEW_YORK, TOKYO, KOLKATA];
+
+function record(cities, extra = {}) {
+  return {
+    version: 1,
+    cities,
+    homeId: cities.length ? cities[0].id : null,
+    theme: 'forest',
+    hour12: true,
+    size: 'm',
+    density: 'scenic',
+    workStart: 9,
+    workEnd: 18,
+    ...extra,
+  };
+}
+
+// Counts whole writes of the settings record, so "saves nothing" is checkable.
+function countSaves() {
+  const setItem = Storage.prototype.setItem;
+  window.__saves = 0;
+  Storage.prototype.setItem = function (k, v) {
+    if (k === 'zq-world-clock') window.__saves++;
+    return setItem.call(this, k, v);
+  };
+}
+
+async function open(opts = {}) {
+  const p = await openPage({
+    testHooks: true,
+    paused: true,
+    initScript: countSaves,
+    storage: { [KEY]: opts.record || record(ALL) },
+    ...opts,
+  });
+  p.at = async (iso) => {
+    await p.clock.setSystemTime(iso);
+    await p.page.evaluate(() => window.__zwcTest.update());
+  };
+  p.rows = () =>
+    p.page.$$eval('#list .row', (rows) =>
+      rows.map((r) => {
+        const pill = r.querySelector('.pill');
+        return {
+          id: r.dataset.id,
+          home: r.classList.contains('home'),
+          star: !r.querySelector('.star').hidden,
+          name: r.querySelector('.nm').textContent,
+          sub: r.querySelector('.sub').textContent,
+          pill: pill && pill.className,
+          pillText: pill && pill.textContent,
+          t: r.querySelector('.t').textContent,
+          ap: r.querySelector('.ap').textContent,
+          d: r.querySelector('.d').innerHTML,
+          aria: r.getAttribute('aria-label'),
+        };
+      }),
+    );
+  p.stored = () => p.page.evaluate((k) => JSON.parse(localStorage.getItem(k)), KEY);
+  p.saves = () => p.page.evaluate(() => window.__saves);
+  p.toastText = () => p.page.$eval('#toast', (t) => (t.classList.contains('show') ? t.textContent.trim() : null));
+  p.act = async (index, act) => {
+    const row = p.page.locator('#list .row').nth(index);
+    await row.hover();
+    await row.locator(`[data-act="${act}"]`).click();
+  };
+  return p;
+}
+
+describe('row contents at fixed instants', () => {
+  // London is home; New York, Tokyo and Kolkata (labelled "Priya") around it.
+  // Each case: [instant, expected per row as [sub, pill class, pill text, time, marker, date line]].
+  const CASES = [
+    ['2025-03-04T12:00:00Z', 'Tuesday noon in London', [
+      ['United Kingdom · GMT · UTC', 'pill work', 'Your work hours', '12:00', 'PM', 'Tue, Mar 4'],
+      ['United States · EST · UTC −5', 'pill edge', 'Starts in 2h', '7:00', 'AM', 'Tue, Mar 4 · −5h'],
+      ['Japan · UTC +9', 'pill edge', 'After hours', '9:00', 'PM', 'Tue, Mar 4 · +9h'],
+      ['Priya · UTC +5:30', 'pill work', 'Ends in 30m', '5:30', 'PM', 'Tue, Mar 4 · +5h 30m'],
+    ]],
+    ['2025-03-04T17:00:00Z', 'one hour of work left at home; Tokyo tomorrow', [
+      ['United Kingdom · GMT · UTC', 'pill work', 'Wrapping up · 1h', '5:00', 'PM', 'Tue, Mar 4'],
+      ['United States · EST · UTC −5', 'pill work', 'Good time to call', '12:00', 'PM', 'Tue, Mar 4 · −5h'],
+      ['Japan · UTC +9', 'pill sleep', 'Asleep', '2:00', 'AM', 'Wed · <b>Tomorrow</b> · +9h'],
+      ['Priya · UTC +5:30', 'pill sleep', 'Asleep', '10:30', 'PM', 'Tue, Mar 4 · +5h 30m'],
+    ]],
+    ['2025-03-04T00:30:00Z', 'home asleep; New York yesterday', [
+      ['United Kingdom · GMT · UTC', 'pill sleep', 'Your night', '12:30', 'AM', 'Tue, Mar 4'],
+      ['United States · EST · UTC −5', 'pill edge', 'After hours', '7:30', 'PM', 'Mon · <b>Yesterday</b> · −5h'],
+      ['Japan · UTC +9', 'pill work', 'Good time to call', '9:30', 'AM', 'Tue, Mar 4 · +9h'],
+      ['Priya · UTC +5:30', 'pill sleep', 'Asleep', '6:00', 'AM', 'Tue, Mar 4 · +5h 30m'],
+    ]],
+    ['2025-03-04T22:15:00Z', 'work ending elsewhere, starting tomorrow in Tokyo', [
+      ['United Kingdom · GMT · UTC', 'pill sleep', 'Your night', '10:15', 'PM', 'Tue, Mar 4'],
+      ['United States · EST · UTC −5', 'pill work', 'Ends in 45m', '5:15', 'PM', 'Tue, Mar 4 · −5h'],
+      ['Japan · UTC +9', 'pill edge', 'Starts in 1h 45m', '7:15', 'AM', 'Wed · <b>Tomorrow</b> · +9h'],
+      ['Priya · UTC +5:30', 'pill sleep', 'Asleep', '3:45', 'AM', 'Wed · <b>Tomorrow</b> · +5h 30m'],
+    ]],
+    ['2025-03-08T12:00:00Z', 'Saturday', [
+      ['United Kingdom · GMT · UTC', 'pill weekend', 'Your weekend', '12:00', 'PM', 'Sat, Mar 8'],
+      ['United States · EST · UTC −5', 'pill weekend', 'Weekend', '7:00', 'AM', 'Sat, Mar 8 · −5h'],
+      ['Japan · UTC +9', 'pill weekend', 'Weekend', '9:00', 'PM', 'Sat, Mar 8 · +9h'],
+      ['Priya · UTC +5:30', 'pill weekend', 'Weekend', '5:30', 'PM', 'Sat, Mar 8 · +5h 30m'],
+    ]],
+    ['2025-07-01T12:00:00Z', 'summer time: GMT+1 is no abbreviation', [
+      ['United Kingdom · UTC +1', 'pill work', 'Your work hours', '1:00', 'PM', 'Tue, Jul 1'],
+      ['United States · EDT · UTC −4', 'pill edge', 'Starts in 1h', '8:00', 'AM', 'Tue, Jul 1 · −5h'],
+      ['Japan · UTC +9', 'pill edge', 'After hours', '9:00', 'PM', 'Tue, Jul 1 · +8h'],
+      ['Priya · UTC +5:30', 'pill work', 'Ends in 30m', '5:30', 'PM', 'Tue, Jul 1 · +4h 30m'],
+    ]],
+  ];
+
+  test('sub line, pill, time, marker, date line and aria-label', T, async () => {
+    const p = await open();
+    try {
+      for (const [instant, why, expected] of CASES) {
+        await p.at(instant);
+        const rows = await p.rows();
+        assert.equal(rows.length, 4, why);
+        rows.forEach((r, i) => {
+          const [sub, pill, pillText, t, ap, d] = expected[i];
+          const what = `${why}: ${r.name}`;
+          assert.deepEqual([r.sub, r.pill, r.pillText, r.t, r.ap, r.d], [sub, pill, pillText, t, ap, d], what);
+          const date = d.startsWith('Wed ·') || d.startsWith('Mon ·') ? null : d.split(' · ')[0];
+          if (date) assert.equal(r.aria, `${r.name}: ${t} ${ap}, ${date}`, what);
+        });
+      }
+      // The Tomorrow/Yesterday rows still name the full date in their label.
+      await p.at('2025-03-04T17:00:00Z');
+      assert.equal((await p.rows())[2].aria, 'Tokyo: 2:00 AM, Wed, Mar 5');
+      assert.deepEqual(p.errors.filter((e) => e.startsWith('pageerror')), []);
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('home star, the label markup and the day ring', T, async () => {
+    const p = await open();
+    try {
+      await p.at('2025-03-04T12:00:00Z');
+      const rows = await p.rows();
+      assert.deepEqual(rows.map((r) => [r.home, r.star]), [[true, true], [false, false], [false, false], [false, false]]);
+      const r = await p.page.$eval('#list .row:nth-child(4)', (row) => ({
+        who: row.querySelector('.sub .who').textContent,
+        arc: row.querySelector('.ring circle:nth-of-type(2)').getAttribute('stroke-dasharray'),
+        color: row.querySelector('.ring circle:nth-of-type(2)').getAttribute('stroke'),
+        glyph: row.querySelector('.ring g').getAttribute('fill'),
+      }));
+      // Kolkata at 17:30: 17.5 / 24 of the 131.9-long circle, work colour, sun.
+      assert.deepEqual(r, { who: 'Priya', arc: '96.2 131.9', color: '#7fcf9f', glyph: '#f1c96b' });
+      // Night at 21:00 in Tokyo: the moon in the night colour.
+      assert.equal(await p.page.$eval('#list .row:nth-child(3) .ring g', (g) => g.getAttribute('fill')), '#c9d3e6');
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('24-hour clock: no marker in the time or the label', T, async () => {
+    const p = await open({ record: record([LONDON, NEW_YORK], { hour12: false }) });
+    try {
+      await p.at('2025-03-04T09:03:00Z');
+      const rows = await p.rows();
+      assert.deepEqual(rows.map((r) => [r.t, r.ap, r.aria]), [
+        ['09:03', '', 'London: 09:03, Tue, Mar 4'],
+        ['04:03', '', 'New York: 04:03, Tue, Mar 4'],
+      ]);
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('two days apart shows the full date, not Tomorrow or Yesterday', T, async () => {
+    const KIRITIMATI = { id: 'Kiritimati|Pacific/Kiritimati', name: 'Kiritimati', country: 'Kiribati', tz: 'Pacific/Kiritimati', code: 'KIR' };
+    const PAGO = { id: 'Pago Pago|Pacific/Pago_Pago', name: 'Pago Pago', country: 'American Samoa', tz: 'Pacific/Pago_Pago', code: 'PPG' };
+    const p = await open({ record: record([KIRITIMATI, PAGO]) });
+    try {
+      await p.at('2025-03-04T10:30:00Z');
+      assert.deepEqual((await p.rows()).map((r) => r.d), ['Wed, Mar 5', 'Mon, Mar 3 · −25h']);
+      await p.page.evaluate((id) => window.__zwcTest.setHome(id), PAGO.id);
+      assert.deepEqual((await p.rows()).map((r) => r.d), ['Wed, Mar 5 · +25h', 'Mon, Mar 3']);
+    } finally {
+      await p.close();
+    }
+  });
+});
+
+describe('header and in-place updates', () => {
+  test('date, Live or Planning, tagline; rows and unchanged scenes kept', T, async () => {
+    const p = await open();
+    try {
+      await p.at('2025-03-04T12:00:00Z');
+      const head = () =>
+        p.page.evaluate(() => ({
+          date: document.getElementById('today-date').textContent,
+          state: document.getElementById('today-state').textContent,
+          planning: document.getElementById('today-state').classList.contains('planning'),
+          tagline: document.getElementById('tagline').innerHTML,
+        }));
+      assert.deepEqual(await head(), { date: 'Tue, Mar 4', state: 'Live', planning: false, tagline: '4 cities. <em>No borders.</em>' });
+
+      // Mark the elements; a plain refresh must keep them (no rebuild) and must
+      // not re-insert a skyline that is still in the same ten-minute step.
+      await p.page.evaluate(() => {
+        document.querySelectorAll('#list .row').forEach((r) => {
+          r.__mark = true;
+          r.querySelector('.scene').firstElementChild.__mark = true;
+        });
+      });
+      const marks = () =>
+        p.page.$$eval('#list .row', (rs) => rs.map((r) => [!!r.__mark, !!r.querySelector('.scene').firstElementChild.__mark]));
+      await p.at('2025-03-04T12:05:00Z');
+      assert.deepEqual(await marks(), [[true, true], [true, true], [true, true], [true, true]]);
+      await p.at('2025-03-04T12:10:00Z');
+      assert.deepEqual(await marks(), [[true, false], [true, false], [true, false], [true, false]]);
+
+      await p.page.evaluate(() => window.__zwcTest.setShift(120));
+      assert.deepEqual(await head(), { date: 'Tue, Mar 4', state: 'Planning', planning: true, tagline: 'Previewing <em>2h ahead</em>' });
+      assert.equal((await p.rows())[0].t, '2:10');
+      await p.page.evaluate(() => window.__zwcTest.setShift(0));
+      assert.equal((await head()).state, 'Live');
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('one city says "1 city"', T, async () => {
+    const p = await open({ record: record([TOKYO]) });
+    try {
+      assert.equal(await p.page.$eval('#tagline', (t) => t.innerHTML), '1 city. <em>No borders.</em>');
+    } finally {
+      await p.close();
+    }
+  });
+});
+
+describe('row actions', () => {
+  test('make home base: in place, saved, noticed, also when already home', T, async () => {
+    const p = await open();
+    try {
+      await p.at('2025-03-04T12:00:00Z');
+      await p.page.evaluate(() => document.querySelectorAll('#list .row').forEach((r) => (r.__mark = true)));
+      const saves = await p.saves();
+      await p.act(1, 'home');
+      const rows = await p.rows();
+      assert.deepEqual(rows.map((r) => [r.home, r.star]), [[false, false], [true, true], [false, false], [false, false]]);
+      assert.equal(rows[1].pillText, 'Starts in 2h');
+      assert.equal(rows[1].d, 'Tue, Mar 4');
+      assert.deepEqual([rows[0].pillText, rows[0].d], ['Good time to call', 'Tue, Mar 4 · +5h']);
+      assert.equal((await p.stored()).homeId, NEW_YORK.id);
+      assert.equal(await p.toastText(), 'New York is now home base');
+      assert.ok(await p.page.$$eval('#list .row', (rs) => rs.every((r) => r.__mark)), 'rows were rebuilt');
+      assert.equal(await p.saves(), saves + 1);
+
+      await p.clock.runFor(2000);
+      assert.equal(await p.toastText(), null);
+      await p.act(1, 'home');
+      assert.equal(await p.saves(), saves + 2);
+      assert.equal(await p.toastText(), 'New York is now home base');
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('rename: commit, markup kept literal, blank removes, Escape cancels', T, async () => {
+    const p = await open();
+    try {
+      const field = p.page.locator('#list .row:nth-child(2) input.rename');
+      await p.act(1, 'rename');
+      assert.equal(await field.getAttribute('placeholder'), 'Teammate or team, e.g. Vellamy · Design');
+      assert.equal(await field.getAttribute('maxlength'), '32');
+      await field.pressSequentially('  <b>Ana</b> & "co"  ');
+      await field.press('Enter');
+      assert.equal(await field.count(), 0);
+      const sub = await p.page.$eval('#list .row:nth-child(2) .sub', (s) => ({ who: s.querySelector('.who').textContent, bold: s.querySelectorAll('b').length }));
+      assert.deepEqual(sub, { who: '<b>Ana</b> & "co"', bold: 0 });
+      assert.equal((await p.stored()).cities[1].label, '<b>Ana</b> & "co"');
+
+      // Reopened, the field holds the label as typed, quotes included.
+      await p.act(1, 'rename');
+      assert.equal(await field.inputValue(), '<b>Ana</b> & "co"');
+      await field.fill('Ana');
+      await field.press('Escape');
+      assert.equal((await p.rows())[1].sub, '<b>Ana</b> & "co" · EST · UTC −5');
+      assert.equal((await p.stored()).cities[1].label, '<b>Ana</b> & "co"');
+
+      // Only blanks: the label goes, the country comes back.
+      await p.act(1, 'rename');
+      await field.fill('   ');
+      await field.press('Enter');
+      assert.equal((await p.rows())[1].sub, 'United States · EST · UTC −5');
+      assert.equal('label' in (await p.stored()).cities[1], false);
+
+      // Leaving the field commits, like Enter.
+      await p.act(2, 'rename');
+      await p.page.locator('#list .row:nth-child(3) input.rename').fill('Kenji');
+      await p.page.click('#tagline');
+      assert.equal((await p.rows())[2].sub, 'Kenji · UTC +9');
+      assert.equal((await p.stored()).cities[2].label, 'Kenji');
+      assert.deepEqual(p.errors.filter((e) => e.startsWith('pageerror')), []);
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('rename by double click; Escape keeps an open panel and a preview', T, async () => {
+    const p = await open();
+    try {
+      await p.page.evaluate(() => window.__zwcTest.setShift(60));
+      await p.page.click('#btn-settings');
+      assert.equal(await p.page.$eval('#panel-settings', (e) => e.hidden), false);
+      await p.page.dblclick('#list .row:nth-child(1) .nm');
+      const field = p.page.locator('#list .row:nth-child(1) input.rename');
+      assert.equal(await field.count(), 1);
+      await field.fill('Me');
+      await field.press('Escape');
+      assert.equal(await field.count(), 0);
+      assert.equal(await p.page.$eval('#panel-settings', (e) => e.hidden), false);
+      assert.equal(await p.page.evaluate(() => window.__zwcTest.getShift()), 60);
+      assert.equal('label' in (await p.stored()).cities[0], false);
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('a refresh while a rename is open keeps what is being typed', T, async () => {
+    const p = await open();
+    try {
+      await p.act(2, 'rename');
+      const field = p.page.locator('#list .row:nth-child(3) input.rename');
+      await field.pressSequentially('Ken');
+      await p.clock.runFor(61000); // the 20-second refresh and a minute tick
+      assert.equal(await field.inputValue(), 'Ken');
+      assert.ok(await field.evaluate((f) => document.activeElement === f));
+      await field.pressSequentially('ji');
+      await field.press('Enter');
+      assert.equal((await p.rows())[2].sub, 'Kenji · UTC +9');
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('remove and Undo: position, home base, new row', T, async () => {
+    const p = await open();
+    try {
+      await p.act(2, 'remove');
+      assert.deepEqual((await p.rows()).map((r) => r.name), ['London', 'New York', 'Kolkata']);
+      assert.deepEqual((await p.stored()).cities.map((c) => c.name), ['London', 'New York', 'Kolkata']);
+      assert.equal(await p.toastText(), 'Removed Tokyo Undo');
+      assert.equal(await p.page.$eval('#toast', (t) => t.style.pointerEvents), 'auto');
+      await p.clock.runFor(4000); // still offered after four seconds
+      await p.page.click('#toast button');
+      assert.deepEqual((await p.rows()).map((r) => r.name), ['London', 'New York', 'Tokyo', 'Kolkata']);
+      assert.deepEqual((await p.stored()).cities.map((c) => c.name), ['London', 'New York', 'Tokyo', 'Kolkata']);
+      assert.deepEqual(await p.page.$$eval('#list .row', (rs) => rs.map((r) => r.classList.contains('new'))), [false, false, true, false]);
+      assert.equal(await p.toastText(), null);
+
+      // The home base: the next first city takes over, and Undo gives it back.
+      await p.act(0, 'remove');
+      assert.equal((await p.stored()).homeId, NEW_YORK.id);
+      assert.deepEqual((await p.rows()).map((r) => r.home), [true, false, false]);
+      await p.page.click('#toast button');
+      assert.equal((await p.stored()).homeId, LONDON.id);
+      assert.deepEqual((await p.rows()).map((r) => [r.name, r.home]), [['London', true], ['New York', false], ['Tokyo', false], ['Kolkata', false]]);
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('removing the last city: empty state, no footer, header keeps its date', T, async () => {
+    const p = await open({ record: record([TOKYO]) });
+    try {
+      await p.at('2025-03-04T12:00:00Z');
+      await p.act(0, 'remove');
+      const s = await p.page.evaluate(() => ({
+        rows: document.querySelectorAll('#list .row').length,
+        empty: document.getElementById('empty').hidden,
+        foot: document.getElementById('foot').hidden,
+        tagline: document.getElementById('tagline').innerHTML,
+        date: document.getElementById('today-date').textContent,
+      }));
+      assert.deepEqual(s, { rows: 0, empty: false, foot: true, tagline: '0 cities. <em>No borders.</em>', date: 'Tue, Mar 4' });
+      assert.equal((await p.stored()).homeId, null);
+      await p.page.click('#toast button');
+      assert.deepEqual((await p.rows()).map((r) => [r.name, r.home]), [['Tokyo', true]]);
+      assert.equal(await p.page.$eval('#foot', (f) => f.hidden), false);
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('Undo refuses a fifth clock and a city already back, and says why', T, async () => {
+    const p = await open();
+    try {
+      // Another city takes the free slot while the Undo notice is up.
+      await p.act(1, 'remove');
+      await p.page.evaluate((c) => {
+        window.__zwcTest.getS().cities.push(c);
+        window.__zwcTest.build();
+      }, DUBAI);
+      const saves = await p.saves();
+      await p.page.click('#toast button');
+      assert.deepEqual((await p.rows()).map((r) => r.name), ['London', 'Tokyo', 'Kolkata', 'Dubai']);
+      assert.equal(await p.toastText(), '4 clocks max. Remove one to bring New York back.');
+      assert.equal(await p.saves(), saves);
+
+      // The same city added again while its Undo is up.
+      await p.act(3, 'remove');
+      await p.page.evaluate((c) => {
+        window.__zwcTest.getS().cities.push(c);
+        window.__zwcTest.build();
+      }, DUBAI);
+      await p.page.click('#toast button');
+      assert.deepEqual((await p.rows()).map((r) => r.name), ['London', 'Tokyo', 'Kolkata', 'Dubai']);
+      assert.equal(await p.toastText(), 'Dubai is already back on the list');
+    } finally {
+      await p.close();
+    }
+  });
+});
+
+describe('reorder by the grip', () => {
+  // Drags the grip of row `index` by `pitches` row pitches (row height + 8).
+  async function dragGrip(p, index, pitches, { release = true } = {}) {
+    const grip = p.page.locator('#list .row').nth(index).locator('.grip');
+    await p.page.locator('#list .row').nth(index).hover();
+    const box = await grip.boundingBox();
+    const rowBox = await p.page.locator('#list .row').nth(index).boundingBox();
+    const pitch = rowBox.height + 8;
+    const x = box.x + box.width / 2;
+    const y = box.y + box.height / 2;
+    await p.page.mouse.move(x, y);
+    await p.page.mouse.down();
+    await p.page.mouse.move(x, y + (pitch * pitches) / 2, { steps: 3 });
+    await p.page.mouse.move(x, y + pitch * pitches, { steps: 3 });
+    if (release) await p.page.mouse.up();
+    return pitch;
+  }
+  const names = async (p) => (await p.rows()).map((r) => r.name);
+
+  test('a short drag changes and saves nothing', T, async () => {
+    const p = await open();
+    try {
+      const saves = await p.saves();
+      await dragGrip(p, 1, 0.45);
+      assert.deepEqual(await names(p), ['London', 'New York', 'Tokyo', 'Kolkata']);
+      assert.equal(await p.saves(), saves);
+      assert.equal(await p.page.$$eval('#list .row', (rs) => rs.some((r) => r.style.transform || r.classList.contains('dragging'))), false);
+      assert.equal(await p.page.$eval('#card', (c) => c.classList.contains('moving')), false);
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('rows make way during the drag; the drop moves and saves', T, async () => {
+    const p = await open();
+    try {
+      const pitch = await dragGrip(p, 0, 1.6, { release: false });
+      const during = await p.page.$$eval('#list .row', (rs) => rs.map((r) => [r.classList.contains('dragging'), r.style.transform]));
+      assert.equal(during[0][0], true);
+      assert.deepEqual(during.slice(1).map((d) => d[1]), [`translateY(${-pitch}px)`, `translateY(${-pitch}px)`, '']);
+      await p.page.mouse.up();
+      assert.deepEqual(await names(p), ['New York', 'Tokyo', 'London', 'Kolkata']);
+      assert.deepEqual((await p.stored()).cities.map((c) => c.name), ['New York', 'Tokyo', 'London', 'Kolkata']);
+      // The home base follows its city, not its place.
+      assert.equal((await p.rows())[2].home, true);
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('drags far past either end stop at the first or last place', T, async () => {
+    const p = await open();
+    try {
+      await dragGrip(p, 2, -10);
+      assert.deepEqual(await names(p), ['Tokyo', 'London', 'New York', 'Kolkata']);
+      await dragGrip(p, 1, 10);
+      assert.deepEqual(await names(p), ['Tokyo', 'New York', 'Kolkata', 'London']);
+    } finally {
+      await p.close();
+    }
+  });
+});
+
+describe('moving the window', () => {
+  test('a press outside the controls moves the window; controls do not', T, async () => {
+    const p = await open({ hostStub: true });
+    try {
+      const drags = async () => (await p.calls()).filter((c) => c.name === 'drag').length;
+      const box = await p.page.locator('.head .title h1').boundingBox();
+      await p.page.mouse.move(box.x + 5, box.y + 5);
+      await p.page.mouse.down();
+      assert.equal(await p.page.$eval('#card', (c) => c.classList.contains('moving')), true);
+      assert.equal(await drags(), 1);
+      await p.page.mouse.up();
+      assert.equal(await p.page.$eval('#card', (c) => c.classList.contains('moving')), false);
+
+      // A row outside its grip and tools is a handle too.
+      const t = await p.page.locator('#list .row:nth-child(2) .t').boundingBox();
+      await p.page.mouse.move(t.x + 2, t.y + 2);
+      await p.page.mouse.down();
+      await p.page.mouse.up();
+      assert.equal(await drags(), 2);
+
+      for (const sel of ['#btn-add', '#scrub', '#list .row:nth-child(1) .grip']) {
+        await p.page.locator('#list .row:nth-child(1)').hover();
+        const b = await p.page.locator(sel).boundingBox();
+        await p.page.mouse.move(b.x + b.width / 2, b.y + b.height / 2);
+        await p.page.mouse.down();
+        await p.page.mouse.up();
+      }
+      assert.equal(await drags(), 2);
+    } finally {
+      await p.close();
+    }
+  });
+});
+
+describe('refresh schedule', () => {
+  test('50 ms after each minute, every 20 s, on becoming visible', T, async () => {
+    const p = await open({ now: '2025-03-04T12:00:30Z' });
+    try {
+      // Every update rewrites the header date: count the rewrites.
+      await p.page.evaluate(() => {
+        window.__updates = 0;
+        new MutationObserver((ms) => (window.__updates += ms.length)).observe(document.getElementById('today-date'), { childList: true });
+      });
+      const updates = () => p.page.evaluate(() => window.__updates);
+      const time = async () => (await p.rows())[0].t;
+
+      await p.clock.runFor(20000); // 12:00:50, the 20-second refresh
+      assert.equal(await updates(), 1);
+      await p.clock.runFor(10049); // 12:01:00.049
+      assert.equal(await time(), '12:00');
+      await p.clock.runFor(1); // 12:01:00.050
+      assert.equal(await time(), '12:01');
+      assert.equal(await updates(), 2);
+      await p.clock.runFor(60000); // 12:02:00.050: the next tick and the refreshes at :10, :30, :50
+      assert.equal(await time(), '12:02');
+      assert.equal(await updates(), 6);
+
+      await p.page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+      assert.equal(await updates(), 7);
+
+      // A jump of the system clock (resume from sleep): right within 20 s,
+      // although the tick still waits for the old boundary.
+      await p.clock.setSystemTime('2025-03-04T15:37:10Z');
+      await p.clock.runFor(20000);
+      assert.equal(await time(), '3:37');
+    } finally {
+      await p.close();
+    }
+  });
+});
