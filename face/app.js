@@ -490,6 +490,9 @@
     document.getElementById('empty').hidden = !none;
     document.getElementById('foot').hidden = none;
     update();
+    // An open add panel follows removals and undo: its counter and, once a
+    // slot is free again, its results.
+    renderResults();
   }
 
   // What the hour means for a call, seen from the home base or from a teammate.

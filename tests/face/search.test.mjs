@@ -211,6 +211,13 @@ test('the fourth city closes the panel; at four, Enter and clicks add nothing mo
     await page.evaluate(() => window.__zwcTest.addCity({ id: 'Lima|America/Lima', name: 'Lima', country: 'Peru', tz: 'America/Lima', code: 'LIM' }));
     assert.equal(await page.evaluate(() => document.getElementById('toast').textContent), '4 clocks max. Remove one first.');
     assert.equal(await page.evaluate(() => window.__zwcTest.getS().cities.length), 4);
+
+    // Swapping a clock out as the message suggests frees the panel at once.
+    await page.evaluate((id) => window.__zwcTest.removeCity(id), TYO.id);
+    const freed = await results(page);
+    assert.equal(freed.slots, '3/4');
+    assert.equal(freed.message, null);
+    assert.equal(freed.items[0].name, 'London');
     assert.deepEqual(pageErrors(errors), []);
   } finally {
     await close();
