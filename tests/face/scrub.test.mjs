@@ -318,6 +318,22 @@ test('Ctrl+C copies the meeting times only while previewing with nothing selecte
   }
 });
 
+test('with no clocks there is nothing to copy: the clipboard is left alone and nothing is claimed', T, async () => {
+  const { page, errors, close } = await open([], { extra: { homeId: null } });
+  try {
+    await grantClipboard(page);
+    await page.evaluate(() => navigator.clipboard.writeText('untouched'));
+    await setShift(page, 60);
+    await page.keyboard.press('Control+C');
+    await page.evaluate(() => window.__zwcTest.copyTimes());
+    assert.equal(await clipboard(page), 'untouched');
+    assert.equal(await toastText(page), '');
+    assert.deepEqual(pageErrors(errors), []);
+  } finally {
+    await close();
+  }
+});
+
 test('a refused clipboard falls back to the copy command and still confirms', T, async () => {
   const initScript = () => {
     window.__copied = [];
