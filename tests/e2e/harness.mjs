@@ -18,12 +18,11 @@ export const BINARY = process.env.ZWC_BINARY || join(ROOT, 'build', 'zephalo-wor
 export const WINDOW_TITLE = 'Zephalo World Clock';
 export const DEBUG_LOG_NAME = 'world-clock-debug.log';
 
-// Reason to skip end-to-end tests on this machine, or false when they can run.
-export const skipReason = !process.env.DISPLAY
-  ? 'no X display (DISPLAY is not set; scripts/test provides one)'
-  : !existsSync(BINARY)
-    ? `no widget binary at ${BINARY}`
-    : false;
+// Reason to skip end-to-end tests on this machine, or false when they can run. A missing binary
+// is no reason: the tests then fail, as the widget would for a user.
+export const skipReason = process.env.DISPLAY
+  ? false
+  : 'no X display (DISPLAY is not set; scripts/test provides one)';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -145,6 +144,7 @@ function appEnvironment(dirs, extra) {
 // Starts the widget. Options: env (extra variables; undefined removes one), dirs (reuse the
 // folders of an earlier start, e.g. to test a restart), args.
 export function startApp({ env, dirs, args = [] } = {}) {
+  if (!existsSync(BINARY)) throw new Error(`no widget binary at ${BINARY}: build it first`);
   const own = !dirs;
   dirs = dirs || freshDirs();
   const outputPath = join(dirs.base, `output-${Date.now()}.log`);
