@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <cstdio>
 #include <filesystem>
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
   zwc::qt::register_app_scheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
+  // The engine's start-up report is noise on a user's terminal; QT_LOGGING_RULES still wins.
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
   QApplication::setApplicationName(QStringLiteral("zephalo-world-clock"));
   QApplication::setApplicationDisplayName(QStringLiteral(ZWC_PRODUCT_NAME));
   QApplication::setApplicationVersion(QStringLiteral(ZWC_VERSION));
@@ -124,6 +127,7 @@ int main(int argc, char** argv) {
   const zwc::qt::FaceView face = zwc::qt::create_face_view(&window, &web_owner);
   if (!face.view) return stop(std::string(zwc::kBuildFailureMessage) + ": host scripts missing");
   window.set_view(face.view);
+  window.create_hidden();
   zwc::qt::QtWindow main_window(&window, face.channel);
   shell.set_main_window(&main_window);
 

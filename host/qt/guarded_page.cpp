@@ -26,7 +26,8 @@ void GuardedPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
                                            const QString& message, int line,
                                            const QString& source) {
   // Script errors of the face are worth seeing on a terminal; chatter is not.
-  if (level == ErrorMessageLevel) qWarning().noquote() << source << line << message;
+  if (level != ErrorMessageLevel) return;
+  qWarning().noquote() << QStringLiteral("page: %1:%2: %3").arg(source).arg(line).arg(message);
 }
 
 }  // namespace zwc::qt

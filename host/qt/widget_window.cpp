@@ -59,6 +59,11 @@ void WidgetWindow::set_view(QWebEngineView* view) {
   layout()->addWidget(view);
 }
 
+void WidgetWindow::create_hidden() {
+  winId();
+  keep_out_of_taskbar(this);
+}
+
 void WidgetWindow::show_widget() {
   if (isVisible()) return;
   keep_out_of_taskbar(this);

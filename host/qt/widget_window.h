@@ -26,6 +26,8 @@ class WidgetWindow : public QWidget {
     on_event_ = std::move(handler);
   }
 
+  // Creates the native window, unmapped, with its taskbar hints in place.
+  void create_hidden();
   void show_widget();
   void set_logical_size(QSize size);
   void set_stays_on_top(bool on_top);

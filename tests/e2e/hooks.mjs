@@ -1,0 +1,99 @@
+// Drives the real page of a running widget through the host's test hooks: with ZWC_TEST_HOOKS
+// naming a folder, the host evaluates each line "<id>\t<expression>" appended to <folder>/commands
+// in the page (awaiting a promise) and appends "<id>\t<outcome JSON>" to <folder>/results.
+//
+//   const app = startHooked();
+//   await pageReady(app);
+//   const os = await pageEval(app, "zephaloHost.invoke('get_os')");
+
+import {
+  appendFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync,
+} from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { poll, startApp, xtool } from './harness.mjs';
+
+let nextId = 1;
+
+// Starts the widget with the test hooks on; same options as startApp.
+export function startHooked(options = {}) {
+  const hooks = mkdtempSync(join(options.dirs?.base ?? tmpdir(), 'hooks-'));
+  writeFileSync(join(hooks, 'commands'), '');
+  const app = startApp({ ...options, env: { ...(options.env || {}), ZWC_TEST_HOOKS: hooks } });
+  app.hooks = hooks;
+  const stop = app.stop;
+  app.stop = async (opts) => {
+    const exit = await stop(opts);
+    rmSync(hooks, { recursive: true, force: true });
+    return exit;
+  };
+  return app;
+}
+
+// Evaluates an expression in the page; resolves with its value, rejects with the page's error.
+export async function pageEval(app, expression, { timeoutMs = 10000 } = {}) {
+  const id = `q${nextId++}`;
+  appendFileSync(join(app.hooks, 'commands'), `${id}\t${expression.replace(/\n/g, ' ')}\n`);
+  const outcome = await poll(
+    () => {
+      if (!app.running) throw new Error(`widget exited: ${JSON.stringify(app.exit)}\n${app.output()}`);
+      const path = join(app.hooks, 'results');
+      if (!existsSync(path)) return null;
+      const line = readFileSync(path, 'utf8').split('\n').find((l) => l.startsWith(`${id}\t`));
+      return line ? JSON.parse(line.slice(id.length + 1)) : null;
+    },
+    { timeoutMs, intervalMs: 20, what: `page answer to ${expression}` },
+  );
+  if (!outcome.ok) throw new Error(outcome.error);
+  return outcome.value;
+}
+
+// Runs a host command from the page through window.zephaloHost.
+export function invoke(app, name, args) {
+  const argText = args === undefined ? '' : `, ${JSON.stringify(args)}`;
+  return pageEval(app, `zephaloHost.invoke(${JSON.stringify(name)}${argText})`);
+}
+
+// Waits until the packaged page has loaded and its host interface is present.
+export async function pageReady(app, timeoutMs = 20000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      const state = await pageEval(
+        app,
+        "location.href + ' ' + document.readyState + ' ' + typeof window.zephaloHost",
+        { timeoutMs: 1000 },
+      );
+      if (/^zephalo:\/\/app\/index\.html complete object$/.test(state)) return;
+    } catch (err) {
+      if (!app.running) throw err;
+    }
+    if (Date.now() > deadline) throw new Error('the page did not load');
+  }
+}
+
+// Waits until the page has finished its own start-up fits (fonts loaded, layout settled), so
+// that commands sent by a test are not overtaken by the page's.
+export function pageSettled(app) {
+  return pageEval(
+    app,
+    "document.fonts.ready.then(() => new Promise((r) => setTimeout(r, 400))).then(() => 'settled')",
+  );
+}
+
+// xdotool with arguments; true when it succeeded.
+export function xdotool(...args) {
+  return xtool('xdotool', args.map(String)) !== null;
+}
+
+// The folder holding window.json, and its path.
+export function prefsPath(app) {
+  return join(app.dirs.config, 'app.zephalo.WorldClock', 'window.json');
+}
+
+export function writePrefs(dirs, text) {
+  const folder = join(dirs.config, 'app.zephalo.WorldClock');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, 'window.json'), text);
+}

@@ -1,0 +1,93 @@
+// One widget per user and desktop: a second launch hands over to the running widget and ends with
+// code 0, launches started together leave exactly one widget, and a killed widget's leftover
+// endpoint does not stop the next start.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { poll, skipReason, sleep, startApp, windowInfo } from './harness.mjs';
+import { invoke, pageReady, startHooked } from './hooks.mjs';
+
+const TIMEOUT = 90000;
+
+test('a second launch ends with code 0 and brings the hidden widget back', { skip: skipReason, timeout: TIMEOUT }, async () => {
+  const app = startHooked();
+  let second = null;
+  try {
+    const wid = await app.findWindow({ visible: true });
+    await pageReady(app);
+    await invoke(app, 'hide');
+    await poll(() => windowInfo(wid).mapState === 'IsUnMapped', { what: 'the hidden widget' });
+
+    second = startApp({ dirs: app.dirs, args: ['--some', 'argument'] });
+    const exit = await second.waitForExit(5000);
+    assert.equal(exit.code, 0, second.output());
+    await poll(() => windowInfo(wid).mapState === 'IsViewable', { timeoutMs: 3000, what: 'the widget shown again' });
+    assert.equal(second.windows().length, 0, 'the second launch made no window');
+
+    // While visible, a further launch leaves it visible.
+    const third = startApp({ dirs: app.dirs });
+    assert.equal((await third.waitForExit(5000)).code, 0);
+    await third.stop({ removeDirs: false });
+    assert.equal(windowInfo(wid).mapState, 'IsViewable');
+  } finally {
+    if (second) await second.stop({ removeDirs: false });
+    await app.stop({ removeDirs: true });
+  }
+});
+
+test('twenty launches at once leave exactly one widget', { skip: skipReason, timeout: TIMEOUT }, async (t) => {
+  const first = startApp();
+  await first.stop({ removeDirs: false });
+  const dirs = first.dirs;
+  const launches = Array.from({ length: 20 }, () => startApp({ dirs }));
+  try {
+    await poll(() => launches.filter((l) => l.running).length <= 1, { timeoutMs: 40000, what: 'the extra launches to end' });
+    await sleep(1000);
+    const running = launches.filter((l) => l.running);
+    assert.equal(running.length, 1, 'one widget keeps running');
+    for (const l of launches.filter((x) => !x.running)) assert.equal(l.exit.code, 0, l.output());
+    const wid = await running[0].findWindow({ visible: true });
+    assert.ok(wid);
+    t.diagnostic(`the running widget is launch ${launches.indexOf(running[0]) + 1} of 20`);
+  } finally {
+    for (const l of launches) await l.stop({ removeDirs: false });
+    rmSync(dirs.base, { recursive: true, force: true });
+  }
+});
+
+test('a widget killed with SIGKILL does not block the next start', { skip: skipReason, timeout: TIMEOUT }, async () => {
+  const crashed = startApp();
+  const dirs = crashed.dirs;
+  let next = null;
+  try {
+    await crashed.findWindow({ visible: true });
+    process.kill(-crashed.pid, 'SIGKILL');
+    await crashed.waitForExit(5000);
+    await crashed.stop({ removeDirs: false });
+    const leftovers = readdirSync(dirs.runtime).filter((f) => f.startsWith('app.zephalo.WorldClock'));
+    assert.ok(leftovers.length > 0, 'the killed widget left its endpoint behind');
+
+    next = startApp({ dirs });
+    await next.findWindow({ visible: true, timeoutMs: 15000 });
+    assert.ok(next.running, 'the new start became the widget');
+  } finally {
+    if (next) await next.stop({ removeDirs: false });
+    if (existsSync(dirs.base)) rmSync(dirs.base, { recursive: true, force: true });
+  }
+});
+
+test('the endpoint is private to the user', { skip: skipReason, timeout: TIMEOUT }, async () => {
+  const app = startApp();
+  try {
+    await app.findWindow({ visible: true });
+    const name = readdirSync(app.dirs.runtime).find((f) => f.startsWith('app.zephalo.WorldClock') && !f.endsWith('.lock'));
+    assert.ok(name, 'endpoint in XDG_RUNTIME_DIR');
+    const mode = statSync(join(app.dirs.runtime, name)).mode & 0o077;
+    assert.equal(mode, 0, 'no access for group or others');
+  } finally {
+    await app.stop();
+  }
+});
