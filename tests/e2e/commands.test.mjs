@@ -10,7 +10,7 @@ import { join } from 'node:path';
 
 import { BINARY, poll, skipReason, sleep, windowInfo } from './harness.mjs';
 import {
-  invoke, pageEval, pageReady, pageSettled, prefsPath, startHooked, xdotool,
+  invoke, pageEval, pageReady, pageSettled, pastShowFallback, prefsPath, startHooked, xdotool,
 } from './hooks.mjs';
 
 const TIMEOUT = 60000;
@@ -61,6 +61,7 @@ test('fit sizes the window to the card plus its margin, within the work area', {
 test('hide hides the window and ready shows it again', { skip: skipReason, timeout: TIMEOUT }, async () => {
   const { app, wid } = await startShown();
   try {
+    await pastShowFallback(app);
     await invoke(app, 'hide');
     await waitFor('the window to unmap', () => windowInfo(wid).mapState === 'IsUnMapped');
     await invoke(app, 'ready');

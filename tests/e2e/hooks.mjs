@@ -82,6 +82,13 @@ export function pageSettled(app) {
   );
 }
 
+// The host shows the window 2.5 s after start-up whatever happened before (it is never
+// cancelled); tests that hide the window wait until that has passed.
+export async function pastShowFallback(app) {
+  const wait = 4000 - app.elapsedMs();
+  if (wait > 0) await new Promise((r) => setTimeout(r, wait));
+}
+
 // xdotool with arguments; true when it succeeded.
 export function xdotool(...args) {
   return xtool('xdotool', args.map(String)) !== null;

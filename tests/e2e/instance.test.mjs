@@ -8,7 +8,7 @@ import { existsSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { poll, skipReason, sleep, startApp, windowInfo } from './harness.mjs';
-import { invoke, pageReady, startHooked } from './hooks.mjs';
+import { invoke, pageReady, pastShowFallback, startHooked } from './hooks.mjs';
 
 const TIMEOUT = 90000;
 
@@ -18,6 +18,7 @@ test('a second launch ends with code 0 and brings the hidden widget back', { ski
   try {
     const wid = await app.findWindow({ visible: true });
     await pageReady(app);
+    await pastShowFallback(app);
     await invoke(app, 'hide');
     await poll(() => windowInfo(wid).mapState === 'IsUnMapped', { what: 'the hidden widget' });
 
