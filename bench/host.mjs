@@ -67,6 +67,17 @@ function processTree(root) {
   return tree;
 }
 
+function processName(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+    const type = cmdline.find((arg) => arg.startsWith('--type='));
+    return stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')) + (type ? ` ${type.slice(7)}` : '');
+  } catch {
+    return '?';
+  }
+}
+
 function pssKiB(pid) {
   try {
     const m = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
@@ -120,9 +131,15 @@ async function main() {
         await sleep(CPU_WINDOW_MS);
         const after = treeTicks(app.pid);
         let ticks = 0;
-        for (const [pid, t] of after) ticks += t - (before.get(pid) ?? 0);
+        const parts = [];
+        for (const [pid, t] of after) {
+          const delta = t - (before.get(pid) ?? 0);
+          ticks += delta;
+          parts.push(`${processName(pid)} ${(delta / clockTick).toFixed(2)} s, ${(pssKiB(pid) / 1024).toFixed(1)} MiB`);
+        }
         const seconds = ticks / clockTick;
         console.log(`host: CPU over ${CPU_WINDOW_MS / 1000} s while visible: ${seconds.toFixed(2)} s (${((100 * seconds) / (CPU_WINDOW_MS / 1000)).toFixed(1)} % of one core)`);
+        for (const part of parts) console.log(`host:   ${part}`);
       }
     } finally {
       await app.stop();
