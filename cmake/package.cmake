@@ -129,12 +129,9 @@ install(DIRECTORY ${ZWC_GEN_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATAD
 install(FILES ${ZWC_LOGO_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${ZWC_APP_ID}.svg)
 
-# Run once the whole tree is known: the executable target comes from app.cmake and the unit tests
-# from tests/unit, both processed after this file.
+# Run once the whole tree is known: the unit tests come from tests/unit, processed after this file.
+# (The executable installs itself to bin/ from app.cmake; the desktop entry runs it by name.)
 function(zwc_package_finish)
-  if(TARGET zephalo-world-clock)
-    install(TARGETS zephalo-world-clock RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
   if(NOT BUILD_TESTING)
     return()
   endif()
