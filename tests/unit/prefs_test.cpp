@@ -78,6 +78,14 @@ TEST(PrefsDecode, AcceptsTheObjectAndArrayFormsAndGivesDefaultsOnAnyFault) {
   }
 }
 
+TEST(PrefsDecode, SkipsADeeplyNestedUnknownMemberWithoutExhaustingTheStack) {
+  const std::string deep(100000, '[');
+  const std::string closing(100000, ']');
+  EXPECT_EQ(decode_prefs(R"({"px":1,"py":2,"always_on_top":true,"deep":)" + deep + closing + "}"),
+            (Prefs{1, 2, true}));
+  EXPECT_EQ(decode_prefs(R"({"px":1,"py":2,"always_on_top":true,"deep":)" + deep + "}"), kDefaults);
+}
+
 TEST(PrefsDecode, ReadingAMissingFileGivesDefaults) {
   TempFolder folder;
   EXPECT_EQ(read_prefs(folder.path() / "absent" / "window.json"), kDefaults);
