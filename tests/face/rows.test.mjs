@@ -368,6 +368,8 @@ describe('row actions', () => {
       assert.deepEqual((await p.rows()).map((r) => r.name), ['London', 'New York', 'Tokyo', 'Kolkata']);
       assert.deepEqual((await p.stored()).cities.map((c) => c.name), ['London', 'New York', 'Tokyo', 'Kolkata']);
       assert.deepEqual(await p.page.$$eval('#list .row', (rs) => rs.map((r) => r.classList.contains('new'))), [false, false, true, false]);
+      // The rebuilt rows, the restored one included, all carry their skyline.
+      assert.deepEqual(await p.page.$$eval('#list .row .scene', (ss) => ss.map((s) => !!s.querySelector('svg'))), [true, true, true, true]);
       assert.equal(await p.toastText(), null);
 
       // The home base: the next first city takes over, and Undo gives it back.

@@ -1,0 +1,88 @@
+#!/usr/bin/env node
+// Clock row figures in headless Chromium: the cost of one `update` of four rows
+// (snapshot, rows, header, footer) when every skyline is already cached and
+// unchanged, as the minute tick and the 20-second refresh see it, with and
+// without the style and layout work it causes; and, for contrast, an update in
+// which all four skylines are new (preview steps never visited before).
+// Prints medians; asserts nothing.
+//
+//   node bench/face-rows.mjs [rounds=300]
+import { openPage, closeBrowser } from '../tests/face/harness.mjs';
+
+const ROUNDS = Number(process.argv[2]) || 300;
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const mid = s.length >> 1;
+  return s.length % 2 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
+};
+const fmt = (x) => `${x.toFixed(3)} ms`;
+
+const city = (name, country, tz, code, landmark) => {
+  const c = { id: `${name}|${tz}`, name, country, tz, code };
+  if (landmark) c.landmark = landmark;
+  return c;
+};
+const CITIES = [
+  city('London', 'United Kingdom', 'Europe/London', 'LDN', 'bigben'),
+  city('New York', 'United States', 'America/New_York', 'NYC', 'liberty'),
+  city('Tokyo', 'Japan', 'Asia/Tokyo', 'TYO', 'tokyotower'),
+  city('Kolkata', 'India', 'Asia/Kolkata', 'CCU'),
+];
+
+async function main() {
+  // The real clock (a fake one would also fake performance.now): within the
+  // run's few seconds the rows stay in their ten-minute step, so each row's
+  // scene stays as it is.
+  const h = await openPage({
+    now: null,
+    testHooks: true,
+    storage: {
+      'zq-world-clock': {
+        version: 1, cities: CITIES, homeId: CITIES[0].id, theme: 'forest', hour12: true,
+        size: 'm', density: 'scenic', workStart: 9, workEnd: 18,
+      },
+    },
+  });
+  try {
+    const out = await h.page.evaluate((rounds) => {
+      const t = window.__zwcTest;
+      const card = document.getElementById('card');
+      const rows = document.querySelectorAll('#list .row').length;
+      for (let i = 0; i < 20; i++) t.update(); // warm the caches and the JIT
+      const script = [];
+      const withLayout = [];
+      for (let i = 0; i < rounds; i++) {
+        const t0 = performance.now();
+        t.update();
+        script.push(performance.now() - t0);
+      }
+      for (let i = 0; i < rounds; i++) {
+        const t0 = performance.now();
+        t.update();
+        card.getBoundingClientRect(); // forces the style and layout work
+        withLayout.push(performance.now() - t0);
+      }
+      // Fresh preview steps: every row gets a skyline it has never drawn.
+      const fresh = [];
+      const n = Math.min(rounds, 280);
+      for (let i = 1; i <= n; i++) {
+        const t0 = performance.now();
+        t.setShift(i * 15);
+        fresh.push(performance.now() - t0);
+      }
+      t.setShift(0);
+      return { rows, script, withLayout, fresh };
+    }, ROUNDS);
+    console.log(`update, ${out.rows} rows, scenes cached (script only):   ${fmt(median(out.script))}  (median of ${out.script.length})`);
+    console.log(`update, ${out.rows} rows, scenes cached (with layout):   ${fmt(median(out.withLayout))}  (median of ${out.withLayout.length})`);
+    console.log(`update, ${out.rows} rows, four new scenes (script only): ${fmt(median(out.fresh))}  (median of ${out.fresh.length})`);
+  } finally {
+    await h.close();
+    await closeBrowser();
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
