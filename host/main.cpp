@@ -95,7 +95,6 @@ int main(int argc, char** argv) {
   // The engine's start-up report is noise on a user's terminal; QT_LOGGING_RULES still wins.
   QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
   QApplication::setApplicationName(QStringLiteral("zephalo-world-clock"));
-  QApplication::setApplicationDisplayName(QStringLiteral(ZWC_PRODUCT_NAME));
   QApplication::setApplicationVersion(QStringLiteral(ZWC_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral(ZWC_APP_ID));
   // Hiding the widget must never end the program; only Quit does.

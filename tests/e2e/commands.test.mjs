@@ -1,6 +1,6 @@
 // The page's commands reaching the real host: fit sizes the window to the card, ready and hide
 // show and hide it, set_os stores always-on-top and switches launch at login through an XDG
-// autostart entry, and the page never leaves its packaged origin.
+// autostart entry, and the page never leaves its packaged origin or its content policy.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -126,6 +126,11 @@ test('the page stays on its packaged origin and opens no windows', { skip: skipR
     assert.equal(await pageEval(app, 'location.href'), 'zephalo://app/index.html');
     assert.equal(app.windows().length, 1, 'still one window');
     assert.equal(await pageEval(app, "fetch('zephalo://app/missing.js').then(() => 'served', () => 'refused')"), 'refused');
+    // The content policy comes with the page: no string evaluation, no inline script.
+    assert.equal(await pageEval(app, "(() => { try { return eval('1'); } catch { return 'refused'; } })()"), 'refused');
+    const inline = "(() => { const s = document.createElement('script'); s.textContent = 'window.__inline = 1';"
+      + " document.head.append(s); return window.__inline === 1 ? 'ran' : 'refused'; })()";
+    assert.equal(await pageEval(app, inline), 'refused');
   } finally {
     await app.stop();
   }
