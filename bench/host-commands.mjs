@@ -1,0 +1,80 @@
+#!/usr/bin/env node
+// Host command benchmark: starts the real widget on a private X server and prints the time from
+// exec until the page's first `fit` has been answered (seen as its line in the diagnostic log),
+// and the cost of one command round trip from the page through the channel (median and 95th
+// percentile over 1,000 calls of `get_os` and of `fit`). Figures are printed, never judged.
+//
+//   node bench/host-commands.mjs      (ZWC_BENCH_STARTS=N for more start-up samples; default 3)
+
+import { spawn } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+
+const STARTS = Math.max(1, Number(process.env.ZWC_BENCH_STARTS) || 3);
+const CALLS = 1000;
+
+function startXvfb() {
+  return new Promise((resolve, reject) => {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-noreset'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    });
+    const timer = setTimeout(() => reject(new Error('Xvfb did not start within 10 s')), 10000);
+    xvfb.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
+    xvfb.stdio[3].once('data', (data) => {
+      clearTimeout(timer);
+      resolve({ xvfb, display: `:${String(data).trim()}` });
+    });
+  });
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const fmt = (ms) => `${ms.toFixed(ms < 10 ? 3 : 0)} ms`;
+
+async function firstFitMs(harness) {
+  const app = harness.startApp({ env: { WC_DEBUG: '' } });
+  try {
+    return await harness.poll(() => {
+      if (!existsSync(app.debugLogPath)) return null;
+      return /^fit /m.test(readFileSync(app.debugLogPath, 'utf8')) ? app.elapsedMs() : null;
+    }, { timeoutMs: 30000, intervalMs: 5, what: 'the first fit' });
+  } finally {
+    await app.stop();
+  }
+}
+
+// Runs CALLS round trips of one command inside the page and returns [median, p95, mean] in ms.
+// The page's clock is coarsened to 0.1 ms, so the mean (whole loop / calls) is the finer figure.
+async function roundTrips(hooks, app, name, args) {
+  const script = `(async () => { const t = []; const t0 = performance.now(); for (let i = 0; i < ${CALLS}; i++) {`
+    + ` const s = performance.now(); await zephaloHost.invoke(${JSON.stringify(name)}, ${JSON.stringify(args)});`
+    + ` t.push(performance.now() - s); } const mean = (performance.now() - t0) / ${CALLS}; t.sort((a, b) => a - b);`
+    + ' return [t[Math.floor(t.length / 2)], t[Math.floor(t.length * 0.95)], mean]; })()';
+  return hooks.pageEval(app, script, { timeoutMs: 120000 });
+}
+
+const { xvfb, display } = await startXvfb();
+process.env.DISPLAY = display;
+try {
+  const harness = await import('../tests/e2e/harness.mjs');
+  const hooks = await import('../tests/e2e/hooks.mjs');
+  if (harness.skipReason) throw new Error(harness.skipReason);
+
+  const starts = [];
+  for (let i = 0; i < STARTS; i += 1) starts.push(await firstFitMs(harness));
+  console.log(`start to first fit answered: median ${fmt(median(starts))} over ${STARTS} starts`
+    + ` (${starts.map((s) => Math.round(s)).join(', ')} ms)`);
+
+  const app = hooks.startHooked();
+  try {
+    await hooks.pageReady(app);
+    await hooks.pageSettled(app);
+    for (const [name, args] of [['get_os', {}], ['fit', { width: 340, height: 496 }]]) {
+      const [mid, p95, mean] = await roundTrips(hooks, app, name, args);
+      console.log(`command round trip (${name}): median ${fmt(mid)}, p95 ${fmt(p95)},`
+        + ` mean ${fmt(mean)} over ${CALLS} calls`);
+    }
+  } finally {
+    await app.stop();
+  }
+} finally {
+  xvfb.kill('SIGTERM');
+}
