@@ -29,7 +29,7 @@ test('window is created hidden and shown within the fallback delay', { skip: ski
   }
 });
 
-test('window skips the taskbar, has no frame and a fixed size', { skip: skipReason, timeout: 30000 }, async () => {
+test('window skips the taskbar, is frameless, transparent and of fixed size', { skip: skipReason, timeout: 30000 }, async () => {
   const app = startApp();
   try {
     const wid = await app.findWindow({ visible: true, timeoutMs: SHOW_FALLBACK_MS + START_MARGIN_MS });
@@ -42,6 +42,7 @@ test('window skips the taskbar, has no frame and a fixed size', { skip: skipReas
 
     assert.match(xprop(wid, '_NET_WM_NAME'), /"Zephalo World Clock"/);
     const info = windowInfo(wid);
+    assert.equal(info.depth, 32, 'an alpha channel: only what the page paints is visible');
     assert.equal(info.width, 384, 'card 340 px plus the 22 px margin on both sides');
     const { min, max } = sizeHints(wid);
     assert.ok(min && max, `size hints present: ${xprop(wid, 'WM_NORMAL_HINTS')}`);
