@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QStandardPaths>
 #include <QWebChannel>
 #include <QWebEngineProfile>
@@ -66,6 +68,20 @@ void configure(QWebEngineSettings* settings) {
   settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
 }
 
+// The engine rasterises the page in software (--disable-gpu), and the view
+// hands each frame to a Qt Quick scene. Composing those frames with Qt Quick's
+// software renderer needs no OpenGL context: without a GPU that spares a
+// software GL driver in memory, and while the face animates it costs several
+// times less CPU per frame. A backend the user chose through QT_QUICK_BACKEND
+// is kept.
+void prefer_software_scene() {
+  if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ||
+      qEnvironmentVariableIsSet("QMLSCENE_DEVICE")) {
+    return;
+  }
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
 }  // namespace
 
 FaceView create_face_view(QWidget* window, QObject* profile_owner) {
@@ -73,6 +89,7 @@ FaceView create_face_view(QWidget* window, QObject* profile_owner) {
   const QString bridge = read_resource(QStringLiteral(":/zephalo/host-bridge.js"));
   if (channel_client.isEmpty() || bridge.isEmpty()) return {};
 
+  prefer_software_scene();
   FaceView face;
   QWebEngineProfile* profile = create_profile(profile_owner);
   face.page = new GuardedPage(profile, window);

@@ -61,23 +61,28 @@ void WidgetWindow::set_view(QWebEngineView* view) {
 
 void WidgetWindow::create_hidden() {
   winId();
-  keep_out_of_taskbar(this);
+  prepare_window_states(this, on_top_);
 }
 
 void WidgetWindow::show_widget() {
   if (isVisible()) return;
-  keep_out_of_taskbar(this);
+  // The window manager drops these states whenever the window is hidden.
+  prepare_window_states(this, on_top_);
   show();
 }
 
 void WidgetWindow::set_logical_size(QSize size) { setFixedSize(size.expandedTo(QSize(1, 1))); }
 
 void WidgetWindow::set_stays_on_top(bool on_top) {
-  // Changing the flag through QWidget would recreate and hide the window;
-  // the native window takes the hint in place.
-  const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowStaysOnTopHint, on_top);
-  overrideWindowFlags(flags);
-  if (QWindow* window = windowHandle()) window->setFlags(flags);
+  // Through Qt's window flag the X window would be destroyed and created anew
+  // on the next show; the window manager's keep-above state does the same
+  // without that.
+  on_top_ = on_top;
+  if (isVisible()) {
+    request_keep_above(this, on_top);
+  } else {
+    prepare_window_states(this, on_top);
+  }
 }
 
 bool WidgetWindow::start_move() {

@@ -50,6 +50,7 @@ class WidgetWindow : public QWidget {
   std::function<void(WindowEventKind)> on_event_;
   QTimer pointer_follow_;
   QPoint grab_offset_;
+  bool on_top_ = false;
 };
 
 }  // namespace zwc::qt

@@ -4,11 +4,23 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace zwc::qt {
 
 namespace {
+
+constexpr uint32_t kNetWmStateRemove = 0;
+constexpr uint32_t kNetWmStateAdd = 1;
+constexpr uint32_t kSourceApplication = 1;
+
+xcb_connection_t* x11_connection() {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
 
 xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
   const auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name);
@@ -32,26 +44,58 @@ std::vector<xcb_atom_t> current_states(xcb_connection_t* connection, xcb_window_
   return states;
 }
 
+void set_state(std::vector<xcb_atom_t>& states, xcb_atom_t state, bool present) {
+  if (state == XCB_ATOM_NONE) return;
+  const auto it = std::find(states.begin(), states.end(), state);
+  if (present && it == states.end()) states.push_back(state);
+  if (!present && it != states.end()) states.erase(it);
+}
+
+xcb_window_t root_of(xcb_connection_t* connection, xcb_window_t window) {
+  const auto cookie = xcb_get_geometry(connection, window);
+  xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(connection, cookie, nullptr);
+  if (!reply) return XCB_WINDOW_NONE;
+  const xcb_window_t root = reply->root;
+  free(reply);
+  return root;
+}
+
 }  // namespace
 
-void keep_out_of_taskbar(QWidget* window) {
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11 || !x11->connection()) return;
-  xcb_connection_t* connection = x11->connection();
+void prepare_window_states(QWidget* window, bool on_top) {
+  xcb_connection_t* connection = x11_connection();
+  if (!connection) return;
   const auto id = static_cast<xcb_window_t>(window->winId());
   const xcb_atom_t property = intern(connection, "_NET_WM_STATE");
   if (property == XCB_ATOM_NONE) return;
 
-  // Qt merges its own states into whatever the property holds when it maps
-  // the window, so these two survive the next show.
   std::vector<xcb_atom_t> states = current_states(connection, id, property);
-  for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-    const xcb_atom_t state = intern(connection, name);
-    if (state == XCB_ATOM_NONE) continue;
-    if (std::find(states.begin(), states.end(), state) == states.end()) states.push_back(state);
-  }
+  set_state(states, intern(connection, "_NET_WM_STATE_SKIP_TASKBAR"), true);
+  set_state(states, intern(connection, "_NET_WM_STATE_SKIP_PAGER"), true);
+  set_state(states, intern(connection, "_NET_WM_STATE_ABOVE"), on_top);
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, 32,
                       static_cast<uint32_t>(states.size()), states.data());
+  xcb_flush(connection);
+}
+
+void request_keep_above(QWidget* window, bool on_top) {
+  xcb_connection_t* connection = x11_connection();
+  if (!connection) return;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  const xcb_window_t root = root_of(connection, id);
+  if (root == XCB_WINDOW_NONE) return;
+
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = id;
+  message.type = intern(connection, "_NET_WM_STATE");
+  message.data.data32[0] = on_top ? kNetWmStateAdd : kNetWmStateRemove;
+  message.data.data32[1] = intern(connection, "_NET_WM_STATE_ABOVE");
+  message.data.data32[3] = kSourceApplication;
+  xcb_send_event(connection, 0, root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
   xcb_flush(connection);
 }
 

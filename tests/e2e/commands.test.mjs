@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { BINARY, poll, skipReason, sleep, windowInfo } from './harness.mjs';
+import { BINARY, netWmState, poll, skipReason, sleep, windowInfo } from './harness.mjs';
 import {
   invoke, pageEval, pageReady, pageSettled, pastShowFallback, prefsPath, startHooked, xdotool,
 } from './hooks.mjs';
@@ -74,7 +74,7 @@ test('hide hides the window and ready shows it again', { skip: skipReason, timeo
 });
 
 test('set_os stores always-on-top and get_os reports it', { skip: skipReason, timeout: TIMEOUT }, async () => {
-  const { app } = await startShown();
+  const { app, wid } = await startShown();
   try {
     assert.deepEqual(await invoke(app, 'get_os'), {
       alwaysOnTop: false, openAtLogin: false, platform: 'linux',
@@ -83,6 +83,13 @@ test('set_os stores always-on-top and get_os reports it', { skip: skipReason, ti
     assert.equal((await invoke(app, 'get_os')).alwaysOnTop, true);
     const saved = JSON.parse(readFileSync(prefsPath(app), 'utf8'));
     assert.equal(saved.always_on_top, true);
+    // Shown again, the same window keeps above others and stays out of the taskbar.
+    await pastShowFallback(app);
+    await invoke(app, 'hide');
+    await invoke(app, 'ready');
+    await waitFor('the window shown again', () => windowInfo(wid)?.mapState === 'IsViewable');
+    assert.deepEqual(netWmState(wid).filter((s) => /ABOVE|SKIP_TASKBAR/.test(s)).sort(),
+      ['_NET_WM_STATE_ABOVE', '_NET_WM_STATE_SKIP_TASKBAR']);
     await assert.rejects(invoke(app, 'set_os', { alwaysOnTop: 'yes', openAtLogin: true }), /alwaysOnTop/);
     assert.deepEqual(await invoke(app, 'get_os'), {
       alwaysOnTop: true, openAtLogin: false, platform: 'linux',

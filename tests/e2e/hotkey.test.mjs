@@ -24,6 +24,16 @@ test('the hotkey hides and shows the widget', { skip: skipReason, timeout: TIMEO
     await waitForState(wid, 'IsUnMapped');
     xdotool('key', COMBO);
     await waitForState(wid, 'IsViewable');
+    // With NumLock and CapsLock on, it is the same combination.
+    xdotool('key', 'Num_Lock', 'Caps_Lock');
+    try {
+      xdotool('key', COMBO);
+      await waitForState(wid, 'IsUnMapped');
+      xdotool('key', COMBO);
+      await waitForState(wid, 'IsViewable');
+    } finally {
+      xdotool('key', 'Num_Lock', 'Caps_Lock');
+    }
     // W alone, or with fewer modifiers, is ordinary typing.
     xdotool('key', 'ctrl+alt+w');
     xdotool('key', 'w');
