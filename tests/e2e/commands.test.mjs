@@ -73,6 +73,36 @@ test('hide hides the window and ready shows it again', { skip: skipReason, timeo
   }
 });
 
+test('drag moves the window with the pointer until the button is released', { skip: skipReason, timeout: TIMEOUT }, async () => {
+  const { app, wid } = await startShown();
+  try {
+    const start = windowInfo(wid);
+    // Press in the transparent margin, outside the card, so only the command starts the move.
+    const [px, py] = [start.x + 30, start.y + 30 + 14];
+    xdotool('mousemove', px, py);
+    xdotool('mousedown', 1);
+    try {
+      assert.equal(await invoke(app, 'drag'), null);
+      for (let i = 1; i <= 8; i += 1) {
+        xdotool('mousemove', px - 60 * i, py + 40 * i);
+        await sleep(40);
+      }
+    } finally {
+      xdotool('mouseup', 1);
+    }
+    const moved = await waitFor('the window to follow', () => {
+      const i = windowInfo(wid);
+      return i.x === start.x - 480 && i.y === start.y + 320 && i;
+    });
+    await sleep(300);
+    xdotool('mousemove', moved.x - 200, moved.y + 200);
+    await sleep(300);
+    assert.deepEqual([windowInfo(wid).x, windowInfo(wid).y], [moved.x, moved.y], 'released: no more following');
+  } finally {
+    await app.stop();
+  }
+});
+
 test('set_os stores always-on-top and get_os reports it', { skip: skipReason, timeout: TIMEOUT }, async () => {
   const { app, wid } = await startShown();
   try {
