@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWebEnginePage>
+#include <exception>
 
 #include "qt/app_scheme.h"
 
@@ -28,9 +29,14 @@ HostChannel::HostChannel(QWebEnginePage* page, QObject* parent) : QObject(parent
 QString HostChannel::invoke(const QString& name, const QString& args_json) {
   if (!page_ || !is_app_url(page_->url())) return rejection("command refused for this page");
   if (!handler_) return rejection("the host is not ready");
-  const Result<std::string> result = handler_(name.toStdString(), args_json.toStdString());
-  if (!result) return rejection(QString::fromStdString(result.error()));
-  return answer(result.value().empty() ? std::string("null") : result.value());
+  try {
+    const Result<std::string> result = handler_(name.toStdString(), args_json.toStdString());
+    if (!result) return rejection(QString::fromStdString(result.error()));
+    return answer(result.value().empty() ? std::string("null") : result.value());
+  } catch (const std::exception& error) {
+    // Nothing may unwind through the channel's dispatch; the page gets a rejection.
+    return rejection(QStringLiteral("internal error: ") + QString::fromUtf8(error.what()));
+  }
 }
 
 void HostChannel::send_event(const QString& name, const QString& payload_json) {

@@ -51,7 +51,7 @@ SecondLaunch decode(const QByteArray& line) {
   return launch;
 }
 
-// Only this user's processes may hand over a launch.
+// Only this user's processes may hand over a launch, or take one over.
 bool same_user(const QLocalSocket& socket) {
   ucred peer{};
   socklen_t length = sizeof(peer);
@@ -91,6 +91,9 @@ bool LocalSingleInstance::hand_over(const SecondLaunch& self) const {
   QLocalSocket socket;
   socket.connectToServer(endpoint_name());
   if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
+  // Without a runtime folder the endpoint lives in the shared temporary
+  // folder; a listener of another user is not this user's widget.
+  if (!same_user(socket)) return false;
   socket.write(encode(self));
   while (socket.bytesToWrite() > 0) {
     if (!socket.waitForBytesWritten(kWriteTimeoutMs)) return false;
