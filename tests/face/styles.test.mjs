@@ -1,0 +1,309 @@
+// The style rules that carry behaviour, checked as computed styles on the real
+// page in headless Chromium: what the host's window fit relies on, hidden
+// elements, densities, row tools, the previewing look, reduced motion, the
+// themes and the packaged fonts.
+import { test, describe, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { openPage, closeBrowser } from './harness.mjs';
+
+after(closeBrowser);
+
+const T = { timeout: 30000 };
+const KEY = 'zq-world-clock';
+const CITIES = [
+  { id: 'London|Europe/London', name: 'London', country: 'United Kingdom', tz: 'Europe/London', code: 'LDN', landmark: 'bigben' },
+  { id: 'Tokyo|Asia/Tokyo', name: 'Tokyo', country: 'Japan', tz: 'Asia/Tokyo', code: 'TYO', landmark: 'tokyotower' },
+];
+
+function record(extra = {}) {
+  return {
+    version: 1, cities: CITIES, homeId: CITIES[0].id, theme: 'forest', hour12: true,
+    size: 'm', density: 'scenic', workStart: 9, workEnd: 18, ...extra,
+  };
+}
+
+const open = (extra = {}, opts = {}) =>
+  openPage({ paused: true, now: '2025-03-04T14:05:00Z', storage: { [KEY]: record(extra) }, ...opts });
+
+async function withPage(extra, opts, fn) {
+  const p = await open(extra, opts);
+  try {
+    await fn(p.page, p);
+    assert.deepEqual(p.errors.filter((e) => e.startsWith('pageerror')), []);
+  } finally {
+    await p.close();
+  }
+}
+
+const css = (page, selector, props, pseudo = null) =>
+  page.$eval(
+    selector,
+    (el, [list, pse]) => {
+      const cs = getComputedStyle(el, pse);
+      return Object.fromEntries(list.map((k) => [k, cs.getPropertyValue(k)]));
+    },
+    [props, pseudo],
+  );
+
+describe('the frame the host fits the window around', () => {
+  test('transparent page, 22 px padding, a 340 px card scaled by size', T, async () => {
+    for (const [size, width] of [['s', 306], ['m', 340], ['l', 387.6]]) {
+      await withPage({ size }, {}, async (page) => {
+        const frame = await page.evaluate(() => {
+          const b = getComputedStyle(document.body);
+          const h = getComputedStyle(document.documentElement);
+          const r = document.getElementById('card').getBoundingClientRect();
+          return {
+            padding: [b.paddingTop, b.paddingRight, b.paddingBottom, b.paddingLeft],
+            backgrounds: [h.backgroundColor, b.backgroundColor, h.backgroundImage, b.backgroundImage],
+            overflow: [h.overflow, b.overflow],
+            left: r.left,
+            top: r.top,
+            width: r.width,
+          };
+        });
+        assert.deepEqual(frame.padding, ['22px', '22px', '22px', '22px'], size);
+        assert.deepEqual(frame.backgrounds, ['rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)', 'none', 'none'], size);
+        assert.deepEqual(frame.overflow, ['hidden', 'hidden'], size);
+        assert.equal(frame.left, 22, size);
+        assert.equal(frame.top, 22, size);
+        assert.ok(Math.abs(frame.width - width) < 0.5, `${size}: card ${frame.width} wide`);
+      });
+    }
+  });
+});
+
+describe('rules that decide what shows', () => {
+  test('the hidden attribute wins over every display rule', T, async () => {
+    await withPage({}, {}, async (page) => {
+      const shown = await page.evaluate(() => {
+        const sel = ['.head', '.today', '.actions', '#btn-add', '.row', '.row .name', '.row .pill', '.row .star', '#scrub', '#plan', '#cta'];
+        return sel.map((s) => {
+          const el = document.querySelector(s);
+          el.hidden = true;
+          return [s, getComputedStyle(el).display];
+        });
+      });
+      for (const [s, display] of shown) assert.equal(display, 'none', s);
+    });
+  });
+
+  test('compact density hides pills and dates and shrinks rows; scenic shows them', T, async () => {
+    for (const [density, height, pill, date, ring] of [
+      ['scenic', '76px', 'inline-flex', 'block', '42px'],
+      ['compact', '50px', 'none', 'none', '28px'],
+    ]) {
+      await withPage({ density }, {}, async (page) => {
+        assert.equal((await css(page, '.row', ['height'])).height, height, density);
+        assert.equal((await css(page, '.row .pill', ['display'])).display, pill, density);
+        assert.equal((await css(page, '.row .d', ['display'])).display, date, density);
+        assert.equal((await css(page, '.row .ring', ['width'])).width, ring, density);
+      });
+    }
+  });
+
+  test('the compact scrim is the same in both themes; the scenic ones differ', T, async () => {
+    const scrims = {};
+    for (const theme of ['forest', 'paper']) {
+      for (const density of ['scenic', 'compact']) {
+        await withPage({ theme, density }, {}, async (page) => {
+          scrims[`${theme}-${density}`] = (await css(page, '.row .scrim', ['background-image']))['background-image'];
+        });
+      }
+    }
+    const stops = (s) => (s.match(/, ?0?\.\d+\)|, ?[01]\)/g) || []).length;
+    assert.equal(stops(scrims['forest-scenic']), 6);
+    assert.equal(stops(scrims['forest-compact']), 3);
+    assert.notEqual(scrims['forest-scenic'], scrims['paper-scenic']);
+    // Same alphas over each theme's own scrim colour.
+    const alphas = (s) => s.replace(/rgba\(\d+, \d+, \d+, /g, 'a(');
+    assert.equal(alphas(scrims['forest-compact']), alphas(scrims['paper-compact']));
+  });
+
+  test('row tools take the ring’s place on hover and on keyboard focus; the grip only on hover', T, async () => {
+    await withPage({}, {}, async (page) => {
+      const state = () =>
+        page.evaluate(() => {
+          const row = document.querySelector('.row:nth-child(2)');
+          const get = (s) => getComputedStyle(row.querySelector(s));
+          return {
+            tools: get('.tools').opacity,
+            clickable: get('.tools').pointerEvents,
+            ring: get('.ring').opacity,
+            grip: get('.grip').opacity,
+          };
+        });
+      const settle = (want) =>
+        page.waitForFunction(
+          (w) => getComputedStyle(document.querySelector('.row:nth-child(2) .tools')).opacity === w,
+          want,
+          { timeout: 3000 },
+        );
+
+      await page.mouse.move(1, 1);
+      assert.deepEqual(await state(), { tools: '0', clickable: 'none', ring: '1', grip: '0' });
+
+      await page.hover('.row:nth-child(2) .info');
+      await settle('1');
+      await page.waitForTimeout(250);
+      assert.deepEqual(await state(), { tools: '1', clickable: 'auto', ring: '0', grip: '0.8' });
+
+      await page.mouse.move(1, 1);
+      await settle('0');
+      await page.focus('.row:nth-child(2) [data-act="rename"]');
+      await settle('1');
+      await page.waitForTimeout(250);
+      assert.deepEqual(await state(), { tools: '1', clickable: 'auto', ring: '0', grip: '0' });
+    });
+  });
+
+  test('previewing another time: accent italics and dashed borders; live: neither', T, async () => {
+    await withPage({}, {}, async (page) => {
+      const look = async () => ({
+        t: await css(page, '.row .t', ['font-style', 'color']),
+        ap: (await css(page, '.row .ap', ['font-style']))['font-style'],
+        border: (await css(page, '.row', ['border-top-style']))['border-top-style'],
+      });
+      const live = await look();
+      assert.deepEqual(live, { t: { 'font-style': 'normal', color: 'rgb(244, 239, 230)' }, ap: 'normal', border: 'solid' });
+
+      await page.focus('#scrub');
+      await page.keyboard.press('ArrowRight');
+      await page.waitForFunction(() => document.getElementById('card').classList.contains('previewing'), null, { timeout: 3000 });
+      assert.deepEqual(await look(), { t: { 'font-style': 'italic', color: 'rgb(227, 198, 139)' }, ap: 'italic', border: 'dashed' });
+    });
+  });
+
+  test('the moving card shows the grabbing cursor over everything in it', T, async () => {
+    await withPage({}, {}, async (page) => {
+      await page.$eval('#card', (c) => c.classList.add('moving'));
+      for (const s of ['#card', '#btn-add', '#scrub', '.row .grip', '.row [data-act="home"]']) {
+        assert.equal((await css(page, s, ['cursor'])).cursor, 'grabbing', s);
+      }
+    });
+  });
+});
+
+describe('motion', () => {
+  const motion = (page) =>
+    page.evaluate(() => {
+      const cs = (s, p) => getComputedStyle(document.querySelector(s), p);
+      document.getElementById('panel-add').hidden = false;
+      return {
+        dot: cs('#today-state', '::after').animationName,
+        row: cs('.row').animationName,
+        panel: cs('#panel-add').animationName,
+        toast: cs('#toast').transitionDuration,
+        tools: cs('.row .tools').transitionDuration,
+        dots: cs('.dot').transitionDuration,
+      };
+    });
+
+  test('the live dot pulses; rows and panels enter; the notice slides', T, async () => {
+    await withPage({}, {}, async (page) => {
+      const m = await motion(page);
+      assert.equal(m.dot, 'live-pulse');
+      assert.equal(m.row, 'row-in');
+      assert.equal(m.panel, 'panel-in');
+      assert.equal(m.toast, '0.2s, 0.2s');
+      assert.equal(m.dots, '0.25s');
+      // While planning the dot turns gold and stands still.
+      await page.focus('#scrub');
+      await page.keyboard.press('ArrowRight');
+      await page.waitForFunction(() => document.getElementById('today-state').classList.contains('planning'), null, { timeout: 3000 });
+      const planning = await css(page, '#today-state', ['animation-name', 'display'], '::after');
+      assert.ok(planning['animation-name'] === 'none' || planning.display === 'none');
+      assert.equal((await css(page, '#today-state', ['background-color'], '::before'))['background-color'], 'rgb(200, 169, 106)');
+    });
+  });
+
+  test('reduced motion switches every animation and transition off', T, async () => {
+    await withPage({}, { reducedMotion: 'reduce' }, async (page) => {
+      assert.deepEqual(await motion(page), { dot: 'none', row: 'none', panel: 'none', toast: '0s', tools: '0s', dots: '0s' });
+      const anyMoving = await page.evaluate(() =>
+        [...document.querySelectorAll('*')].some((el) =>
+          [null, '::before', '::after'].some((p) => {
+            const cs = getComputedStyle(el, p);
+            return cs.animationName !== 'none' || cs.transitionDuration.split(',').some((d) => parseFloat(d) > 0);
+          }),
+        ),
+      );
+      assert.equal(anyMoving, false);
+    });
+  });
+});
+
+describe('themes', () => {
+  test('switching the card’s theme attribute alone recolours the card', T, async () => {
+    await withPage({}, {}, async (page) => {
+      const colours = () =>
+        page.evaluate(() => {
+          const cs = (s) => getComputedStyle(document.querySelector(s));
+          return {
+            ink: cs('#card').color,
+            row: cs('.row').backgroundColor,
+            muted: cs('.row .sub').color,
+            gold: cs('#btn-now').backgroundColor,
+          };
+        });
+      assert.deepEqual(await colours(), {
+        ink: 'rgb(244, 239, 230)', row: 'rgb(11, 29, 22)', muted: 'rgba(244, 239, 230, 0.64)', gold: 'rgb(200, 169, 106)',
+      });
+      await page.$eval('#card', (c) => (c.dataset.theme = 'paper'));
+      await page.waitForTimeout(400); // the card's colour change eases over .3 s
+      assert.deepEqual(await colours(), {
+        ink: 'rgb(14, 42, 31)', row: 'rgb(239, 233, 221)', muted: 'rgb(82, 102, 89)', gold: 'rgb(156, 122, 54)',
+      });
+    });
+  });
+
+  test('work-hour options stay dark on cream in the forest theme', T, async () => {
+    await withPage({}, {}, async (page) => {
+      await page.click('#btn-settings');
+      const option = await css(page, '#panel-settings select option', ['color', 'background-color']);
+      assert.deepEqual(option, { color: 'rgb(14, 42, 31)', 'background-color': 'rgb(244, 239, 230)' });
+    });
+  });
+});
+
+describe('fonts', () => {
+  test('all six faces are declared plainly and load from the package', T, async () => {
+    await withPage({}, {}, async (page) => {
+      const faces = await page.evaluate(async () => {
+        await document.fonts.ready;
+        const list = [...document.fonts];
+        await Promise.all(list.map((f) => f.load().catch(() => {})));
+        // Each face has a single source, a packaged file beside the sheet, so
+        // a loaded face can only have come from the package.
+        const files = [...document.styleSheets]
+          .flatMap((sheet) => [...sheet.cssRules].filter((r) => r instanceof CSSFontFaceRule))
+          .map((r) => {
+            const src = r.style.getPropertyValue('src');
+            const urls = [...src.matchAll(/url\("?([^")]+)"?\)/g)].map((m) => m[1]);
+            return urls.length === 1 ? new URL(urls[0], document.baseURI).pathname : src;
+          });
+        return {
+          faces: list.map((f) => [f.family.replace(/"/g, ''), f.weight, f.style, f.status, f.display, f.unicodeRange]).sort(),
+          files: files.sort(),
+        };
+      });
+      const plain = ['auto', 'U+0-10FFFF'];
+      assert.deepEqual(faces.faces, [
+        ['DM Sans', '400', 'normal', 'loaded', ...plain],
+        ['DM Sans', '500', 'normal', 'loaded', ...plain],
+        ['DM Sans', '600', 'normal', 'loaded', ...plain],
+        ['Playfair Display', '500', 'italic', 'loaded', ...plain],
+        ['Playfair Display', '500', 'normal', 'loaded', ...plain],
+        ['Playfair Display', '600', 'normal', 'loaded', ...plain],
+      ]);
+      assert.deepEqual(faces.files, [
+        '/fonts/dm-sans-latin-400-normal.woff2',
+        '/fonts/dm-sans-latin-500-normal.woff2',
+        '/fonts/dm-sans-latin-600-normal.woff2',
+        '/fonts/playfair-display-latin-500-italic.woff2',
+        '/fonts/playfair-display-latin-500-normal.woff2',
+        '/fonts/playfair-display-latin-600-normal.woff2',
+      ]);
+    });
+  });
+});
