@@ -172,3 +172,26 @@ test('the page stays on its packaged origin and opens no windows', { skip: skipR
     await app.stop();
   }
 });
+
+test('Ctrl with plus, minus, zero or the wheel does not zoom the page', { skip: skipReason, timeout: TIMEOUT }, async () => {
+  const { app, wid } = await startShown();
+  try {
+    const info = windowInfo(wid);
+    xdotool('mousemove', info.x + 192, info.y + 200);
+    xdotool('windowfocus', wid);
+    await sleep(200);
+    xdotool('key', 'ctrl+plus', 'ctrl+equal', 'ctrl+plus', 'ctrl+minus', 'ctrl+minus', 'ctrl+minus', 'ctrl+0', 'ctrl+plus');
+    xdotool('keydown', 'ctrl');
+    try {
+      xdotool('click', '--repeat', 3, 4);
+      xdotool('click', '--repeat', 5, 5);
+    } finally {
+      xdotool('keyup', 'ctrl');
+    }
+    await sleep(500);
+    assert.equal(await pageEval(app, 'window.devicePixelRatio'), 1);
+    assert.equal(await pageEval(app, 'window.innerWidth'), windowInfo(wid).width);
+  } finally {
+    await app.stop();
+  }
+});
