@@ -35,7 +35,8 @@ bool write_all(int fd, std::string_view text) {
 }
 
 bool write_and_sync(const fs::path& path, std::string_view text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Only the user may read what the program keeps about them.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = write_all(fd, text) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
@@ -67,7 +68,10 @@ void sync_folder(const fs::path&) {}
 
 bool replace_file_atomically(const fs::path& target, std::string_view text) {
   std::error_code ec;
-  fs::create_directories(target.parent_path(), ec);
+  // A folder made here holds only this program's files: private to the user.
+  if (fs::create_directories(target.parent_path(), ec)) {
+    fs::permissions(target.parent_path(), fs::perms::owner_all, ec);
+  }
   const fs::path temporary = temporary_beside(target);
   if (!write_and_sync(temporary, text)) {
     fs::remove(temporary, ec);
