@@ -142,16 +142,17 @@ function appEnvironment(dirs, extra) {
 }
 
 // Starts the widget. Options: env (extra variables; undefined removes one), dirs (reuse the
-// folders of an earlier start, e.g. to test a restart), args.
-export function startApp({ env, dirs, args = [] } = {}) {
-  if (!existsSync(BINARY)) throw new Error(`no widget binary at ${BINARY}: build it first`);
+// folders of an earlier start, e.g. to test a restart), args, binary (a copy of the widget
+// elsewhere; default BINARY).
+export function startApp({ env, dirs, args = [], binary = BINARY } = {}) {
+  if (!existsSync(binary)) throw new Error(`no widget binary at ${binary}: build it first`);
   const own = !dirs;
   dirs = dirs || freshDirs();
   const outputPath = join(dirs.base, `output-${Date.now()}.log`);
   const output = createWriteStream(outputPath);
   const startedAt = performance.now();
   // Its own process group, so stopping it also ends the web engine's helper processes.
-  const child = spawn(BINARY, args, {
+  const child = spawn(binary, args, {
     env: appEnvironment(dirs, env),
     cwd: dirs.home,
     stdio: ['ignore', 'pipe', 'pipe'],
