@@ -1,0 +1,161 @@
+// What a process tree costs, read from /proc: its members, their summed proportional set size
+// (shared pages split between the processes that map them, so a tree's figure does not count a
+// library twice) and their CPU time. Shared by the benchmarks that measure the running widget.
+
+import { closeSync, openSync, readFileSync, readSync, readdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+
+// Clock ticks per second, the unit of utime and stime in /proc/<pid>/stat.
+export const CLOCK_TICK = (() => {
+  try {
+    return Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim()) || 100;
+  } catch {
+    return 100;
+  }
+})();
+
+// The fields of /proc/<pid>/stat after the command name (which may itself hold spaces and
+// parentheses), so that index 0 is the state, 1 the parent, 11 utime and 12 stime; null when the
+// process is gone.
+function statFields(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  } catch {
+    return null;
+  }
+}
+
+// PIDs of the process and all its descendants, from the parent links in /proc.
+export function processTree(root) {
+  const children = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    const fields = statFields(name);
+    if (!fields) continue; // the process ended while we looked
+    const ppid = Number(fields[1]);
+    if (!children.has(ppid)) children.set(ppid, []);
+    children.get(ppid).push(Number(name));
+  }
+  const tree = [];
+  const queue = [root];
+  while (queue.length) {
+    const pid = queue.shift();
+    tree.push(pid);
+    queue.push(...(children.get(pid) || []));
+  }
+  return tree;
+}
+
+// The first descendant of root (root included) whose command name is comm, or null.
+export function findInTree(root, comm) {
+  for (const pid of processTree(root)) {
+    try {
+      if (readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === comm) return pid;
+    } catch {
+      // gone
+    }
+  }
+  return null;
+}
+
+export function pssKiB(pid) {
+  try {
+    const m = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
+    return m ? Number(m[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
+
+// Summed PSS of a process tree: { processes, kib }.
+export function treePss(root) {
+  const tree = processTree(root);
+  return { processes: tree.length, kib: tree.reduce((sum, pid) => sum + pssKiB(pid), 0) };
+}
+
+const PAGE_KIB = 4;
+const PFN_MASK = (1n << 55n) - 1n;
+const PRESENT = 1n << 63n;
+
+// The physical frames of the resident pages of one process, added to frames.
+function addFrames(pid, frames) {
+  let smaps;
+  let fd;
+  try {
+    smaps = readFileSync(`/proc/${pid}/smaps`, 'utf8');
+    fd = openSync(`/proc/${pid}/pagemap`, 'r');
+  } catch {
+    return;
+  }
+  try {
+    // Each mapping starts with "start-end perms …" and later has its "Rss:" line.
+    const re = /^([0-9a-f]+)-([0-9a-f]+) [^\n]*\n(?:(?![0-9a-f]+-[0-9a-f]+ )[^\n]*\n)*?Rss:\s+(\d+) kB/gm;
+    for (const m of smaps.matchAll(re)) {
+      if (m[3] === '0') continue;
+      const first = Number(BigInt(`0x${m[1]}`) / 4096n);
+      const pages = Number((BigInt(`0x${m[2]}`) - BigInt(`0x${m[1]}`)) / 4096n);
+      const chunk = 65536;
+      for (let done = 0; done < pages; done += chunk) {
+        const count = Math.min(chunk, pages - done);
+        const buf = Buffer.alloc(count * 8);
+        const read = readSync(fd, buf, 0, buf.length, (first + done) * 8);
+        for (let off = 0; off + 8 <= read; off += 8) {
+          const entry = buf.readBigUInt64LE(off);
+          if (entry & PRESENT) {
+            const pfn = entry & PFN_MASK;
+            if (pfn) frames.add(pfn);
+          }
+        }
+      }
+    }
+  } catch {
+    // The process ended or changed its mappings while we read them.
+  } finally {
+    closeSync(fd);
+  }
+}
+
+// The resident memory of a process tree with every physical page counted once, in KiB: what the
+// tree's summed PSS would read if nothing outside it shared its pages. Summed PSS depends on
+// what else runs (a library page mapped by another program counts half), which on a shared
+// machine swings the figure by tens of MiB between runs; this one does not. Physical frame
+// numbers are visible to root only (CAP_SYS_ADMIN); returns null without them.
+export function treeResidentOnceKiB(root) {
+  const frames = new Set();
+  for (const pid of processTree(root)) addFrames(pid, frames);
+  return frames.size ? frames.size * PAGE_KIB : null;
+}
+
+// utime + stime of one process, in clock ticks; null when it is gone.
+export function cpuTicks(pid) {
+  const fields = statFields(pid);
+  return fields ? Number(fields[11]) + Number(fields[12]) : null;
+}
+
+// CPU ticks of every member of a tree, by PID.
+export function treeTicks(root) {
+  const ticks = new Map();
+  for (const pid of processTree(root)) {
+    const t = cpuTicks(pid);
+    if (t !== null) ticks.set(pid, t);
+  }
+  return ticks;
+}
+
+// CPU seconds the tree used between two treeTicks readings. A process that started in between
+// counts from zero; one that ended in between is lost (its last ticks are not visible any more).
+export function cpuSecondsBetween(before, after) {
+  let ticks = 0;
+  for (const [pid, t] of after) ticks += t - (before.get(pid) ?? 0);
+  return ticks / CLOCK_TICK;
+}
+
+// The three load averages, as printed by uptime.
+export function loadAverage() {
+  try {
+    return readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+  } catch {
+    return '?';
+  }
+}

@@ -1,0 +1,67 @@
+// A private X server for a benchmark, with an XEmbed tray on it as on a desktop, and waiting for a
+// window to be mapped the way the end-to-end tests do (polling xdotool).
+
+import { spawn, execFileSync } from 'node:child_process';
+
+const started = [];
+
+// Starts Xvfb on a display number it picks itself; resolves with ":N".
+export function startXvfb() {
+  return new Promise((resolve, reject) => {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    });
+    started.push(xvfb);
+    const timer = setTimeout(() => reject(new Error('Xvfb did not start within 10 s')), 10000);
+    xvfb.once('error', (err) => reject(err));
+    xvfb.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
+    xvfb.stdio[3].once('data', (data) => {
+      clearTimeout(timer);
+      resolve(`:${String(data).trim()}`);
+    });
+  });
+}
+
+// A tray on the display, so that a tray icon is embedded as on a desktop. Optional: a machine
+// without trayer measures without one.
+export function startTray() {
+  const tray = spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'request',
+    '--height', '24', '--SetDockType', 'true'], { stdio: 'ignore' });
+  tray.on('error', () => {});
+  started.push(tray);
+}
+
+// Ends what startXvfb and startTray started, newest first.
+export function stopStarted() {
+  for (const child of started.reverse()) {
+    if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+  }
+  started.length = 0;
+}
+
+// Mapped windows matching xdotool search arguments (e.g. ['--name', '^Clocks$']).
+export function visibleWindows(searchArgs) {
+  try {
+    const out = execFileSync('xdotool', ['search', '--onlyvisible', ...searchArgs], {
+      encoding: 'utf8',
+      timeout: 5000,
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
+    return out.split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+// Polls until a window matching searchArgs is mapped; resolves with its id. Throws after timeoutMs
+// or as soon as alive() says the program has gone.
+export async function waitMapped(searchArgs, { timeoutMs = 30000, intervalMs = 10, alive = () => true } = {}) {
+  const deadline = performance.now() + timeoutMs;
+  for (;;) {
+    const [wid] = visibleWindows(searchArgs);
+    if (wid) return wid;
+    if (!alive()) throw new Error('the program exited before its window was mapped');
+    if (performance.now() >= deadline) throw new Error(`no mapped window within ${timeoutMs} ms`);
+    await new Promise((r) => setTimeout(r, intervalMs));
+  }
+}
