@@ -102,8 +102,8 @@ zwc_stop_started() {
   ZWC_STARTED_PIDS=()
 }
 
-# Starts a private X server on a display number it picks itself, plus a system tray on it, and
-# exports DISPLAY. Logs go to $1 (a folder).
+# Starts a private X server on a display number it picks itself, plus a system tray on it unless
+# $2 is "notray", and exports DISPLAY. Logs go to $1 (a folder).
 zwc_start_xvfb() {
   local logdir="$1" display_file i
   mkdir -p "$logdir"
@@ -129,6 +129,8 @@ zwc_start_xvfb() {
   export DISPLAY
   zwc_say "Private X server on $DISPLAY"
   # A notification area for the widget's tray icon (XEmbed), as a desktop panel would offer.
+  # The end-to-end tests bring their own tray where they need one.
+  [ "${2:-}" = notray ] && return 0
   trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
     >"$logdir/trayer.log" 2>&1 &
   ZWC_STARTED_PIDS+=("$!")
