@@ -14,7 +14,7 @@ const Error kWindowGone{"the window no longer exists"};
 
 int to_pixels(double logical) {
   if (!std::isfinite(logical)) return 1;
-  return static_cast<int>(std::lround(std::clamp(logical, 1.0, 1.0e6)));
+  return static_cast<int>(std::lround(std::clamp(logical, 1.0, 32767.0)));
 }
 
 }  // namespace

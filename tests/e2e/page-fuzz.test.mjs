@@ -12,7 +12,7 @@ import {
 import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
 
-import { skipReason } from './harness.mjs';
+import { poll, skipReason, windowInfo } from './harness.mjs';
 import { invoke, pageEval, pageReady, pageSettled, startHooked } from './hooks.mjs';
 import { record, runSeed } from '../reliability/record.mjs';
 
@@ -155,7 +155,6 @@ const FUZZ = (seed, count) => `(async () => {
     if (outcome === 'garbled') outcome = 'unanswered';
     if (outcome === 'unanswered' && tally.stuck.length < 5) tally.stuck.push([i, document.visibilityState].concat(tally.last));
     tally[outcome]++;
-    if (${count} <= 50) (tally.log ||= []).push([Math.round(performance.now()), outcome].concat(tally.last));
     const slot = (tally.byName[NAMES.includes(name) ? name : 'other'] ||= { answered: 0, rejected: 0 });
     if (outcome !== 'unanswered') slot[outcome]++;
     if (outcome === 'answered' && name === 'set_os') {
@@ -241,6 +240,39 @@ test('thousands of random host calls from the page: each settled, host up, nothi
     record('page-fuzz', 'random host calls from the page', {
       tried: CALLS, survived: app.running ? settled : 0, lost: 0, seed,
     });
+    await app.stop();
+  }
+});
+
+// Sizes no card has: negative, zero, beyond the window system's 32767-pixel limit, while the
+// window is hidden and when it is shown again. The widget once crashed in the web engine when a
+// window of a million pixels was shown; it keeps within what X can map.
+test('absurd card sizes from the page neither crash nor stall the host', { skip: skipReason, timeout: 120000 }, async () => {
+  const app = startHooked();
+  const sizes = [[-2147483649, -2147483649], [-4000, -4000], [0.5, -2147483649], [2147483648, 1181],
+    [1e6, 1e6], [1e300, 5], [37, 300], [300, 2387]];
+  let tried = 0;
+  try {
+    const wid = await app.findWindow({ visible: true, timeoutMs: 20000 });
+    await pageReady(app);
+    await pageSettled(app);
+    for (let round = 0; round < 3; round += 1) {
+      await invoke(app, 'hide');
+      for (const [width, height] of sizes) {
+        assert.equal(await invoke(app, 'fit', { width, height }), null, `${width} x ${height}`);
+        tried += 1;
+      }
+      await invoke(app, 'ready');
+      await new Promise((r) => setTimeout(r, 300));
+      const info = windowInfo(wid);
+      assert.ok(info && info.width <= 32767 && info.width >= 1, JSON.stringify(info));
+      assert.equal((await invoke(app, 'get_os')).platform, 'linux');
+    }
+    await invoke(app, 'fit', { width: 340, height: 500 });
+    await poll(() => windowInfo(wid)?.width === 384, { what: 'the card size back' });
+    assert.ok(app.running);
+  } finally {
+    record('page-fuzz', 'absurd card sizes', { tried, survived: app.running ? tried : 0 });
     await app.stop();
   }
 });
