@@ -149,11 +149,26 @@
     const seen = new Set();
     return cities.filter((c) => {
       if (!isRecord(c) || typeof c.id !== 'string' || typeof c.tz !== 'string') return false;
+      // Text fields of another type are mended rather than the clock dropped.
+      if (typeof c.name !== 'string') c.name = c.id.split('|')[0];
+      for (const key of ['country', 'code']) if (typeof c[key] !== 'string') c[key] = '';
+      if ('label' in c && typeof c.label !== 'string') delete c.label;
       if (seen.has(c.id) || zoneKey(c.tz) === null) return false;
       seen.add(c.id);
       return true;
     });
   }
+
+  const isHour = (v) => Number.isInteger(v) && v >= 0 && v <= 24;
+  const VALID_CHOICE = {
+    homeId: (v) => v === null || typeof v === 'string',
+    theme: (v) => v === 'forest' || v === 'paper' || v === 'auto',
+    hour12: (v) => typeof v === 'boolean',
+    size: (v) => v === 's' || v === 'm' || v === 'l',
+    density: (v) => v === 'scenic' || v === 'compact',
+    workStart: isHour,
+    workEnd: isHour,
+  };
 
   // Boot: turn the loaded record into OS and S. Landmarks follow the
   // catalogue, so cities stored before a landmark was drawn show it now.
@@ -168,6 +183,12 @@
     if (Array.isArray(loaded.cities)) {
       Object.assign(s, loaded);
       s.cities = usableCities(s.cities);
+      // A stored choice of the wrong type or out of range would leave the card unstyled or every
+      // status wrong; that one field takes its default, the rest of the record is kept.
+      const fresh = defaults();
+      for (const key of Object.keys(VALID_CHOICE)) {
+        if (!VALID_CHOICE[key](s[key])) s[key] = fresh[key];
+      }
     }
     const byId = new Map(CATALOG.map((c) => [c.id, c]));
     for (const c of s.cities) {
