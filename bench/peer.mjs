@@ -206,8 +206,11 @@ function report(widget, peer, peerName) {
 
 // The face figures and the host's command round trip, from their own benchmark scripts.
 function faceFigures() {
-  const scripts = readdirSync(HERE)
+  const names = readdirSync(HERE);
+  // A shell script beside a module of the same name only wraps it.
+  const scripts = names
     .filter((n) => /^(face-.+|host-commands)\.(mjs|sh)$/.test(n))
+    .filter((n) => !(n.endsWith('.sh') && names.includes(n.replace(/\.sh$/, '.mjs'))))
     .sort();
   console.log('');
   console.log('Face and host command figures:');
