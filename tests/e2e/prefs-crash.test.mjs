@@ -71,21 +71,27 @@ test('killing the widget at random moments while it saves never cuts window.json
   try {
     for (let round = 0; round < ROUNDS; round += 1) {
       const app = startHooked({ dirs });
-      // Most rounds kill during a stream of saves; some kill during start-up, when the first
-      // snap after placement writes the file.
-      const killAt = random() < 0.25 ? 50 + random() * 700 : 250 + random() * 1200;
-      const deadline = Date.now() + killAt;
+      // Most rounds kill during a stream of saves, a random moment after it started; the others
+      // kill during start-up, when the first snap after placement writes the file.
+      const duringStart = random() < 0.25;
+      const killAt = duringStart ? 50 + random() * 700 : random() * 400;
       const drive = (async () => {
-        await pageReady(app, 5000);
+        await pageReady(app, 10000);
         // Every set_os carrying alwaysOnTop rewrites window.json; a move adds a snap and a save.
         await pageEval(app, '(async () => { for (let i = 0; i < 100000; i++)'
-          + ' await zephaloHost.invoke("set_os", {alwaysOnTop: i % 2 === 0}); })(), "writing"', { timeoutMs: 3000 });
+          + ' await zephaloHost.invoke("set_os", {alwaysOnTop: i % 2 === 0}); })(), "writing"', { timeoutMs: 5000 });
         const wid = app.windows()[0];
         if (wid && random() < 0.5) xdotool('windowmove', wid, ...PLACES[1 + Math.floor(random() * 4)]);
         return true;
       })().catch(() => false);
-      await Promise.race([sleep(Math.max(0, deadline - Date.now())), app.exited]);
-      const storming = await Promise.race([drive, sleep(0).then(() => false)]);
+      let storming = false;
+      if (duringStart) {
+        await Promise.race([sleep(killAt), app.exited]);
+        storming = await Promise.race([drive, sleep(0).then(() => false)]);
+      } else {
+        storming = await Promise.race([drive, sleep(15000).then(() => false)]);
+        await sleep(killAt);
+      }
       if (storming) killedWhileStorming += 1;
       killGroup(app);
       await app.waitForExit(10000);
@@ -120,7 +126,7 @@ test('killing the widget at random moments while it saves never cuts window.json
     + `at most ${maxEntries} files in the folder`);
   record('prefs-crash', 'SIGKILL while saving window.json', { tried, survived, lost, seed, killedWhileStorming });
   assert.deepEqual(problems, []);
-  assert.ok(killedWhileStorming >= ROUNDS / 3, `most kills land while saving (${killedWhileStorming} of ${ROUNDS})`);
+  assert.ok(killedWhileStorming >= ROUNDS / 2, `most kills land while saving (${killedWhileStorming} of ${ROUNDS})`);
   assert.ok(maxEntries <= 2, 'window.json and at most one temporary file');
 });
 

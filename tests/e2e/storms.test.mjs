@@ -35,21 +35,19 @@ test('thousands of window moves in two seconds give exactly one snap', { skip: s
     await pastShowFallback(app);
     await sleep(800);  // the start-up snaps are done
     const snapsBefore = logLines(app, 'snap ').length;
-    // Bursts of chained moves over the middle of the screen, ending far from every edge so that
-    // the snap keeps the window where it is. No gap between bursts comes near 350 ms.
-    const started = Date.now();
+    // One xdotool process moving the window back and forth over the middle of the screen, so
+    // that no gap between moves comes near 350 ms even on a busy machine; it ends far from every
+    // edge, where the snap keeps the window in place.
     const random = seededRandom(runSeed());
-    while (Date.now() - started < 2000) {
-      const chain = [];
-      for (let i = 0; i < 250; i += 1) {
-        chain.push('windowmove', wid, 400 + Math.floor(random() * 800), 200 + Math.floor(random() * 300));
-      }
-      xdotoolChain(chain);
-      moves += 250;
+    const chain = [];
+    for (let i = 0; i < 6000; i += 1) {
+      chain.push('windowmove', wid, 400 + Math.floor(random() * 800), 200 + Math.floor(random() * 300));
     }
+    chain.push('windowmove', wid, 700, 300);
+    moves = 6001;
+    const started = Date.now();
+    xdotoolChain(chain, 60000);
     const spent = Date.now() - started;
-    xdotoolChain(['windowmove', wid, 700, 300]);
-    moves += 1;
     await poll(() => logLines(app, 'snap ').length > snapsBefore, { timeoutMs: 8000, what: 'the snap' });
     await sleep(1500);  // a second snap, if any, would have come by now
     const snaps = logLines(app, 'snap ').slice(snapsBefore);
