@@ -4,7 +4,39 @@
 #include <memory>
 #include <vector>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace zwc {
+
+namespace {
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// The temporary folder is usually shared by every user of the machine: a name planted there by
+// someone else (a link to one of the user's files, or a file of theirs) is not written through.
+// A log the program creates is readable by the user alone.
+File open_for_append(const std::filesystem::path& path) {
+#if defined(__unix__) || defined(__APPLE__)
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return File(nullptr, &std::fclose);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+    ::close(fd);
+    return File(nullptr, &std::fclose);
+  }
+  File file(::fdopen(fd, "ab"), &std::fclose);
+  if (!file) ::close(fd);
+  return file;
+#else
+  return File(std::fopen(path.string().c_str(), "ab"), &std::fclose);
+#endif
+}
+
+}  // namespace
 
 void DebugLog::write(std::string message) const {
   // Consulted on every call: the log keeps no state between lines.
@@ -19,8 +51,7 @@ void DebugLog::write(std::string message) const {
   // lands whole at the end even when two runs write at the same time. The
   // buffer is declared first so that it outlives the stream.
   std::vector<char> buffer(message.size() + 1);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "ab"),
-                                                       &std::fclose);
+  File file = open_for_append(path);
   if (!file) return;
   std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size());
   std::fwrite(message.data(), 1, message.size(), file.get());

@@ -8,7 +8,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import {
-  chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync,
+  chmodSync, copyFileSync, existsSync, lstatSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync,
+  writeFileSync,
 } from 'node:fs';
 import net from 'node:net';
 import { tmpdir } from 'node:os';
@@ -304,5 +305,45 @@ test('the launch-at-login entry names the exact executable path, however odd', {
   } finally {
     record('isolation', 'autostart Exec quoting', { tried: folders.length, survived: checked });
     rmSync(scratch, { recursive: true, force: true });
+  }
+});
+
+// The temporary folder is shared by every user of a machine: a link planted under the log's name
+// must not make the widget write into the file it points at.
+test('the diagnostic log is private and never written through a planted link', { skip: skipReason, timeout: TIMEOUT }, async () => {
+  const first = startIsolated();
+  await first.stop({ removeDirs: false });
+  const dirs = first.dirs;
+  const victim = join(dirs.base, 'victim.txt');
+  writeFileSync(victim, 'precious\n');
+  const log = join(dirs.tmp, 'world-clock-debug.log');
+  rmSync(log, { force: true });
+  symlinkSync(victim, log);
+  let ok = false;
+  try {
+    const planted = startIsolated({ dirs, env: { WC_DEBUG: '' } });
+    try {
+      await planted.findWindow({ visible: true, timeoutMs: 20000 });
+      await pageReady(planted);
+      await invoke(planted, 'fit', { width: 340, height: 500 });  // writes a log line
+      await sleep(500);
+      assert.equal(readFileSync(victim, 'utf8'), 'precious\n', 'the linked file is untouched');
+      assert.ok(planted.running);
+    } finally {
+      await planted.stop({ removeDirs: false });
+    }
+    rmSync(log);
+    const fresh = startIsolated({ dirs, env: { WC_DEBUG: '' } });
+    try {
+      await fresh.findWindow({ visible: true, timeoutMs: 20000 });
+      await poll(() => existsSync(log) && readFileSync(log, 'utf8').length > 0, { what: 'log lines' });
+      assert.equal(lstatSync(log).mode & 0o777, 0o600, 'the log is readable by the user alone');
+    } finally {
+      await fresh.stop({ removeDirs: false });
+    }
+    ok = true;
+  } finally {
+    record('isolation', 'planted link at the debug log', { tried: 1, survived: ok ? 1 : 0 });
+    rmSync(dirs.base, { recursive: true, force: true });
   }
 });
