@@ -3,7 +3,14 @@
 // Start-up order: the single-instance guard first (a second launch hands
 // over and ends here), then the login items, the URL opener and the hotkey
 // service; then the command handler, the setup hook and the window-event
-// handler; then the event loop runs until Quit.
+// handler; then the event loop runs until Quit, or until logout or Ctrl+C
+// (SIGTERM, SIGHUP, SIGINT) ask for the same.
+//
+// Teardown runs in reverse: the window with the page and view, then the web
+// profile, then the application. That order matters to the web engine: a page
+// must go before its profile, and the profile's end is what commits the
+// face's web storage (its settings) to disk, which needs the application
+// still running.
 
 #include <xcb/xcb.h>
 
@@ -33,6 +40,7 @@
 #include "qt/qt_shell.h"
 #include "qt/qt_tray.h"
 #include "qt/qt_window.h"
+#include "qt/quit_signals.h"
 #include "qt/test_hooks.h"
 #include "qt/widget_window.h"
 #include "qt/x11_hotkey.h"
@@ -139,5 +147,8 @@ int main(int argc, char** argv) {
   if (!setup.ok()) return stop(setup.fatal_message());
 
   zwc::qt::TestHooks::start_if_requested(face.page, &application);
+  // Last, after the web engine started: it resets these signals when it does.
+  zwc::qt::QuitSignals quit_signals;
+  if (!quit_signals.install()) std::fprintf(stderr, "quit signals unavailable\n");
   return application.exec();
 }
