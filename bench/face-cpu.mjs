@@ -157,6 +157,8 @@ async function widgetMode() {
     };
     delete env.WAYLAND_DISPLAY;
     delete env.WC_DEBUG;
+    // No session bus: one started through dbus-launch would outlive the widget.
+    env.DBUS_SESSION_BUS_ADDRESS = 'disabled:';
     if (process.getuid && process.getuid() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
     console.log(`widget: ${path.relative(ROOT, BINARY) || BINARY} on a private X server ${started.display}`);
     app = spawn(BINARY, [], { env, stdio: ['ignore', 'ignore', 'ignore'] });

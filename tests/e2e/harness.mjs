@@ -132,6 +132,10 @@ function appEnvironment(dirs, extra) {
     XDG_RUNTIME_DIR: dirs.runtime,
     TMPDIR: dirs.tmp,
   });
+  // No session bus: without one, D-Bus clients in the widget would start a bus of their own
+  // through dbus-launch that outlives every start; and a developer's own bus would put the tray
+  // icon on their desktop's panel instead of the test's tray. A test that needs a bus passes one.
+  env.DBUS_SESSION_BUS_ADDRESS = 'disabled:';
   if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
   else delete env.QTWEBENGINE_DISABLE_SANDBOX;
   for (const [key, value] of Object.entries(extra || {})) {
@@ -141,9 +145,9 @@ function appEnvironment(dirs, extra) {
   return env;
 }
 
-// Starts the widget. Options: env (extra variables; undefined removes one), dirs (reuse the
-// folders of an earlier start, e.g. to test a restart), args, binary (a copy of the widget
-// elsewhere; default BINARY).
+// Starts the widget, without a session bus unless env gives it one. Options: env (extra
+// variables; undefined removes one), dirs (reuse the folders of an earlier start, e.g. to test a
+// restart), args, binary (a copy of the widget elsewhere; default BINARY).
 export function startApp({ env, dirs, args = [], binary = BINARY } = {}) {
   if (!existsSync(binary)) throw new Error(`no widget binary at ${binary}: build it first`);
   const own = !dirs;
