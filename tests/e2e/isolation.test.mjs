@@ -218,8 +218,10 @@ test('open_site opens only the companion website at a checked path', { skip: ski
       { timeoutMs: 15000, what: 'every open_site to reach the desktop' });
     await sleep(500);
     assert.equal(opened().length - before, cases.length, 'rejected calls open nothing');
-    // Opened one after another, in call order; each as one argument, nothing else.
-    assert.deepEqual(calls, cases.map(([, url]) => [url]));
+    // Each as one argument, nothing else. The openers run side by side, so their records may
+    // come in any order.
+    const sorted = (xs) => xs.map((x) => JSON.stringify(x)).sort();
+    assert.deepEqual(sorted(calls), sorted(cases.map(([, url]) => [url])));
     for (const [url] of calls) assert.equal(new URL(url).host, 'www.zephalo.app', url);
     assert.equal(existsSync(join(app.dirs.home, 'pwned')), false);
   } finally {
