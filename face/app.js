@@ -456,7 +456,44 @@
       Promise.resolve(desk.fit(box.width, box.height)).catch(() => {});
     }).observe(card, { box: 'border-box' });
   }
-  if (window.__zwcTest) Object.assign(window.__zwcTest, { applyLook, toast, esc });
+  // The live dot's pulse. A running style animation would keep the web engine
+  // drawing at the display's frame rate for as long as the widget is on the
+  // desktop, so the ring is moved from here in three held frames per 2.4 s
+  // beat: half grown and half faded, fully grown and faint, then gone until
+  // the next beat; about one repaint a second. It rests while the page is
+  // hidden, while the header shows a previewed time (the dot turns gold and
+  // stands still), before the first update gives the dot a state, and
+  // always when the desktop asks for reduced motion.
+  const PULSE_FRAMES = [['1', 420], ['2', 420], ['', 1560]];
+  const liveState = document.getElementById('today-state');
+  const calmMotion = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+  let pulseTimer = 0;
+  let pulseFrame = 0;
+  function pulseStep() {
+    const [frame, hold] = PULSE_FRAMES[pulseFrame];
+    if (frame) liveState.dataset.pulse = frame;
+    else delete liveState.dataset.pulse;
+    pulseFrame = (pulseFrame + 1) % PULSE_FRAMES.length;
+    pulseTimer = setTimeout(pulseStep, hold);
+  }
+  function syncPulse() {
+    const wanted = document.visibilityState === 'visible' && !(calmMotion && calmMotion.matches) &&
+      liveState.textContent !== '' && !liveState.classList.contains('planning');
+    if (wanted && !pulseTimer) {
+      pulseFrame = 0;
+      pulseStep();
+    } else if (!wanted && pulseTimer) {
+      clearTimeout(pulseTimer);
+      pulseTimer = 0;
+      delete liveState.dataset.pulse;
+    }
+  }
+  // The header's update rewrites the state's text and its planning class;
+  // watching them keeps the pulse in step with whatever changed the time.
+  new MutationObserver(syncPulse).observe(liveState, { attributeFilter: ['class'], childList: true });
+  document.addEventListener('visibilitychange', syncPulse);
+  if (calmMotion) calmMotion.addEventListener('change', syncPulse);
+  if (window.__zwcTest) Object.assign(window.__zwcTest, { applyLook, toast, esc, pulseRunning: () => pulseTimer !== 0 });
 
   // ==== clock rows ====
   // Day status colours, shared by the day ring and the timeline dots.

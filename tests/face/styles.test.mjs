@@ -202,7 +202,9 @@ describe('motion', () => {
   test('the live dot pulses; rows and panels enter; the notice slides', T, async () => {
     await withPage({}, {}, async (page) => {
       const m = await motion(page);
-      assert.equal(m.dot, 'live-pulse');
+      // The dot's pulse is held frames set from the script (below): a style
+      // animation would keep the engine drawing at the display's frame rate.
+      assert.equal(m.dot, 'none');
       assert.equal(m.row, 'row-in');
       assert.equal(m.panel, 'panel-in');
       assert.equal(m.toast, '0.2s, 0.2s');
@@ -214,6 +216,64 @@ describe('motion', () => {
       const planning = await css(page, '#today-state', ['animation-name', 'display'], '::after');
       assert.ok(planning['animation-name'] === 'none' || planning.display === 'none');
       assert.equal((await css(page, '#today-state', ['background-color'], '::before'))['background-color'], 'rgb(200, 169, 106)');
+    });
+  });
+
+  test('the live dot pulses in held frames and rests while hidden, previewing or asked for calm', T, async () => {
+    const pulse = (page) =>
+      page.evaluate(() => ({
+        frame: document.getElementById('today-state').dataset.pulse || '',
+        running: window.__zwcTest.pulseRunning(),
+      }));
+    // The frames seen over a stretch of time, repeats folded.
+    const frames = async (page, clock, ms) => {
+      const seen = [];
+      for (let t = 0; t < ms; t += 60) {
+        await clock.runFor(60);
+        const { frame } = await pulse(page);
+        if (seen[seen.length - 1] !== frame) seen.push(frame);
+      }
+      return seen;
+    };
+    const ring = (page) => css(page, '#today-state', ['transform', 'opacity'], '::after');
+    const setHidden = (page, hidden) =>
+      page.evaluate((h) => {
+        if (h) Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+        else delete document.visibilityState;
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+
+    await withPage({}, { testHooks: true }, async (page, p) => {
+      // Two beats of 2.4 s: grown, fully grown, gone, and again; three visible
+      // changes a beat.
+      const seen = await frames(page, p.clock, 4800);
+      assert.ok(seen.length >= 5 && seen.length <= 7, seen.join(','));
+      for (let i = 1; i < seen.length; i++) {
+        assert.equal(seen[i], { 1: '2', 2: '', '': '1' }[seen[i - 1]], seen.join(','));
+      }
+      while ((await pulse(page)).frame !== '2') await p.clock.runFor(60);
+      const full = await ring(page);
+      assert.ok(Number(full.opacity) > 0 && full.transform !== 'none', JSON.stringify(full));
+
+      await setHidden(page, true);
+      assert.deepEqual(await pulse(page), { frame: '', running: false });
+      assert.deepEqual(await frames(page, p.clock, 3000), ['']);
+      await setHidden(page, false);
+      assert.equal((await pulse(page)).running, true);
+
+      await page.focus('#scrub');
+      await page.keyboard.press('ArrowRight');
+      await page.waitForFunction(() => document.getElementById('today-state').textContent === 'Planning', null, { timeout: 3000 });
+      assert.deepEqual(await pulse(page), { frame: '', running: false });
+      assert.deepEqual(await frames(page, p.clock, 3000), ['']);
+      await page.keyboard.press('Home');
+      await page.waitForFunction(() => document.getElementById('today-state').textContent === 'Live', null, { timeout: 3000 });
+      assert.equal((await pulse(page)).running, true);
+    });
+
+    await withPage({}, { testHooks: true, reducedMotion: 'reduce' }, async (page, p) => {
+      assert.deepEqual(await pulse(page), { frame: '', running: false });
+      assert.deepEqual(await frames(page, p.clock, 3000), ['']);
     });
   });
 
