@@ -5,13 +5,9 @@
 //
 //   node bench/face-core.mjs [boots=15]
 import { openPage, closeBrowser } from '../tests/face/harness.mjs';
+import { median } from './lib/stats.mjs';
 
 const BOOTS = Number(process.argv[2]) || 15;
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  const mid = s.length >> 1;
-  return s.length % 2 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
-};
 const ms = (x) => `${x.toFixed(3)} ms`;
 
 // Marks the moment the first row (or, before rows exist, the boot's save)

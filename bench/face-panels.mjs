@@ -6,19 +6,14 @@
 // of single operations; asserts nothing.
 //
 //   node bench/face-panels.mjs [rounds=200]
-import { openPage, closeBrowser } from '../tests/face/harness.mjs';
+import { openPage, closeBrowser, city, settingsRecord } from '../tests/face/harness.mjs';
+import { median } from './lib/stats.mjs';
 
 const ROUNDS = Number(process.argv[2]) || 200;
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  const mid = s.length >> 1;
-  return s.length % 2 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
-};
 const fmt = (x) => `${x.toFixed(3)} ms`;
 
-const city = (name, country, tz, code, landmark) => ({ id: `${name}|${tz}`, name, country, tz, code, landmark });
 const CITIES = [
-  city('London', 'United Kingdom', 'Europe/London', 'LDN', 'bigben'),
+  city('London', 'United Kingdom', 'Europe/London', 'LDN', { landmark: 'bigben' }),
   city('New York', 'United States', 'America/New_York', 'NYC'),
   city('Tokyo', 'Japan', 'Asia/Tokyo', 'TYO'),
 ];
@@ -28,10 +23,7 @@ async function main() {
     now: null,
     testHooks: true,
     storage: {
-      'zq-world-clock': {
-        version: 1, cities: CITIES, homeId: CITIES[0].id, theme: 'forest', hour12: true,
-        size: 'm', density: 'scenic', workStart: 9, workEnd: 18,
-      },
+      'zq-world-clock': settingsRecord(CITIES),
     },
   });
   try {

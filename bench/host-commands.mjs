@@ -8,6 +8,7 @@
 
 import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
+import { median } from './lib/stats.mjs';
 
 const STARTS = Math.max(1, Number(process.env.ZWC_BENCH_STARTS) || 3);
 const CALLS = 1000;
@@ -26,7 +27,6 @@ function startXvfb() {
   });
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fmt = (ms) => `${ms.toFixed(ms < 10 ? 3 : 0)} ms`;
 
 async function firstFitMs(harness) {

@@ -10,6 +10,7 @@ import { readFileSync } from 'node:fs';
 
 import { CLOCK_TICK, pssKiB, treePss, treeTicks } from './lib/procfs.mjs';
 import { startTray, startXvfb, stopStarted } from './lib/xserver.mjs';
+import { median } from './lib/stats.mjs';
 
 const STARTS = Math.max(1, Number(process.env.ZWC_BENCH_STARTS) || 3);
 const SETTLE_MS = 5000;
@@ -26,7 +27,6 @@ function processName(pid) {
   }
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 async function main() {
   process.env.DISPLAY = await startXvfb();

@@ -231,7 +231,7 @@ test('open_site opens only the companion website at a checked path', { skip: ski
 });
 
 // Undoes the escapes of a desktop entry string value, then splits the Exec value into arguments
-// by the quoting rules of the Desktop Entry Specification, and turns %% back into %.
+// by the desktop-entry quoting rules, and turns %% back into %.
 function execArguments(value) {
   let text = '';
   for (let i = 0; i < value.length; i += 1) {

@@ -3,7 +3,7 @@
 // window move) and the refresh schedule, all with a fixed zone, locale and clock.
 import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, closeBrowser } from './harness.mjs';
+import { openPage, closeBrowser, settingsRecord as record } from './harness.mjs';
 
 after(closeBrowser);
 
@@ -17,20 +17,6 @@ const KOLKATA = { id: 'Kolkata|Asia/Kolkata', name: 'Kolkata', country: 'India',
 const DUBAI = { id: 'Dubai|Asia/Dubai', name: 'Dubai', country: 'United Arab Emirates', tz: 'Asia/Dubai', code: 'DXB' };
 const ALL = [LONDON, NEW_YORK, TOKYO, KOLKATA];
 
-function record(cities, extra = {}) {
-  return {
-    version: 1,
-    cities,
-    homeId: cities.length ? cities[0].id : null,
-    theme: 'forest',
-    hour12: true,
-    size: 'm',
-    density: 'scenic',
-    workStart: 9,
-    workEnd: 18,
-    ...extra,
-  };
-}
 
 // Counts whole writes of the settings record, so "saves nothing" is checkable.
 function countSaves() {
