@@ -23,6 +23,8 @@ ZWC_DEBIAN_PACKAGES=(
   # a private X server, its tray, and what observes the window
   xvfb xauth xdotool x11-utils x11-apps trayer dbus-x11
 )
+# Only the benchmarks need these: the native world clock measured side by side with the widget.
+ZWC_BENCH_PACKAGES=(gnome-clocks dbus)
 
 zwc_say() { printf '==> %s\n' "$*"; }
 
@@ -45,9 +47,10 @@ zwc_missing_packages() {
   done
 }
 
+# Installs what is missing of the main list and of any extra lists named as arguments.
 zwc_install_debian_packages() {
   local missing
-  mapfile -t missing < <(zwc_missing_packages "${ZWC_DEBIAN_PACKAGES[@]}")
+  mapfile -t missing < <(zwc_missing_packages "${ZWC_DEBIAN_PACKAGES[@]}" "$@")
   if [ "${#missing[@]}" -eq 0 ]; then
     zwc_say "Debian packages: all present"
     return 0
@@ -70,7 +73,7 @@ zwc_install_npm_packages() {
 }
 
 zwc_install_all() {
-  zwc_install_debian_packages
+  zwc_install_debian_packages "$@"
   zwc_install_npm_packages
 }
 
