@@ -26,6 +26,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { spawn, execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
+import { cpuSecondsBetween, treeTicks } from './lib/procfs.mjs';
+import { median } from './lib/stats.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const TITLE = 'Zephalo World Clock';
@@ -41,66 +43,24 @@ const PULSE = option('--pulse', null);
 const PROXY = process.argv.includes('--proxy') || !fs.existsSync(BINARY);
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const TICK = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim()) || 100;
-
-// ---- processor time from /proc ----
-
-function processTable() {
-  const table = new Map();
-  for (const d of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
-      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      table.set(Number(d), { ppid: Number(f[1]), ticks: Number(f[11]) + Number(f[12]) });
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return table;
-}
-
-function treeOf(root, table) {
-  const out = new Set([root]);
-  let grew = true;
-  while (grew) {
-    grew = false;
-    for (const [pid, p] of table) {
-      if (!out.has(pid) && out.has(p.ppid)) {
-        out.add(pid);
-        grew = true;
-      }
-    }
-  }
-  return out;
-}
-
-// Percent of one core used by each group over `seconds`. A group is a root
-// pid (with its descendants) or a list of pids to leave out of it.
+// Percent of one core used by each process tree over `seconds`; groups map a
+// name to the root pid of its tree.
 async function measure(seconds, groups) {
-  const before = processTable();
+  const read = () => Object.fromEntries(Object.entries(groups).map(([name, { root }]) => [name, treeTicks(root)]));
+  const before = read();
   const t0 = process.hrtime.bigint();
   await sleep(seconds * 1000);
-  const after = processTable();
+  const after = read();
   const dt = Number(process.hrtime.bigint() - t0) / 1e9;
   const out = {};
-  for (const [name, { root, exclude = [] }] of Object.entries(groups)) {
-    const skip = new Set(exclude.flatMap((p) => [...treeOf(p, after)]));
-    let ticks = 0;
-    for (const pid of treeOf(root, after)) {
-      if (skip.has(pid) || !after.has(pid)) continue;
-      ticks += after.get(pid).ticks - (before.get(pid)?.ticks ?? 0);
-    }
-    out[name] = (ticks / TICK / dt) * 100;
-  }
+  for (const name of Object.keys(groups)) out[name] = (cpuSecondsBetween(before[name], after[name]) / dt) * 100;
   return out;
 }
 
 function summary(label, values) {
   const s = [...values].sort((a, b) => a - b);
-  const med = s.length % 2 ? s[s.length >> 1] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
   const f = (x) => x.toFixed(2);
-  return `${label}: median ${f(med)} %  (min ${f(s[0])}, max ${f(s[s.length - 1])}; runs ${s.map(f).join(', ')})`;
+  return `${label}: median ${f(median(s))} %  (min ${f(s[0])}, max ${f(s[s.length - 1])}; runs ${s.map(f).join(', ')})`;
 }
 
 // ---- widget mode ----
