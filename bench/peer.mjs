@@ -19,8 +19,7 @@
 // resident pages counted once are printed beside it: the PSS it would have with nothing sharing.
 
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, readdirSync, rmSync } from 'node:fs';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -29,6 +28,7 @@ import {
 } from './lib/procfs.mjs';
 import { median, ratio, summary } from './lib/stats.mjs';
 import { startTray, startXvfb, stopStarted, visibleWindows, waitMapped } from './lib/xserver.mjs';
+import { freshDirs } from '../tests/e2e/harness.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -85,16 +85,6 @@ async function measure({ startedAt, windowSearch, alive, measuredRoot }) {
   };
 }
 
-function freshDirs() {
-  const base = mkdtempSync(join(tmpdir(), 'zwc-peer-'));
-  const dirs = { base };
-  for (const key of ['home', 'config', 'data', 'cache', 'runtime', 'tmp']) {
-    dirs[key] = join(base, key);
-    mkdirSync(dirs[key], { mode: 0o700 });
-  }
-  return dirs;
-}
-
 // Ends the process group of the session a program runs in, and any member of its tree that left
 // the group; only processes this benchmark started.
 async function stopTree(child, graceMs = 3000) {
@@ -117,7 +107,7 @@ async function stopTree(child, graceMs = 3000) {
 // of its own through dbus-launch, which outlives it), then measures it. The clock starts at the
 // exec of dbus-run-session for both programs alike; the bus daemon is not part of the figures.
 async function runInSession({ command, title, extraEnv = {} }) {
-  const dirs = freshDirs();
+  const dirs = freshDirs('zwc-peer-');
   const env = {
     ...process.env,
     HOME: dirs.home,

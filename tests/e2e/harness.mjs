@@ -105,8 +105,9 @@ export function windowInfo(wid) {
   };
 }
 
-function freshDirs() {
-  const base = mkdtempSync(join(tmpdir(), 'zwc-e2e-'));
+// A fresh home with its own XDG folders, so a started program finds no state of an earlier one.
+export function freshDirs(prefix = 'zwc-e2e-') {
+  const base = mkdtempSync(join(tmpdir(), prefix));
   const dirs = {
     base,
     home: join(base, 'home'),
