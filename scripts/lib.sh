@@ -7,6 +7,8 @@ ZWC_BUILD_DIR="$ZWC_ROOT/build"
 # shellcheck disable=SC2034  # used by the scripts that source this file
 ZWC_BINARY="$ZWC_BUILD_DIR/zephalo-world-clock"
 ZWC_WINDOW_TITLE="Zephalo World Clock"
+ZWC_PACKAGE="zephalo-world-clock"
+ZWC_APP_ID="app.zephalo.WorldClock"
 
 # Every Debian 12 package the project builds, runs and tests with.
 ZWC_DEBIAN_PACKAGES=(
@@ -20,6 +22,8 @@ ZWC_DEBIAN_PACKAGES=(
   nodejs npm chromium
   # desktop metadata checks
   desktop-file-utils appstream
+  # the Debian package: dependencies from the binary, debug symbols split off, its checks
+  dpkg-dev binutils file lintian
   # a private X server, its tray, and what observes the window
   xvfb xauth xdotool x11-utils x11-apps trayer dbus-x11
 )
