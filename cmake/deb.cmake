@@ -58,7 +58,10 @@ set(CPACK_PACKAGE_VENDOR "quorvane")
 set(CPACK_PACKAGE_CONTACT "${ZWC_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${ZWC_SITE_BASE_URL}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop widget with world clocks for remote teams")
-set(CPACK_PACKAGE_DESCRIPTION_FILE ${CMAKE_SOURCE_DIR}/data/package-description.txt)
+# Read here rather than named as CPACK_PACKAGE_DESCRIPTION_FILE, which CPack escapes for XML.
+file(READ ${CMAKE_SOURCE_DIR}/data/package-description.txt CPACK_DEBIAN_PACKAGE_DESCRIPTION)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_SOURCE_DIR}/data/package-description.txt)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES OFF) # the debug package step strips, after saving the symbols
 
@@ -67,10 +70,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Libraries the program links come from dpkg-shlibdeps. Qt WebEngine starts its page renderer
-# from a separate executable in its own package, loaded at run time and so not seen there.
+# Dependencies come from dpkg-shlibdeps. What Qt loads at run time is covered by them too:
+# the xcb platform plugin is part of libqt6gui6, the engine's resources come with
+# libqt6webenginecore6, and Debian's shlibs entry for that library also names
+# libqt6webenginecore6-bin, the page process (scripts/package checks that it stays so).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin")
 # Links in the page and the tray menu open in the browser through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
