@@ -7,7 +7,8 @@
   const SETTINGS_KEY = 'zq-world-clock';
   const SITE_BASE_URL = 'https://www.zephalo.app';
   // Fields of the loaded record that describe the window and the system, not
-  // the user's clocks; they live in OS and are never written with S.
+  // the user's clocks; they live in `native` and are never written with
+  // `settings`.
   const NATIVE_FIELDS = ['alwaysOnTop', 'opacity', 'openAtLogin', 'platform', 'hotkey'];
   // Companions of the local city on a first run, each added only while its
   // zone is not already shown.
@@ -50,8 +51,8 @@
   }
   const desk = window.desk || fallbackBridge();
 
-  let S = null; // the user's settings, from boot on
-  const OS = {
+  let settings = null; // the user's settings, from boot on
+  const native = {
     alwaysOnTop: false,
     opacity: 1,
     openAtLogin: false,
@@ -122,24 +123,24 @@
 
   // The home base: the city named by homeId, else the first; none without clocks.
   function home() {
-    if (!S || !S.cities.length) return null;
-    return S.cities.find((c) => c.id === S.homeId) || S.cities[0];
+    if (!settings || !settings.cities.length) return null;
+    return settings.cities.find((c) => c.id === settings.homeId) || settings.cities[0];
   }
 
   function save() {
     try {
-      desk.save(S);
+      desk.save(settings);
     } catch (_) {
       /* storage refused; the record stays in memory and is written again later */
     }
   }
 
   function loadNative(rec) {
-    OS.alwaysOnTop = !!rec.alwaysOnTop;
-    OS.openAtLogin = !!rec.openAtLogin;
-    if (rec.opacity != null) OS.opacity = rec.opacity;
-    if (rec.platform != null && rec.platform !== '') OS.platform = rec.platform;
-    if (rec.hotkey != null && rec.hotkey !== '') OS.hotkey = rec.hotkey;
+    native.alwaysOnTop = !!rec.alwaysOnTop;
+    native.openAtLogin = !!rec.openAtLogin;
+    if (rec.opacity != null) native.opacity = rec.opacity;
+    if (rec.platform != null && rec.platform !== '') native.platform = rec.platform;
+    if (rec.hotkey != null && rec.hotkey !== '') native.hotkey = rec.hotkey;
   }
 
   // A stored clock the engine cannot compute (unknown zone, not a record)
@@ -170,7 +171,7 @@
     workEnd: isHour,
   };
 
-  // Boot: turn the loaded record into OS and S. Landmarks follow the
+  // Boot: turn the loaded record into `native` and `settings`. Landmarks follow the
   // catalogue, so cities stored before a landmark was drawn show it now.
   function loadSettings(record) {
     const rec = isRecord(record) ? record : {};
@@ -202,8 +203,8 @@
       const rest = s.cities.filter((c) => c !== first);
       s.cities = (first ? [first].concat(rest) : rest).slice(0, MAX_CITIES);
     }
-    S = s;
-    return S;
+    settings = s;
+    return settings;
   }
 
   if (window.__zwcTest) {
@@ -212,9 +213,9 @@
       home,
       save,
       loadSettings,
-      getS: () => S,
-      setS: (s) => (S = s),
-      getOS: () => OS,
+      getSettings: () => settings,
+      setSettings: (s) => (settings = s),
+      getNative: () => native,
       desk,
       MAX_CITIES,
     });
@@ -319,14 +320,14 @@
   }
 
   function fmtTime(h, m) {
-    if (S ? S.hour12 : true) return { t: (h % 12 || 12) + ':' + pad2(m), ap: h < 12 ? 'AM' : 'PM' };
+    if (settings ? settings.hour12 : true) return { t: (h % 12 || 12) + ':' + pad2(m), ap: h < 12 ? 'AM' : 'PM' };
     return { t: pad2(h) + ':' + pad2(m), ap: '' };
   }
 
   // What the local hour means for a call. Night wins over the weekend.
   function statusOf(city, hf, dow) {
-    const ws = S.workStart;
-    const we = S.workEnd;
+    const ws = settings.workStart;
+    const we = settings.workEnd;
     if (hf < WAKE || hf >= BEDTIME) return { k: 'sleep' };
     if ((WEEKENDS.get(city.country) || SAT_SUN).indexOf(dow) >= 0) return { k: 'weekend' };
     if (ws <= hf && hf < we) return { k: 'work', left: (we - hf) * 60 };
@@ -340,11 +341,11 @@
     const base = home();
     if (!base) return [];
     const t = +at;
-    const offs = S.cities.map((c) => offsetMin(c.tz, at));
-    const hOff = offs[S.cities.indexOf(base)];
+    const offs = settings.cities.map((c) => offsetMin(c.tz, at));
+    const hOff = offs[settings.cities.indexOf(base)];
     const hd = new Date(t + hOff * 60000);
     const homeDay = Date.UTC(hd.getUTCFullYear(), hd.getUTCMonth(), hd.getUTCDate());
-    return S.cities.map((c, i) => {
+    return settings.cities.map((c, i) => {
       const off = offs[i];
       const l = new Date(t + off * 60000);
       const h = l.getUTCHours();
@@ -407,17 +408,17 @@
   // "auto" never reaches the card: it resolves to the dark forest look or the
   // light paper look, whichever the desktop currently prefers.
   function applyLook() {
-    if (!S) return;
-    const theme = S.theme === 'auto' ? (darkScheme && darkScheme.matches ? 'forest' : 'paper') : S.theme;
+    if (!settings) return;
+    const theme = settings.theme === 'auto' ? (darkScheme && darkScheme.matches ? 'forest' : 'paper') : settings.theme;
     card.dataset.theme = theme;
-    card.dataset.size = S.size;
-    card.dataset.density = S.density;
-    const zoom = LOOK_ZOOM.get(S.size) || 1;
+    card.dataset.size = settings.size;
+    card.dataset.density = settings.density;
+    const zoom = LOOK_ZOOM.get(settings.size) || 1;
     card.style.setProperty('--list-max', Math.max(520, (screen.availHeight * 0.86) / zoom - 250) + 'px');
   }
   if (darkScheme) {
     darkScheme.addEventListener('change', () => {
-      if (S && S.theme === 'auto') applyLook();
+      if (settings && settings.theme === 'auto') applyLook();
     });
   }
 
@@ -538,13 +539,13 @@
   }
 
   function build() {
-    if (!S) return;
-    list.innerHTML = S.cities.map(rowMarkup).join('');
+    if (!settings) return;
+    list.innerHTML = settings.cities.map(rowMarkup).join('');
     for (const row of list.querySelectorAll('.row.new')) {
       row.addEventListener('animationend', () => row.classList.remove('new'), { once: true });
     }
-    for (const city of S.cities) knownRows.add(city.id);
-    const none = S.cities.length === 0;
+    for (const city of settings.cities) knownRows.add(city.id);
+    const none = settings.cities.length === 0;
     document.getElementById('empty').hidden = !none;
     document.getElementById('foot').hidden = none;
     update();
@@ -607,7 +608,7 @@
   // Changes rows in place: a tick must not rebuild the list (it would replay
   // the entrance animation and re-parse every skyline).
   function update() {
-    if (!S) return;
+    if (!settings) return;
     const snap = snapshot(new Date(Date.now() + shift * 60000));
     const homeEntry = snap.find((e) => e.isHome);
     const theme = card.dataset.theme;
@@ -644,7 +645,7 @@
       state.textContent = shift ? 'Planning' : 'Live';
       state.classList.toggle('planning', shift !== 0);
     }
-    const n = S.cities.length;
+    const n = settings.cities.length;
     document.getElementById('tagline').innerHTML = shift
       ? 'Previewing <em>' + esc(roughDelta(shift)) + '</em>'
       : n + ' ' + (n === 1 ? 'city' : 'cities') + '. <em>No borders.</em>';
@@ -652,25 +653,25 @@
     updateFooter(snap, homeEntry);
   }
 
-  const cityById = (id) => S.cities.find((c) => c.id === id);
+  const cityById = (id) => settings.cities.find((c) => c.id === id);
   const rowById = (id) => Array.from(list.querySelectorAll('.row')).find((r) => r.dataset.id === id);
 
   function setHome(id) {
     const city = cityById(id);
     if (!city) return;
-    S.homeId = id;
+    settings.homeId = id;
     save();
     update();
     toast(city.name + ' is now home base');
   }
 
   function removeCity(id) {
-    const i = S.cities.findIndex((c) => c.id === id);
+    const i = settings.cities.findIndex((c) => c.id === id);
     if (i < 0) return;
-    const city = S.cities[i];
+    const city = settings.cities[i];
     const wasHome = home() === city;
-    S.cities.splice(i, 1);
-    if (wasHome) S.homeId = S.cities.length ? S.cities[0].id : null;
+    settings.cities.splice(i, 1);
+    if (wasHome) settings.homeId = settings.cities.length ? settings.cities[0].id : null;
     knownRows.delete(id);
     save();
     build();
@@ -681,12 +682,12 @@
         toast(city.name + ' is already back on the list');
         return;
       }
-      if (S.cities.length >= MAX_CITIES) {
+      if (settings.cities.length >= MAX_CITIES) {
         toast(MAX_CITIES + ' clocks max. Remove one to bring ' + city.name + ' back.');
         return;
       }
-      S.cities.splice(Math.min(i, S.cities.length), 0, city);
-      if (wasHome) S.homeId = city.id;
+      settings.cities.splice(Math.min(i, settings.cities.length), 0, city);
+      if (wasHome) settings.homeId = city.id;
       save();
       build();
     });
@@ -759,7 +760,7 @@
   list.addEventListener('pointerdown', (ev) => {
     const grip = ev.button === 0 && ev.target.closest('.grip');
     const row = grip && grip.closest('.row');
-    if (!row || !S) return;
+    if (!row || !settings) return;
     ev.preventDefault();
     const rows = Array.from(list.querySelectorAll('.row'));
     const from = rows.indexOf(row);
@@ -788,10 +789,10 @@
         r.classList.remove('dragging');
       }
       if (to === from) return;
-      const at = S.cities.findIndex((c) => c.id === row.dataset.id);
+      const at = settings.cities.findIndex((c) => c.id === row.dataset.id);
       if (at < 0) return;
-      const [city] = S.cities.splice(at, 1);
-      S.cities.splice(Math.min(to, S.cities.length), 0, city);
+      const [city] = settings.cities.splice(at, 1);
+      settings.cities.splice(Math.min(to, settings.cities.length), 0, city);
       save();
       build();
     };
@@ -1121,9 +1122,9 @@
   }
 
   function renderResults() {
-    if (panel !== 'add' || !S) return;
-    slotsEl.textContent = S.cities.length + '/' + MAX_CITIES;
-    if (S.cities.length >= MAX_CITIES) {
+    if (panel !== 'add' || !settings) return;
+    slotsEl.textContent = settings.cities.length + '/' + MAX_CITIES;
+    if (settings.cities.length >= MAX_CITIES) {
       resultsEl.innerHTML =
         '<p class="no-res">All ' + MAX_CITIES + ' clocks are in use.<br>Hover a clock and press × to swap it out.</p>';
       return;
@@ -1138,26 +1139,26 @@
     const now = new Date();
     const h = home();
     const hOff = h ? offsetMin(h.tz, now) : 0;
-    const onCard = new Set(S.cities.map((c) => c.id));
+    const onCard = new Set(settings.cities.map((c) => c.id));
     resultsEl.innerHTML = matches.map((c, i) => resultMarkup(c, i, onCard, now, hOff, !!h)).join('');
   }
 
   function addCity(city) {
     if (!city) return;
-    if (S.cities.some((c) => c.id === city.id)) return;
-    if (S.cities.length >= MAX_CITIES) {
+    if (settings.cities.some((c) => c.id === city.id)) return;
+    if (settings.cities.length >= MAX_CITIES) {
       toast(MAX_CITIES + ' clocks max. Remove one first.');
       return;
     }
     const rec = { id: city.id, name: city.name, country: city.country, tz: city.tz, code: city.code };
     if (city.landmark) rec.landmark = city.landmark;
-    S.cities.push(rec);
-    if (!S.homeId) S.homeId = rec.id;
+    settings.cities.push(rec);
+    if (!settings.homeId) settings.homeId = rec.id;
     save();
     build();
     renderResults();
     toast('Added ' + city.name);
-    if (S.cities.length >= MAX_CITIES) openPanel(null);
+    if (settings.cities.length >= MAX_CITIES) openPanel(null);
   }
 
   // Asking for the open panel again closes it; at most one panel is open.
@@ -1241,7 +1242,7 @@
   }
 
   function segMarkup(key, choices) {
-    const cur = String(S[key]);
+    const cur = String(settings[key]);
     return (
       '<span class="seg" data-key="' + key + '">' +
       choices
@@ -1263,7 +1264,7 @@
   }
 
   function switchMarkup(label, key) {
-    const on = !!OS[key];
+    const on = !!native[key];
     return (
       '<button type="button" class="switch' + (on ? ' on' : '') + '" data-os="' + key + '" role="switch"' +
       ' aria-checked="' + on + '" aria-label="' + label + '"></button>'
@@ -1271,12 +1272,12 @@
   }
 
   function renderSettings() {
-    if (!S) return;
-    const opacity = OS.opacity == null || !Number.isFinite(Number(OS.opacity)) ? 1 : Number(OS.opacity);
+    if (!settings) return;
+    const opacity = native.opacity == null || !Number.isFinite(Number(native.opacity)) ? 1 : Number(native.opacity);
     let html = SEGMENTS.map(([label, key, choices]) => setRow(label, segMarkup(key, choices))).join('');
     html += setRow(
       'Work hours<small>Used for "good time to call"</small>',
-      '<span>' + hourSelect('ws', 'Work starts', 5, 12, S.workStart) + ' – ' + hourSelect('we', 'Work ends', 13, 23, S.workEnd) + '</span>'
+      '<span>' + hourSelect('ws', 'Work starts', 5, 12, settings.workStart) + ' – ' + hourSelect('we', 'Work ends', 13, 23, settings.workEnd) + '</span>'
     );
     html += setRow(
       'Opacity',
@@ -1284,7 +1285,7 @@
     );
     html += SWITCHES.map(([label, key]) => setRow(label, switchMarkup(label, key))).join('');
     html +=
-      '<div class="set-foot"><span>Show / hide: <b>' + (OS.platform === 'darwin' ? '⌘⌥⇧W' : 'Ctrl+Alt+Shift+W') + '</b></span>' +
+      '<div class="set-foot"><span>Show / hide: <b>' + (native.platform === 'darwin' ? '⌘⌥⇧W' : 'Ctrl+Alt+Shift+W') + '</b></span>' +
       '<button type="button" id="site">Plan with your team at quorvane →</button></div>';
     panelSettingsEl.innerHTML = html;
   }
@@ -1302,7 +1303,7 @@
       const key = choice.parentElement.dataset.key;
       if (!SEG_KEYS.includes(key)) return;
       const v = choice.dataset.v;
-      S[key] = key === 'hour12' ? v === 'true' : v;
+      settings[key] = key === 'hour12' ? v === 'true' : v;
       save();
       applyLook();
       renderSettings();
@@ -1314,8 +1315,8 @@
     if (sw && panelSettingsEl.contains(sw)) {
       const key = sw.dataset.os;
       if (!SWITCHES.some((s) => s[1] === key)) return;
-      OS[key] = !OS[key];
-      desk.setOS({ [key]: OS[key] });
+      native[key] = !native[key];
+      desk.setOS({ [key]: native[key] });
       renderSettings();
       refocus('.switch[data-os="' + key + '"]');
       return;
@@ -1328,7 +1329,7 @@
     if (id !== 'ws' && id !== 'we') return;
     const h = Number(e.target.value);
     if (!Number.isInteger(h)) return;
-    S[id === 'ws' ? 'workStart' : 'workEnd'] = h;
+    settings[id === 'ws' ? 'workStart' : 'workEnd'] = h;
     save();
     update();
   });
@@ -1338,7 +1339,7 @@
     if (e.target.id !== 'op') return;
     const o = Number(e.target.value) / 100;
     if (!Number.isFinite(o)) return;
-    OS.opacity = o;
+    native.opacity = o;
     desk.setOS({ opacity: o });
   });
 
@@ -1393,7 +1394,7 @@
   });
   desk.on('settings:changed', (patch) => {
     if (!isRecord(patch)) return;
-    Object.assign(OS, patch);
+    Object.assign(native, patch);
     if (panelOpen('settings')) renderSettings();
   });
 

@@ -18,7 +18,7 @@ async function boot(options) {
     } catch (_) {
       stored = 'unavailable';
     }
-    return { S: window.__zwcTest.getS(), OS: window.__zwcTest.getOS(), stored, booted: window.__zwcTest.booted };
+    return { S: window.__zwcTest.getSettings(), OS: window.__zwcTest.getNative(), stored, booted: window.__zwcTest.booted };
   }, KEY);
   return { h, ...state };
 }

@@ -398,7 +398,7 @@ describe('row actions', () => {
       // Another city takes the free slot while the Undo notice is up.
       await p.act(1, 'remove');
       await p.page.evaluate((c) => {
-        window.__zwcTest.getS().cities.push(c);
+        window.__zwcTest.getSettings().cities.push(c);
         window.__zwcTest.build();
       }, DUBAI);
       const saves = await p.saves();
@@ -410,7 +410,7 @@ describe('row actions', () => {
       // The same city added again while its Undo is up.
       await p.act(3, 'remove');
       await p.page.evaluate((c) => {
-        window.__zwcTest.getS().cities.push(c);
+        window.__zwcTest.getSettings().cities.push(c);
         window.__zwcTest.build();
       }, DUBAI);
       await p.page.click('#toast button');
