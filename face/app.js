@@ -2,13 +2,33 @@
 (function () {
   'use strict';
 
+  // Map of this script, section by section, with the state each one owns
+  // (every other section only reads it or goes through its functions):
+  //   settings model and persistence  `settings` (the user's clocks and
+  //       choices, saved through `desk`), `native` (window switches and
+  //       platform, sent to the host, never saved with `settings`), `shift`
+  //       (the previewed offset) and `shiftedNow()`
+  //   zone arithmetic and day status   the zone formatter caches; `snapshot()`
+  //   look, notices and window fit     `toastTimer`, the live dot's `pulseTimer`
+  //   pointer drags                    `capturePointer()`, used by the window
+  //       move, the scrubber and the grip reorder
+  //   clock rows                       the row elements, `knownRows`, the
+  //       open renames, `tickTimer` and the 20-second refresh; the list
+  //       changes `setHome`, `removeCity`, `moveCity`
+  //   time-travel scrubber             `setShift()`, `idleTimer`, the drag
+  //   add-city search and panel        `panel` (the open panel), the results
+  //       and their highlight; `addCity`
+  //   settings panel and shortcuts     the panel's markup and controls
+  //   boot                             host events and the first load
+
   // ==== settings model and persistence ====
   const MAX_CITIES = 4;
   const SETTINGS_KEY = 'zq-world-clock';
   const SITE_BASE_URL = 'https://www.zephalo.app';
   // Fields of the loaded record that describe the window and the system, not
-  // the user's clocks; they live in `native` and are never written with
-  // `settings`.
+  // the user's clocks; they are never written with `settings`. The window's
+  // switches and the platform live in `native`; the hotkey is the host's
+  // alone and the face never reads it.
   const NATIVE_FIELDS = ['alwaysOnTop', 'opacity', 'openAtLogin', 'platform', 'hotkey'];
   // Companions of the local city on a first run, each added only while its
   // zone is not already shown.
@@ -52,12 +72,17 @@
   const desk = window.desk || fallbackBridge();
 
   let settings = null; // the user's settings, from boot on
+  let shift = 0; // minutes of time travel away from now; set by the scrubber
+
+  // The instant the face shows: now, moved by the time-travel offset.
+  function shiftedNow() {
+    return new Date(Date.now() + shift * 60000);
+  }
   const native = {
     alwaysOnTop: false,
     opacity: 1,
     openAtLogin: false,
     platform: 'web',
-    hotkey: 'CommandOrControl+Alt+Shift+W',
   };
 
   function systemZone() {
@@ -140,7 +165,6 @@
     native.openAtLogin = !!rec.openAtLogin;
     if (rec.opacity != null) native.opacity = rec.opacity;
     if (rec.platform != null && rec.platform !== '') native.platform = rec.platform;
-    if (rec.hotkey != null && rec.hotkey !== '') native.hotkey = rec.hotkey;
   }
 
   // A stored clock the engine cannot compute (unknown zone, not a record)
@@ -325,6 +349,9 @@
   }
 
   // What the local hour means for a call. Night wins over the weekend.
+  // A status is { k: 'sleep' | 'weekend' | 'work' | 'edge' } plus, for work,
+  // `left` (minutes until work ends) and, for edge, either `before` (minutes
+  // until work starts) or `after: true` (work is over for the day).
   function statusOf(city, hf, dow) {
     const ws = settings.workStart;
     const we = settings.workEnd;
@@ -336,7 +363,13 @@
   }
 
   // Every clock at one instant, with offsets and abbreviations valid then
-  // (a preview across a daylight-saving change shows the later ones).
+  // (a preview across a daylight-saving change shows the later ones). One
+  // entry per clock, in list order:
+  //   c      the city record          off   its UTC offset in minutes
+  //   h, m   local hour and minute    hf    local time as fractional hours
+  //   dow    local weekday, 0 Sunday  dd    days ahead of the home day (-1, 0, 1)
+  //   diff   minutes ahead of home    isHome  whether it is the home base
+  //   st     its status (above)       date  "Mon, Jan 5"; abbr  "CET" or ''
   function snapshot(at) {
     const base = home();
     if (!base) return [];
@@ -496,6 +529,36 @@
   if (calmMotion) calmMotion.addEventListener('change', syncPulse);
   if (window.__zwcTest) Object.assign(window.__zwcTest, { applyLook, toast, esc, pulseRunning: () => pulseTimer !== 0 });
 
+  // ==== pointer drags ====
+  // A drag captures its pointer on `el` so moves and the release still arrive
+  // when the pointer leaves the element. `move` sees that pointer's moves;
+  // `end` runs once, on release, cancel or a lost capture, whichever comes
+  // first (a capture is lost when the element leaves the page or another drag
+  // takes the pointer). Returns a function that ends the drag early.
+  function capturePointer(el, down, move, end) {
+    const id = down.pointerId;
+    const STOPS = ['pointerup', 'pointercancel', 'lostpointercapture'];
+    let done = false;
+    const onMove = (e) => {
+      if (e.pointerId === id) move(e);
+    };
+    const finish = (e) => {
+      if (done || (e && e.pointerId !== id)) return;
+      done = true;
+      el.removeEventListener('pointermove', onMove);
+      for (const type of STOPS) el.removeEventListener(type, finish);
+      end();
+    };
+    el.addEventListener('pointermove', onMove);
+    for (const type of STOPS) el.addEventListener(type, finish);
+    try {
+      el.setPointerCapture(id);
+    } catch (_) {
+      /* a pointer that is already gone cannot be captured; the drag still works while over el */
+    }
+    return () => finish();
+  }
+
   // ==== clock rows ====
   // Day status colours, shared by the day ring and the timeline dots.
   const STATUS_COLOR = { work: '#7fcf9f', edge: '#d9b56f', sleep: '#8ea3c4', weekend: '#a7bfae' };
@@ -609,7 +672,7 @@
   // the entrance animation and re-parse every skyline).
   function update() {
     if (!settings) return;
-    const snap = snapshot(new Date(Date.now() + shift * 60000));
+    const snap = snapshot(shiftedNow());
     const homeEntry = snap.find((e) => e.isHome);
     const theme = card.dataset.theme;
     const rows = list.querySelectorAll('.row');
@@ -693,6 +756,16 @@
     });
   }
 
+  // The clock at index `from` takes index `to`; the others close up around it.
+  function moveCity(from, to) {
+    const cities = settings.cities;
+    if (from < 0 || from >= cities.length || from === to) return;
+    const [city] = cities.splice(from, 1);
+    cities.splice(Math.min(Math.max(0, to), cities.length), 0, city);
+    save();
+    build();
+  }
+
   // A label names the person or team behind a clock. Enter or leaving the
   // field keeps it; Escape drops the edit without touching the record.
   function rename(id) {
@@ -767,7 +840,6 @@
     const pitch = row.getBoundingClientRect().height + 8;
     const y0 = ev.clientY;
     let to = from;
-    try { grip.setPointerCapture(ev.pointerId); } catch (_) { /* pointer already gone */ }
     row.classList.add('dragging');
     const move = (e) => {
       const dy = e.clientY - y0;
@@ -781,43 +853,25 @@
       });
     };
     const end = () => {
-      grip.removeEventListener('pointermove', move);
-      grip.removeEventListener('pointerup', end);
-      grip.removeEventListener('pointercancel', end);
       for (const r of rows) {
         r.style.transform = '';
         r.classList.remove('dragging');
       }
-      if (to === from) return;
-      const at = settings.cities.findIndex((c) => c.id === row.dataset.id);
-      if (at < 0) return;
-      const [city] = settings.cities.splice(at, 1);
-      settings.cities.splice(Math.min(to, settings.cities.length), 0, city);
-      save();
-      build();
+      if (to !== from) moveCity(settings.cities.findIndex((c) => c.id === row.dataset.id), to);
     };
-    grip.addEventListener('pointermove', move);
-    grip.addEventListener('pointerup', end);
-    grip.addEventListener('pointercancel', end);
+    capturePointer(grip, ev, move, end);
   });
 
   // Pressing on the card anywhere but a control moves the whole window.
   const NO_DRAG = 'button, input, select, a, .grip, .scrub, .panel, .tools, .rename, .toast';
   card.addEventListener('pointerdown', (ev) => {
     if (ev.button !== 0 || ev.target.closest(NO_DRAG)) return;
-    try { card.setPointerCapture(ev.pointerId); } catch (_) { /* pointer already gone */ }
     card.classList.add('moving');
     desk.dragStart();
-    const end = () => {
-      card.removeEventListener('pointerup', end);
-      card.removeEventListener('pointercancel', end);
-      card.removeEventListener('lostpointercapture', end);
+    capturePointer(card, ev, () => {}, () => {
       card.classList.remove('moving');
       desk.dragEnd();
-    };
-    card.addEventListener('pointerup', end);
-    card.addEventListener('pointercancel', end);
-    card.addEventListener('lostpointercapture', end);
+    });
   });
 
   // Redraw 50 ms after every minute boundary. The 20-second refresh is a
@@ -834,7 +888,7 @@
     if (document.visibilityState === 'visible') update();
   });
   if (window.__zwcTest) {
-    Object.assign(window.__zwcTest, { build, update, tick, setHome, removeCity, rename, pill, STATUS_COLOR, knownRows });
+    Object.assign(window.__zwcTest, { build, update, tick, setHome, removeCity, moveCity, rename, pill, STATUS_COLOR, knownRows });
   }
 
   // ==== time-travel scrubber, timeline and copy times ====
@@ -844,9 +898,8 @@
   const DRAG_DEAD_PX = 3; // a press that wanders no further is a click, not a drag
   const MERGE_DIST = 0.004; // of a day (5.76 min): clocks this close share one timeline dot
   const LIFT_DIST = 0.11; // of a day (158.4 min): a closer dot is lifted so the labels don't collide
-  let shift = 0; // minutes of time travel away from now
   let idleTimer = 0;
-  let scrubDrag = null;
+  let endScrubDrag = null; // ends the scrubber drag in progress, if any
 
   const scrubEl = document.getElementById('scrub');
   const trackEl = document.getElementById('track');
@@ -872,48 +925,24 @@
     update();
   }
 
-  function endScrubDrag() {
-    if (!scrubDrag) return;
-    const d = scrubDrag;
-    scrubDrag = null;
-    scrubEl.removeEventListener('pointermove', d.move);
-    scrubEl.removeEventListener('pointerup', d.end);
-    scrubEl.removeEventListener('pointercancel', d.end);
-    scrubEl.removeEventListener('lostpointercapture', d.end);
-    scrubEl.classList.remove('active');
-  }
-
   // One track width is one day. The drag is relative to where it started, so
   // pressing never jumps the preview to the pressed spot.
   scrubEl.addEventListener('pointerdown', (e) => {
     if (e.button !== 0) return;
-    endScrubDrag();
-    const d = {
-      id: e.pointerId,
-      w: trackEl.getBoundingClientRect().width,
-      x0: e.clientX,
-      s0: shift,
-      moved: false,
+    if (endScrubDrag) endScrubDrag();
+    const w = trackEl.getBoundingClientRect().width;
+    const x0 = e.clientX;
+    const s0 = shift;
+    let moved = false;
+    const move = (ev) => {
+      const dx = ev.clientX - x0;
+      if (Math.abs(dx) > DRAG_DEAD_PX) moved = true;
+      if (moved && w > 0) setShift(s0 + (dx / w) * 1440);
     };
-    d.move = (ev) => {
-      if (ev.pointerId !== d.id) return;
-      const dx = ev.clientX - d.x0;
-      if (Math.abs(dx) > DRAG_DEAD_PX) d.moved = true;
-      if (d.moved && d.w > 0) setShift(d.s0 + (dx / d.w) * 1440);
-    };
-    d.end = (ev) => {
-      if (ev.pointerId === d.id) endScrubDrag();
-    };
-    scrubDrag = d;
-    scrubEl.addEventListener('pointermove', d.move);
-    scrubEl.addEventListener('pointerup', d.end);
-    scrubEl.addEventListener('pointercancel', d.end);
-    scrubEl.addEventListener('lostpointercapture', d.end);
-    try {
-      scrubEl.setPointerCapture(e.pointerId);
-    } catch (_) {
-      /* a pointer that is already gone cannot be captured; the drag still works while over the scrubber */
-    }
+    endScrubDrag = capturePointer(scrubEl, e, move, () => {
+      endScrubDrag = null;
+      scrubEl.classList.remove('active');
+    });
     scrubEl.classList.add('active');
   });
 
@@ -983,11 +1012,6 @@
     dotsEl.innerHTML = timelineDots(snap || []).map(dotMarkup).join('');
     scrubEl.setAttribute('aria-valuenow', String(shift));
     scrubEl.setAttribute('aria-valuetext', live ? 'now' : fmtDelta(shift) + ' from now');
-  }
-
-  // The instant the face shows: now, moved by the time-travel offset.
-  function shiftedNow() {
-    return new Date(Date.now() + shift * 60000);
   }
 
   // One line per clock, ready to paste into a meeting invitation.
