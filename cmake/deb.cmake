@@ -44,7 +44,7 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zwc_install_package_docs
 # Release notes, metainfo and project agree on the version being released.
 if(BUILD_TESTING)
   add_test(NAME release_versions_agree
-           COMMAND ${CMAKE_COMMAND} -DVERSION=${PROJECT_VERSION}
+           COMMAND ${CMAKE_COMMAND} -DVERSION=${ZWC_VERSION}
                    -DCHANGELOG=${CMAKE_SOURCE_DIR}/data/changelog
                    -DMETAINFO=${CMAKE_SOURCE_DIR}/data/${ZWC_APP_ID}.metainfo.xml
                    -P ${CMAKE_SOURCE_DIR}/cmake/check_release.cmake)
@@ -53,7 +53,7 @@ endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${ZWC_PACKAGE})
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${ZWC_VERSION})
 set(CPACK_PACKAGE_VENDOR "quorvane")
 set(CPACK_PACKAGE_CONTACT "${ZWC_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${ZWC_SITE_BASE_URL}")
