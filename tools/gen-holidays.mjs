@@ -142,11 +142,21 @@ export function renderScript(table, source) {
   ].join('\n');
 }
 
-function writeAtomically(file, text) {
+export function writeAtomically(file, text) {
   fs.mkdirSync(path.dirname(file), { recursive: true });
-  const temp = `${file}.tmp`;
+  // One temporary name per process: test runs may generate the same table side by side.
+  const temp = `${file}.${process.pid}.tmp`;
   fs.writeFileSync(temp, text);
   fs.renameSync(temp, file);
+}
+
+// Writes the table for the given build year to OUTPUT; returns what it wrote.
+export function generate(output, year) {
+  const { first, last } = yearRange(year);
+  const { table, missing } = buildTable(HOLIDAY_COUNTRIES, first, last);
+  const text = renderScript(table, sourceInfo());
+  writeAtomically(output, text);
+  return { first, last, countries: Object.keys(table.countries).length, bytes: Buffer.byteLength(text), missing };
 }
 
 function main(argv) {
@@ -158,13 +168,9 @@ function main(argv) {
     process.stderr.write('usage: gen-holidays OUTPUT.js [--year YYYY]\n');
     return 2;
   }
-  const { first, last } = yearRange(year);
-  const { table, missing } = buildTable(HOLIDAY_COUNTRIES, first, last);
-  const text = renderScript(table, sourceInfo());
-  writeAtomically(output, text);
-  const count = Object.keys(table.countries).length;
-  process.stdout.write(`${output}: ${count} countries, ${first}-${last}, ${Buffer.byteLength(text)} bytes\n`);
-  if (missing.length) process.stdout.write(`no holiday data for: ${missing.join(' ')}\n`);
+  const done = generate(output, year);
+  process.stdout.write(`${output}: ${done.countries} countries, ${done.first}-${done.last}, ${done.bytes} bytes\n`);
+  if (done.missing.length) process.stdout.write(`no holiday data for: ${done.missing.join(' ')}\n`);
   return 0;
 }
 
