@@ -63,10 +63,10 @@ async function firstLookup() {
     return await h.page.evaluate(() => {
       const t = window.__zwcTest;
       const t0 = performance.now();
-      t.holidayOn('United States', 2026, 7, 4);
+      t.holidayOn('United States', Date.UTC(2026, 6, 4));
       const first = performance.now() - t0;
       const t1 = performance.now();
-      for (let i = 0; i < 1000; i++) t.holidayOn('United States', 2026, 7, 4);
+      for (let i = 0; i < 1000; i++) t.holidayOn('United States', Date.UTC(2026, 6, 4));
       return { first, again: (performance.now() - t1) / 1000 };
     });
   } finally {
