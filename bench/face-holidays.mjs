@@ -1,8 +1,8 @@
 #!/usr/bin/env node
 // The public holiday table's cost: its size as generated and as packaged (Brotli, as pack_face
 // stores it), the page's boot until the first clock rows with the table and without it (the page
-// without its script element), in alternating loads, and the first lookup of a country (its lazy decoding). Prints
-// medians; asserts nothing.
+// without its script element) in alternating loads, the compile-and-run time of the table itself,
+// and the first lookup of a country (its lazy decoding). Prints medians; asserts nothing.
 //
 //   node bench/face-holidays.mjs [boots=21]
 import fs from 'node:fs';
@@ -57,17 +57,47 @@ async function bootOnce(withTable) {
   }
 }
 
-async function firstLookup() {
-  const h = await openPage({ now: '2026-12-25T14:05:00Z', testHooks: true });
+// Loading the table: compile and run its text, each time under a new name so the engine cannot
+// reuse an earlier compilation. Runs in a blank page of the same origin that has no content
+// policy, the only way to time a script's own evaluation from inside.
+async function parseCost() {
+  const h = await openPage({ now: null, waitForBoot: false });
+  try {
+    await h.page.route('**/parse-bench.html', (route) =>
+      route.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><title>parse</title>' }),
+    );
+    await h.page.goto(new URL('/parse-bench.html', h.page.url()).href);
+    return await h.page.evaluate(async () => {
+      const text = await (await fetch('/holidays.js')).text();
+      const times = [];
+      for (let i = 0; i < 40; i++) {
+        const t0 = performance.now();
+        (0, eval)(text + '\n//# sourceURL=holidays-' + i + '.js');
+        times.push(performance.now() - t0);
+      }
+      return times;
+    });
+  } finally {
+    await h.close();
+  }
+}
+
+// The first lookup of a country decodes its days; the clocks on the card
+// decode theirs at boot, so this takes every country of the table in turn.
+async function decodeCost() {
+  const h = await openPage({ now: null, testHooks: true });
   try {
     return await h.page.evaluate(() => {
       const t = window.__zwcTest;
-      const t0 = performance.now();
-      t.holidayOn('United States', Date.UTC(2026, 6, 4));
-      const first = performance.now() - t0;
+      const day = Date.UTC(2026, 0, 1);
+      const times = Object.keys(PUBLIC_HOLIDAYS.countries).map((country) => {
+        const t0 = performance.now();
+        t.holidayOn(country, day);
+        return performance.now() - t0;
+      });
       const t1 = performance.now();
-      for (let i = 0; i < 1000; i++) t.holidayOn('United States', Date.UTC(2026, 6, 4));
-      return { first, again: (performance.now() - t1) / 1000 };
+      for (let i = 0; i < 10000; i++) t.holidayOn('Japan', day);
+      return { times, again: (performance.now() - t1) / 10000 };
     });
   } finally {
     await h.close();
@@ -91,8 +121,12 @@ try {
   console.log(`boot until first rows without the table: median ${ms(a)} (${without.length} loads)`);
   console.log(`boot until first rows with the table:    median ${ms(b)} (${withTable.length} loads), ` +
     `${(((b - a) / a) * 100).toFixed(1)} % difference`);
-  const look = await firstLookup();
-  console.log(`first lookup of a country (decodes its days): ${ms(look.first)}; later lookups ${ms(look.again)}`);
+  const parse = median(await parseCost());
+  console.log(`loading the table (compile and run): median ${ms(parse)}, ` +
+    `${((parse / a) * 100).toFixed(2)} % of the boot without it`);
+  const decode = await decodeCost();
+  console.log(`first lookup of a country (decodes its days): median ${ms(median(decode.times))}, ` +
+    `max ${ms(Math.max(...decode.times))} over ${decode.times.length} countries; later lookups ${ms(decode.again)}`);
 } finally {
   await closeBrowser();
 }
