@@ -84,6 +84,27 @@ foreach(out IN LISTS ZWC_FONT_OUTPUTS)
   list(APPEND ZWC_PACK_INPUTS ${out})
 endforeach()
 
+# Public holiday table, generated from the date-holidays npm package (installed by `npm ci`) and
+# served as /holidays.js. It covers the build year - 1 to + 6; the year is taken at configure time
+# (CMake honours SOURCE_DATE_EPOCH here), so a new year's build regenerates it.
+find_program(ZWC_NODE node REQUIRED)
+set(ZWC_HOLIDAY_PACKAGE ${CMAKE_SOURCE_DIR}/node_modules/date-holidays/package.json)
+if(NOT EXISTS ${ZWC_HOLIDAY_PACKAGE})
+  message(FATAL_ERROR "date-holidays not found in node_modules: "
+                      "run `npm ci` in ${CMAKE_SOURCE_DIR} first.")
+endif()
+string(TIMESTAMP ZWC_BUILD_YEAR "%Y" UTC)
+set(ZWC_HOLIDAYS_JS ${ZWC_GEN_DIR}/holidays.js)
+add_custom_command(
+  OUTPUT ${ZWC_HOLIDAYS_JS}
+  COMMAND ${ZWC_NODE} ${CMAKE_SOURCE_DIR}/tools/gen-holidays.mjs ${ZWC_HOLIDAYS_JS} --year ${ZWC_BUILD_YEAR}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen-holidays.mjs ${CMAKE_SOURCE_DIR}/tools/holiday-countries.mjs
+          ${ZWC_HOLIDAY_PACKAGE}
+  COMMENT "Generating the public holiday table for ${ZWC_BUILD_YEAR}"
+  VERBATIM)
+list(APPEND ZWC_PACK_ARGS /holidays.js=${ZWC_HOLIDAYS_JS})
+list(APPEND ZWC_PACK_INPUTS ${ZWC_HOLIDAYS_JS})
+
 # The packing tool and the embedded table.
 add_executable(zwc_pack_face ${CMAKE_SOURCE_DIR}/tools/pack_face.cpp)
 target_link_libraries(zwc_pack_face PRIVATE PkgConfig::ZWC_BROTLIENC)

@@ -8,6 +8,7 @@
   //       choices, saved through `desk`), `native` (window switches and
   //       platform, sent to the host, never saved with `settings`), `shift`
   //       (the previewed offset) and `shiftedNow()`
+  //   public holidays                  the days decoded from the holiday table
   //   zone arithmetic and day status   the zone formatter caches; `snapshot()`
   //   look, notices and window fit     `toastTimer`, the live dot's `pulseTimer`
   //   pointer drags                    `capturePointer()`, used by the window
@@ -143,6 +144,7 @@
       density: 'scenic',
       workStart: 9,
       workEnd: 18,
+      holidays: true,
     };
   }
 
@@ -193,6 +195,7 @@
     density: (v) => v === 'scenic' || v === 'compact',
     workStart: isHour,
     workEnd: isHour,
+    holidays: (v) => typeof v === 'boolean',
   };
 
   // Boot: turn the loaded record into `native` and `settings`. Landmarks follow the
@@ -245,6 +248,53 @@
     });
   }
 
+
+  // ==== public holidays ====
+  // National public holidays come from holidays.js, generated at build time:
+  // PUBLIC_HOLIDAYS = { first, last, countries: { <country as the catalogue
+  // spells it>: [names joined by "|", days joined by ","] } }, where a day is
+  // the year's offset from `first`, MMDD, the index of its name and, for a
+  // holiday that begins during the day, "@HHMM". The strings cost almost
+  // nothing to load; a country's days are decoded at its first lookup. A
+  // country or year the table does not cover has no holidays, and so does
+  // every country while the table is missing.
+  const holidayDays = new Map(); // country -> Map(local midnight in ms -> { name, from })
+
+  function decodeHolidays(entry, first) {
+    const days = new Map();
+    if (!Array.isArray(entry) || typeof entry[0] !== 'string' || typeof entry[1] !== 'string') return days;
+    const names = entry[0].split('|');
+    for (const item of entry[1].split(',')) {
+      const m = /^(\d)(\d\d)(\d\d)(\d+)(?:@(\d\d)(\d\d))?$/.exec(item);
+      if (!m || names[m[4]] === undefined) continue;
+      const from = m[5] ? Number(m[5]) + Number(m[6]) / 60 : 0;
+      days.set(Date.UTC(first + Number(m[1]), Number(m[2]) - 1, Number(m[3])), { name: names[m[4]], from });
+    }
+    return days;
+  }
+
+  // The holiday of a country on a local date, given as the UTC midnight (ms)
+  // that carries the local year, month and day; null when there is none.
+  function holidayOn(country, day) {
+    const table = typeof PUBLIC_HOLIDAYS === 'object' ? PUBLIC_HOLIDAYS : null;
+    if (!table || !isRecord(table.countries) || !Number.isInteger(table.first)) return null;
+    if (!Object.prototype.hasOwnProperty.call(table.countries, country)) return null;
+    let days = holidayDays.get(country);
+    if (!days) {
+      days = decodeHolidays(table.countries[country], table.first);
+      holidayDays.set(country, days);
+    }
+    return days.get(day) || null;
+  }
+
+  // The holiday status of a city at a local time, when the setting is on.
+  function holidayStatus(city, hf, day) {
+    if (!settings || settings.holidays === false || day === undefined) return null;
+    const h = holidayOn(city.country, day);
+    return h && hf >= h.from ? { k: 'holiday', name: h.name } : null;
+  }
+
+  if (window.__zwcTest) Object.assign(window.__zwcTest, { holidayOn, holidayStatus });
 
   // ==== zone arithmetic and day status ====
   const DAYS = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
@@ -348,15 +398,20 @@
     return { t: pad2(h) + ':' + pad2(m), ap: '' };
   }
 
-  // What the local hour means for a call. Night wins over the weekend.
-  // A status is { k: 'sleep' | 'weekend' | 'work' | 'edge' } plus, for work,
-  // `left` (minutes until work ends) and, for edge, either `before` (minutes
-  // until work starts) or `after: true` (work is over for the day).
-  function statusOf(city, hf, dow) {
+  // What the local hour means for a call. Night wins over the weekend, and
+  // the weekend over a public holiday.
+  // A status is { k: 'sleep' | 'weekend' | 'holiday' | 'work' | 'edge' } plus,
+  // for a holiday, its `name`, for work, `left` (minutes until work ends) and,
+  // for edge, either `before` (minutes until work starts) or `after: true`
+  // (work is over for the day). `day` is the local date as the UTC midnight
+  // (ms) carrying it; without it no day counts as a holiday.
+  function statusOf(city, hf, dow, day) {
     const ws = settings.workStart;
     const we = settings.workEnd;
     if (hf < WAKE || hf >= BEDTIME) return { k: 'sleep' };
     if ((WEEKENDS.get(city.country) || SAT_SUN).indexOf(dow) >= 0) return { k: 'weekend' };
+    const holiday = holidayStatus(city, hf, day);
+    if (holiday) return holiday;
     if (ws <= hf && hf < we) return { k: 'work', left: (we - hf) * 60 };
     if (hf < ws) return { k: 'edge', before: (ws - hf) * 60 };
     return { k: 'edge', after: true };
@@ -396,7 +451,7 @@
         dd: Math.round((day - homeDay) / DAY_MS),
         diff: off - hOff,
         isHome: c.id === base.id,
-        st: statusOf(c, hf, dow),
+        st: statusOf(c, hf, dow, day),
         date: DAYS[dow] + ', ' + MON[l.getUTCMonth()] + ' ' + l.getUTCDate(),
         abbr: abbr(c.tz, at),
       };
@@ -561,7 +616,7 @@
 
   // ==== clock rows ====
   // Day status colours, shared by the day ring and the timeline dots.
-  const STATUS_COLOR = { work: '#7fcf9f', edge: '#d9b56f', sleep: '#8ea3c4', weekend: '#a7bfae' };
+  const STATUS_COLOR = { work: '#7fcf9f', edge: '#d9b56f', sleep: '#8ea3c4', weekend: '#a7bfae', holiday: '#e39a8c' };
 
   const svg = (w, h, box, body, paint) =>
     '<svg width="' + w + '" height="' + h + '" viewBox="' + box + '" ' + paint + ' aria-hidden="true" focusable="false">' + body + '</svg>';
@@ -573,6 +628,7 @@
     star: svg(14, 14, '0 0 24 24', '<path d="M12 2.6l2.9 6 6.6.8-4.9 4.5 1.3 6.5L12 17.2l-5.9 3.2 1.3-6.5-4.9-4.5 6.6-.8z"/>', 'fill="currentColor"'),
     pen: svg(13, 13, '0 0 24 24', '<path d="M4 20h4L19 9a2.1 2.1 0 0 0-3-3L5 17v3zM14 7l3 3"/>', 'fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"'),
     x: svg(13, 13, '0 0 24 24', '<path d="M6 6l12 12M18 6L6 18"/>', 'fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round"'),
+    flag: svg(11, 11, '0 0 24 24', '<path d="M4.2 3.2a.95.95 0 0 1 1.9 0V21a.95.95 0 0 1-1.9 0zM7.6 4.2h12.2l-3.3 4.7 3.3 4.7H7.6z"/>', 'fill="currentColor"'),
     grip: svg(6, 16, '0 0 6 16', '<circle cx="1.5" cy="3" r="1.2"/><circle cx="4.5" cy="3" r="1.2"/><circle cx="1.5" cy="8" r="1.2"/><circle cx="4.5" cy="8" r="1.2"/><circle cx="1.5" cy="13" r="1.2"/><circle cx="4.5" cy="13" r="1.2"/>', 'fill="currentColor"'),
   };
 
@@ -630,11 +686,16 @@
     } else if (st.k === 'weekend') {
       icon = ICON.leaf;
       text = isHome ? 'Your weekend' : 'Weekend';
+    } else if (st.k === 'holiday') {
+      icon = ICON.flag;
+      text = isHome ? 'Your holiday' : 'Holiday';
     } else {
       icon = ICON.moon;
       text = isHome ? 'Your night' : 'Asleep';
     }
-    return '<span class="pill ' + st.k + '">' + icon + text + '</span>';
+    // A holiday's name is its tooltip.
+    const tip = st.k === 'holiday' ? ' title="' + esc(st.name) + '"' : '';
+    return '<span class="pill ' + st.k + '"' + tip + '>' + icon + text + '</span>';
   }
 
   // The day ring fills clockwise from midnight at the top with the elapsed
@@ -1303,6 +1364,7 @@
       'Work hours<small>Used for "good time to call"</small>',
       '<span>' + hourSelect('ws', 'Work starts', 5, 12, settings.workStart) + ' – ' + hourSelect('we', 'Work ends', 13, 23, settings.workEnd) + '</span>'
     );
+    html += setRow('Holidays', holidaySwitch());
     html += setRow(
       'Opacity',
       '<input type="range" id="op" min="40" max="100" value="' + Math.round(opacity * 100) + '" aria-label="Opacity">'
@@ -1346,6 +1408,27 @@
       return;
     }
     if (e.target.closest('#site')) desk.openSite(SITE_PATH);
+  });
+
+  // The "Holidays" switch: whether public holidays count in the day status.
+  // Unlike the window switches it is one of the user's settings and is saved
+  // with them.
+  function holidaySwitch() {
+    const on = settings.holidays !== false;
+    return (
+      '<button type="button" class="switch' + (on ? ' on' : '') + '" data-key="holidays" role="switch"' +
+      ' aria-checked="' + on + '" aria-label="Holidays"></button>'
+    );
+  }
+
+  panelSettingsEl.addEventListener('click', (e) => {
+    const sw = e.target.closest('.switch[data-key="holidays"]');
+    if (!sw || !panelSettingsEl.contains(sw)) return;
+    settings.holidays = settings.holidays === false;
+    save();
+    renderSettings();
+    update();
+    refocus('.switch[data-key="holidays"]');
   });
 
   panelSettingsEl.addEventListener('change', (e) => {

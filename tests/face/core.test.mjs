@@ -24,7 +24,7 @@ test('the skeleton: head, elements, labels and script order', T, async () => {
       viewport: 'width=device-width, initial-scale=1',
       title: 'Zephalo World Clock',
       sheets: ['styles.css'],
-      scripts: ['cities.js', 'scene.js', 'bridge.js', 'app.js'].map((s) => [s, '', false, false]),
+      scripts: ['cities.js', 'scene.js', 'bridge.js', 'holidays.js', 'app.js'].map((s) => [s, '', false, false]),
     });
     // [selector, tag, class, attributes, hidden]
     const table = [

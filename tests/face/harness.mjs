@@ -62,7 +62,8 @@
 //
 // The server answers with the page's Content-Security-Policy header, maps
 // /fonts/<file> to the npm font packages and /img/mark.png to the build's
-// generated logo (404 when it has not been built).
+// generated logo (404 when it has not been built), and /holidays.js to the
+// public holiday table generated for the tests (holiday-script.mjs).
 
 import http from 'node:http';
 import fs from 'node:fs';
@@ -71,6 +72,7 @@ import path from 'node:path';
 import os from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { holidayScript } from './holiday-script.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const FACE = path.join(ROOT, 'face');
@@ -112,15 +114,18 @@ function resolveFile(urlPath) {
     return FONT_DIRS.map((d) => path.join(d, name)).find((f) => fs.existsSync(f)) || null;
   }
   if (clean === '/img/mark.png') return fs.existsSync(MARK) ? MARK : null;
+  if (clean === '/holidays.js') return holidayFile;
   const file = path.join(FACE, clean === '/' ? 'index.html' : clean);
   return file.startsWith(FACE + path.sep) ? file : null;
 }
 
 let server = null;
 let serverUrl = null;
+let holidayFile = null;
 
 async function startServer() {
   if (serverUrl) return serverUrl;
+  holidayFile = await holidayScript();
   server = http.createServer(async (req, res) => {
     const file = resolveFile(new URL(req.url, 'http://x').pathname);
     let body = null;

@@ -57,7 +57,7 @@ test('a zone the catalogue lacks gives a zone-derived home city; the rest is the
   assert.deepEqual(S.cities[0], { id: 'Tahiti|Pacific/Tahiti', name: 'Tahiti', country: 'Pacific', tz: 'Pacific/Tahiti', code: 'TAH' });
   assert.deepEqual(
     { ...S, cities: undefined },
-    { version: 1, cities: undefined, homeId: 'Tahiti|Pacific/Tahiti', theme: 'forest', hour12: true, size: 'm', density: 'scenic', workStart: 9, workEnd: 18 },
+    { version: 1, cities: undefined, homeId: 'Tahiti|Pacific/Tahiti', theme: 'forest', hour12: true, size: 'm', density: 'scenic', workStart: 9, workEnd: 18, holidays: true },
   );
   // Fields without a value are left out of storage.
   const saved = JSON.parse(stored);

@@ -42,7 +42,7 @@ function panelContent(page) {
         const range = row.querySelector('input[type=range]');
         if (range) return [label, `${range.id} ${range.min}-${range.max} ${range.value}`];
         const sw = row.querySelector('.switch');
-        return [label, `${sw.dataset.os} ${sw.getAttribute('role')} ${sw.getAttribute('aria-checked')} ${sw.classList.contains('on')}`];
+        return [label, `${sw.dataset.os || sw.dataset.key} ${sw.getAttribute('role')} ${sw.getAttribute('aria-checked')} ${sw.classList.contains('on')}`];
       }),
       foot: p.querySelector('.set-foot').innerText.replace(/\n/g, ' | '),
       bold: p.querySelector('.set-foot b').textContent,
@@ -70,6 +70,7 @@ test('the panel shows every setting with its current value', T, async () => {
       ['Size', 'size', 'S=s [M]=m L=l'],
       ['Layout', 'density', '[Scenic]=scenic Compact=compact'],
       ['Work hours | Used for "good time to call"', H12.ws, H12.we],
+      ['Holidays', 'holidays switch true true'],
       ['Opacity', 'op 40-100 55'],
       ['Always on top', 'alwaysOnTop switch true true'],
       ['Launch at login', 'openAtLogin switch false false'],
@@ -97,7 +98,7 @@ test('24-hour hours in the work lists, the Mac shortcut label, opacity 1 when no
       'we: 13:00=13 14:00=14 15:00=15 16:00=16 [17:00]=17 18:00=18 19:00=19 20:00=20 21:00=21 22:00=22 23:00=23',
     ]);
     assert.equal(got.rows[1][2], '12h=true [24h]=false');
-    assert.deepEqual(got.rows.slice(5), [
+    assert.deepEqual(got.rows.slice(6), [
       ['Opacity', 'op 40-100 100'],
       ['Always on top', 'alwaysOnTop switch false false'],
       ['Launch at login', 'openAtLogin switch true true'],

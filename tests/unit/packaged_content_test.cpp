@@ -43,6 +43,7 @@ std::vector<Served> served_files() {
       {"/scene.js", kFace + "/scene.js", kJs},
       {"/bridge.js", kFace + "/bridge.js", kJs},
       {"/app.js", kFace + "/app.js", kJs},
+      {"/holidays.js", kGen + "/holidays.js", kJs},
       {"/img/mark.png", kGen + "/img/mark.png", "image/png"},
       {"/fonts/dm-sans-latin-400-normal.woff2", kGen + "/fonts/dm-sans-latin-400-normal.woff2",
        kFont},
