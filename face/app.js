@@ -1237,7 +1237,7 @@
     const ch = clockChange(c.tz, t);
     if (ch) {
       const text = changeText(ch);
-      dateEl.insertAdjacentHTML('beforeend', ' <span class="dst" title="Clocks go ' + text + '">DST</span>');
+      dateEl.insertAdjacentHTML('beforeend', '<span class="dst" title="Clocks go ' + text + '">DST</span>');
       spoken += ', clocks go ' + text;
     }
     return spoken;
@@ -1333,10 +1333,11 @@
     const ws = own ? city.workStart : settings.workStart;
     const we = own ? city.workEnd : settings.workEnd;
     return '<div class="hours-ed" role="group" aria-label="Work hours for ' + esc(city.name) + '">' +
+      '<span class="hours-cap" aria-hidden="true">Work hours · ' + esc(city.name) + '</span><span class="hours-ctl">' +
       '<select data-hours="start" aria-label="Work starts">' + hourOptions(5, 12, ws) + '</select>' +
       '<span aria-hidden="true">–</span>' +
       '<select data-hours="end" aria-label="Work ends">' + hourOptions(13, 23, we) + '</select>' +
-      '<button type="button" class="link" data-hours="default">Use default</button></div>';
+      '<button type="button" class="link" data-hours="default">Use default</button></span></div>';
   }
 
   function closeHoursEditor(refocus) {
