@@ -1318,7 +1318,7 @@
   // ==== own working hours: the row's editor ====
   // A small strip over the row with the two hour lists and "Use default".
   // A choice applies at once; Escape or moving the focus elsewhere closes it.
-  let hoursEd = null; // { id, el, closing }
+  let hoursEd = null; // { id, el }: the clock being edited and the strip
 
   function hourOptions(from, to, current) {
     let html = '';

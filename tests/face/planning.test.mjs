@@ -82,6 +82,9 @@ const SEARCHES = [
   ['only a Saturday step left ahead: nobody works there', [LDN, NYC], WED, 4305, [
     ['PageDown', 4305, 'No working hours in the next 3 days'],
   ]],
+  ['only a Saturday step left behind: the notice looks back', [LDN, NYC], '2026-03-10T14:05:00Z', -4305, [
+    ['PageUp', -4305, 'No working hours in the previous 3 days'],
+  ]],
 ];
 
 test('next and previous overlap: where each press goes and what it says', T, async () => {
