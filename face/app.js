@@ -17,6 +17,9 @@
   //       open renames, `tickTimer` and the 20-second refresh; the list
   //       changes `setHome`, `removeCity`, `moveCity`
   //   time-travel scrubber             `setShift()`, `idleTimer`, the drag
+  //   team planning                    zone offset spans and the "back at"
+  //       memo; `findOverlap`, the row notes `planNotes`
+  //   own working hours editor         `hoursEd` (the open editor)
   //   add-city search and panel        `panel` (the open panel), the results
   //       and their highlight; `addCity`
   //   settings panel and shortcuts     the panel's markup and controls
@@ -180,10 +183,27 @@
       if (typeof c.name !== 'string') c.name = c.id.split('|')[0];
       for (const key of ['country', 'code']) if (typeof c[key] !== 'string') c[key] = '';
       if ('label' in c && typeof c.label !== 'string') delete c.label;
+      repairOwnHours(c);
       if (seen.has(c.id) || zoneKey(c.tz) === null) return false;
       seen.add(c.id);
       return true;
     });
+  }
+
+  // A clock may keep its own working hours (a teammate on other hours), in
+  // the same ranges the settings panel offers for everybody's.
+  function hasOwnHours(c) {
+    const ws = c.workStart;
+    const we = c.workEnd;
+    return Number.isInteger(ws) && ws >= 5 && ws <= 12 && Number.isInteger(we) && we >= 13 && we <= 23 && ws < we;
+  }
+
+  // An invalid pair is dropped whole; the clock follows the global hours again.
+  function repairOwnHours(c) {
+    if (('workStart' in c || 'workEnd' in c) && !hasOwnHours(c)) {
+      delete c.workStart;
+      delete c.workEnd;
+    }
   }
 
   const isHour = (v) => Number.isInteger(v) && v >= 0 && v <= 24;
@@ -399,15 +419,17 @@
   }
 
   // What the local hour means for a call. Night wins over the weekend, and
-  // the weekend over a public holiday.
+  // the weekend over a public holiday. A clock with its own working hours is
+  // judged by them instead of the global ones.
   // A status is { k: 'sleep' | 'weekend' | 'holiday' | 'work' | 'edge' } plus,
   // for a holiday, its `name`, for work, `left` (minutes until work ends) and,
   // for edge, either `before` (minutes until work starts) or `after: true`
   // (work is over for the day). `day` is the local date as the UTC midnight
   // (ms) carrying it; without it no day counts as a holiday.
   function statusOf(city, hf, dow, day) {
-    const ws = settings.workStart;
-    const we = settings.workEnd;
+    const own = hasOwnHours(city);
+    const ws = own ? city.workStart : settings.workStart;
+    const we = own ? city.workEnd : settings.workEnd;
     if (hf < WAKE || hf >= BEDTIME) return { k: 'sleep' };
     if ((WEEKENDS.get(city.country) || SAT_SUN).indexOf(dow) >= 0) return { k: 'weekend' };
     const holiday = holidayStatus(city, hf, day);
@@ -627,6 +649,7 @@
     leaf: svg(11, 11, '0 0 24 24', '<path d="M20.5 3.5C10.8 3.6 4.2 8.3 4.2 15c0 1.6.4 3 1.1 4.1 1.7-4.2 4.9-7.3 9.2-9.3-3.6 2.5-6.4 5.8-7.6 9.8 1 .5 2.2.7 3.4.7 6.6 0 10.2-6 10.2-16.8z"/>', 'fill="currentColor"'),
     star: svg(14, 14, '0 0 24 24', '<path d="M12 2.6l2.9 6 6.6.8-4.9 4.5 1.3 6.5L12 17.2l-5.9 3.2 1.3-6.5-4.9-4.5 6.6-.8z"/>', 'fill="currentColor"'),
     pen: svg(13, 13, '0 0 24 24', '<path d="M4 20h4L19 9a2.1 2.1 0 0 0-3-3L5 17v3zM14 7l3 3"/>', 'fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"'),
+    hours: svg(13, 13, '0 0 24 24', '<circle cx="12" cy="12" r="8.5"/><path d="M12 7.5V12h4"/>', 'fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"'),
     x: svg(13, 13, '0 0 24 24', '<path d="M6 6l12 12M18 6L6 18"/>', 'fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round"'),
     flag: svg(11, 11, '0 0 24 24', '<path d="M4.2 3.2a.95.95 0 0 1 1.9 0V21a.95.95 0 0 1-1.9 0zM7.6 4.2h12.2l-3.3 4.7 3.3 4.7H7.6z"/>', 'fill="currentColor"'),
     grip: svg(6, 16, '0 0 6 16', '<circle cx="1.5" cy="3" r="1.2"/><circle cx="4.5" cy="3" r="1.2"/><circle cx="1.5" cy="8" r="1.2"/><circle cx="4.5" cy="8" r="1.2"/><circle cx="1.5" cy="13" r="1.2"/><circle cx="4.5" cy="13" r="1.2"/>', 'fill="currentColor"'),
@@ -653,6 +676,7 @@
       '<div class="tools">' +
       '<button type="button" data-act="home" title="Make home base" aria-label="Make home base">' + ICON.star + '</button>' +
       '<button type="button" data-act="rename" title="Add a name (e.g. a teammate)" aria-label="Rename">' + ICON.pen + '</button>' +
+      '<button type="button" data-act="hours" title="Work hours" aria-label="Work hours">' + ICON.hours + '</button>' +
       '<button type="button" data-act="remove" class="danger" title="Remove" aria-label="Remove">' + ICON.x + '</button>' +
       '</div></div>';
   }
@@ -733,7 +757,8 @@
   // the entrance animation and re-parse every skyline).
   function update() {
     if (!settings) return;
-    const snap = snapshot(shiftedNow());
+    const at = shiftedNow();
+    const snap = snapshot(at);
     const homeEntry = snap.find((e) => e.isHome);
     const theme = card.dataset.theme;
     const rows = list.querySelectorAll('.row');
@@ -753,7 +778,7 @@
       row.querySelector('.ap').textContent = ft.ap;
       row.querySelector('.d').innerHTML = dateLine(e);
       row.querySelector('.ring').innerHTML = ring(e, theme);
-      row.setAttribute('aria-label', c.name + ': ' + ft.t + (ft.ap ? ' ' + ft.ap : '') + ', ' + e.date);
+      row.setAttribute('aria-label', c.name + ': ' + ft.t + (ft.ap ? ' ' + ft.ap : '') + ', ' + e.date + planNotes(row, e, at));
       if (typeof drawScene === 'function') {
         const scene = drawScene(c, e.hf, theme);
         if (sceneMemory.get(row) !== scene) {
@@ -877,6 +902,7 @@
     if (act === 'home') setHome(row.dataset.id);
     else if (act === 'remove') removeCity(row.dataset.id);
     else if (act === 'rename') rename(row.dataset.id);
+    else if (act === 'hours') openHoursEditor(row.dataset.id);
   });
   card.addEventListener('dblclick', (ev) => {
     // The press that began the double click captured the pointer for a window
@@ -924,7 +950,7 @@
   });
 
   // Pressing on the card anywhere but a control moves the whole window.
-  const NO_DRAG = 'button, input, select, a, .grip, .scrub, .panel, .tools, .rename, .toast';
+  const NO_DRAG = 'button, input, select, a, .grip, .scrub, .panel, .tools, .rename, .toast, .hours-ed';
   card.addEventListener('pointerdown', (ev) => {
     if (ev.button !== 0 || ev.target.closest(NO_DRAG)) return;
     card.classList.add('moving');
@@ -1021,7 +1047,7 @@
   });
 
   document.getElementById('btn-now').addEventListener('click', () => setShift(0));
-  document.getElementById('btn-copy').addEventListener('click', () => copyTimes());
+  document.getElementById('btn-copy').addEventListener('click', (e) => copyTimes(e.shiftKey));
 
   // Timeline: one dot per clock at its local time of day. Clocks a few minutes
   // apart share a dot; a dot close after the previous one is lifted to a second
@@ -1076,10 +1102,10 @@
   }
 
   // One line per clock, ready to paste into a meeting invitation.
-  function copyText(snap) {
+  function copyText(snap, withZones) {
     return snap
       .map((e) => {
-        let line = e.date + ' · ' + timeText(e.h, e.m) + ' — ' + e.c.name;
+        let line = e.date + ' · ' + timeText(e.h, e.m) + (withZones ? ' ' + (e.abbr || fmtOff(e.off)) : '') + ' — ' + e.c.name;
         if (e.c.label) line += ' (' + e.c.label + ')';
         if (e.isHome) line += ' ★';
         return line;
@@ -1118,17 +1144,324 @@
     return Promise.resolve();
   }
 
-  function copyTimes() {
+  // With zones, each time carries its zone's abbreviation or offset, for an
+  // invitation read in places the sender does not know.
+  function copyTimes(withZones) {
+    const zoned = withZones === true;
     const snap = snapshot(shiftedNow());
     // With no clocks there is nothing to copy: leave the user's clipboard alone.
     if (!snap.length) return Promise.resolve();
-    const done = () => toast('Meeting times copied');
-    return writeClipboard(copyText(snap)).then(done, done);
+    const done = () => toast(zoned ? 'Meeting times copied with time zones' : 'Meeting times copied');
+    return writeClipboard(copyText(snap, zoned)).then(done, done);
   }
 
   if (window.__zwcTest) {
     Object.assign(window.__zwcTest, { setShift, copyTimes, timelineDots, getShift: () => shift });
   }
+
+  // ==== team planning: zone offsets ahead, back at, clock changes, next overlap ====
+  // Everything here asks statusOf whether a clock is in work, so whatever
+  // statusOf counts as not working is not working here either.
+  const MINUTE_MS = 60000;
+  const GRID_MS = 15 * MINUTE_MS; // local whole hours of every zone fall on this UTC grid
+  const ZONE_SAMPLE_MS = 12 * 3600000; // no zone changes its offset twice within this
+  const BACK_AHEAD_MS = 8 * DAY_MS;
+  const CHANGE_AHEAD_MS = 7 * DAY_MS;
+  const WINDOW_CAP_MS = 8 * DAY_MS;
+
+  // A zone's offsets over a span: the offset at its start and each change
+  // within it, found by sampling twice a day and bisecting to the minute. One
+  // span per zone is kept and widened only when a question falls outside it.
+  const zoneSpans = new Map();
+  function zoneSpan(tz, from, to) {
+    const known = zoneSpans.get(tz);
+    if (known && known.from <= from && to <= known.to) return known;
+    const lo = Math.floor((from - 2 * DAY_MS) / 3600000) * 3600000;
+    const hi = to + 4 * DAY_MS;
+    const span = { from: lo, to: hi, off0: offsetMin(tz, new Date(lo)), changes: [] };
+    let prevT = lo;
+    let prevOff = span.off0;
+    while (prevT < hi) {
+      const t = Math.min(prevT + ZONE_SAMPLE_MS, hi);
+      const off = offsetMin(tz, new Date(t));
+      if (off !== prevOff) span.changes.push({ at: firstOffsetChange(tz, prevT, t, prevOff), off });
+      prevT = t;
+      prevOff = off;
+    }
+    zoneSpans.set(tz, span);
+    return span;
+  }
+
+  // The first whole minute in (a, b] whose offset is no longer `off`.
+  function firstOffsetChange(tz, a, b, off) {
+    let lo = Math.floor(a / MINUTE_MS);
+    let hi = Math.ceil(b / MINUTE_MS);
+    while (hi - lo > 1) {
+      const mid = Math.floor((lo + hi) / 2);
+      if (offsetMin(tz, new Date(mid * MINUTE_MS)) === off) lo = mid;
+      else hi = mid;
+    }
+    return hi * MINUTE_MS;
+  }
+
+  function offsetIn(span, t) {
+    let off = span.off0;
+    for (const ch of span.changes) {
+      if (ch.at > t) break;
+      off = ch.off;
+    }
+    return off;
+  }
+
+  // Local wall-clock fields of a clock at an instant, as UTC fields of a Date.
+  function localDate(c, t) {
+    return new Date(t + offsetIn(zoneSpan(c.tz, t, t), t) * MINUTE_MS);
+  }
+
+  function statusAt(c, t) {
+    const l = localDate(c, t);
+    const day = Date.UTC(l.getUTCFullYear(), l.getUTCMonth(), l.getUTCDate());
+    return statusOf(c, l.getUTCHours() + l.getUTCMinutes() / 60, l.getUTCDay(), day);
+  }
+
+  const dateText = (l) => DAYS[l.getUTCDay()] + ', ' + MON[l.getUTCMonth()] + ' ' + l.getUTCDate();
+
+  // Waits up to a day to the minute; longer ones in whole days and hours.
+  function waitText(min) {
+    if (min < 1440) return fmtDur(min);
+    const days = Math.floor(min / 1440);
+    const hours = Math.floor((min - days * 1440) / 60);
+    return days + 'd' + (hours ? ' ' + hours + 'h' : '');
+  }
+
+  // When a clock that is not in work at t is next in work (an instant), or
+  // null when not within eight days. The answer holds for every later
+  // instant up to it as long as nothing that decides a status has changed
+  // (`sig`), so the minute tick and the scrubber mostly reuse it.
+  const backMemo = new Map();
+  function backAt(c, t, sig) {
+    const hit = backMemo.get(c.id);
+    if (hit && hit.sig === sig && hit.from <= t && (hit.at === null ? t === hit.from : t < hit.at)) return hit.at;
+    zoneSpan(c.tz, t, t + BACK_AHEAD_MS);
+    let at = null;
+    for (let u = Math.floor(t / GRID_MS) * GRID_MS + GRID_MS; u <= t + BACK_AHEAD_MS; u += GRID_MS) {
+      if (statusAt(c, u).k === 'work') {
+        at = u;
+        break;
+      }
+    }
+    backMemo.set(c.id, { sig, from: t, at });
+    return at;
+  }
+
+  // The next change of a zone's offset within a week of t, or null.
+  function clockChange(tz, t) {
+    const span = zoneSpan(tz, t, t + CHANGE_AHEAD_MS);
+    const before = offsetIn(span, t);
+    const next = span.changes.find((ch) => ch.at > t);
+    if (!next || next.at > t + CHANGE_AHEAD_MS) return null;
+    return { at: next.at, before, after: next.off };
+  }
+
+  function changeText(ch) {
+    const d = ch.after - ch.before;
+    return (d > 0 ? 'forward ' : 'back ') + fmtDur(Math.abs(d)) + ' on ' + dateText(new Date(ch.at + ch.after * MINUTE_MS));
+  }
+
+  const hoursText = (c) => 'Works ' + timeText(c.workStart, 0) + ' – ' + timeText(c.workEnd, 0);
+
+  // A row's planning notes at the instant shown: the pill's tooltip
+  // (own hours, when the clock is back), the clock-change badge on the date
+  // line, and what the row's label gains. Called by update after it has
+  // written the pill and the date line.
+  function planNotes(row, e, at) {
+    const t = Math.floor(+at / MINUTE_MS) * MINUTE_MS;
+    const c = e.c;
+    const tips = [];
+    let spoken = '';
+    if (e.st.k === 'holiday') tips.push(e.st.name);
+    if (hasOwnHours(c)) tips.push(hoursText(c));
+    if (e.st.k !== 'work') {
+      const back = backAt(c, t, JSON.stringify(settings));
+      if (back !== null) {
+        const wait = waitText(Math.round((back - t) / MINUTE_MS));
+        const l = localDate(c, back);
+        tips.push('Back at ' + timeText(l.getUTCHours(), l.getUTCMinutes()) + ' ' + DAYS[l.getUTCDay()] + ' · in ' + wait);
+        spoken += ', back in ' + wait;
+      }
+    }
+    const pillEl = row.querySelector('.pill');
+    if (pillEl) {
+      if (tips.length) pillEl.title = tips.join('\n');
+      else pillEl.removeAttribute('title');
+    }
+    const dateEl = row.querySelector('.d');
+    const oldBadge = dateEl.querySelector('.dst');
+    if (oldBadge) oldBadge.remove();
+    const ch = clockChange(c.tz, t);
+    if (ch) {
+      const text = changeText(ch);
+      dateEl.insertAdjacentHTML('beforeend', '<span class="dst" title="Clocks go ' + text + '">DST</span>');
+      spoken += ', clocks go ' + text;
+    }
+    return spoken;
+  }
+
+  function workCount(t) {
+    let n = 0;
+    for (const c of settings.cities) if (statusAt(c, t).k === 'work') n++;
+    return n;
+  }
+
+  // How long the window at t (where at least m clocks are in work) lasts,
+  // in minutes: to the first minute with fewer.
+  function windowLength(t, m) {
+    const cap = t + WINDOW_CAP_MS;
+    let prev = t;
+    for (let g = Math.floor(t / GRID_MS) * GRID_MS + GRID_MS; g <= cap; g += GRID_MS) {
+      if (workCount(g) < m) {
+        for (let u = prev + MINUTE_MS; u < g; u += MINUTE_MS) {
+          if (workCount(u) < m) return (u - t) / MINUTE_MS;
+        }
+        return (g - t) / MINUTE_MS;
+      }
+      prev = g;
+    }
+    return (cap - t) / MINUTE_MS;
+  }
+
+  // The next (dir 1) or previous (dir -1) scrubber step where a window starts
+  // in which as many clocks as ever in that direction are in work; all of
+  // them when that happens at all. Returns { to, text } or, when the shift
+  // should stay, { text }; null without clocks.
+  function findOverlap(dir) {
+    const n = settings ? settings.cities.length : 0;
+    if (!n) return null;
+    const base = Math.floor(Date.now() / MINUTE_MS) * MINUTE_MS;
+    const at = (s) => base + s * MINUTE_MS;
+    for (const c of settings.cities) zoneSpan(c.tz, at(-MAX_SHIFT - STEP), at(MAX_SHIFT) + WINDOW_CAP_MS);
+    const first = dir > 0 ? shift + STEP : -MAX_SHIFT;
+    const last = dir > 0 ? MAX_SHIFT : shift - STEP;
+    if (first > last) return { text: 'No other overlap within 3 days' };
+    // counts[i] is the count at step first + (i - 1) * STEP: one step before the range, then the range.
+    const counts = [];
+    for (let s = first - STEP; s <= last; s += STEP) counts.push(workCount(at(s)));
+    let m = 0;
+    for (let i = 1; i < counts.length; i++) m = Math.max(m, counts[i]);
+    if (m === 0) return { text: dir > 0 ? 'No working hours in the next 3 days' : 'No working hours in the previous 3 days' };
+    let to = null;
+    for (let i = 1; i < counts.length; i++) {
+      if (counts[i] >= m && counts[i - 1] < m) {
+        to = first + (i - 1) * STEP;
+        if (dir > 0) break;
+      }
+    }
+    if (to === null) return { text: 'No other overlap within 3 days' };
+    const len = fmtDur(windowLength(at(to), m));
+    return { to, text: m === n ? 'Everyone in work hours for ' + len : 'Best: ' + m + ' of ' + n + ' in work hours for ' + len };
+  }
+
+  function jumpToOverlap(dir) {
+    const found = findOverlap(dir);
+    if (!found) return;
+    if (found.to !== undefined) setShift(found.to);
+    toast(found.text);
+  }
+
+  document.getElementById('btn-next').addEventListener('click', () => jumpToOverlap(1));
+  scrubEl.addEventListener('keydown', (e) => {
+    if (e.key !== 'PageDown' && e.key !== 'PageUp') return;
+    e.preventDefault();
+    jumpToOverlap(e.key === 'PageDown' ? 1 : -1);
+  });
+
+  if (window.__zwcTest) {
+    Object.assign(window.__zwcTest, { findOverlap, jumpToOverlap, backAt, clockChange, planNotes, zoneSpan });
+  }
+
+  // ==== own working hours: the row's editor ====
+  // A small strip over the row with the two hour lists and "Use default".
+  // A choice applies at once; Escape or moving the focus elsewhere closes it.
+  let hoursEd = null; // { id, el }: the clock being edited and the strip
+
+  function hourOptions(from, to, current) {
+    let html = '';
+    for (let h = from; h <= to; h++) {
+      html += '<option value="' + h + '"' + (h === current ? ' selected' : '') + '>' + timeText(h, 0) + '</option>';
+    }
+    return html;
+  }
+
+  function hoursEditorMarkup(city) {
+    const own = hasOwnHours(city);
+    const ws = own ? city.workStart : settings.workStart;
+    const we = own ? city.workEnd : settings.workEnd;
+    return '<div class="hours-ed" role="group" aria-label="Work hours for ' + esc(city.name) + '">' +
+      '<span class="hours-cap" aria-hidden="true">Work hours · ' + esc(city.name) + '</span><span class="hours-ctl">' +
+      '<select data-hours="start" aria-label="Work starts">' + hourOptions(5, 12, ws) + '</select>' +
+      '<span aria-hidden="true">–</span>' +
+      '<select data-hours="end" aria-label="Work ends">' + hourOptions(13, 23, we) + '</select>' +
+      '<button type="button" class="link" data-hours="default">Use default</button></span></div>';
+  }
+
+  function closeHoursEditor(refocus) {
+    const ed = hoursEd;
+    if (!ed) return;
+    hoursEd = null;
+    ed.el.remove();
+    if (refocus) {
+      const row = rowById(ed.id);
+      const tool = row && row.querySelector('[data-act="hours"]');
+      if (tool) tool.focus();
+    }
+  }
+
+  function setOwnHours(id, start, end) {
+    const city = cityById(id);
+    if (!city) return;
+    if (start === null) {
+      delete city.workStart;
+      delete city.workEnd;
+    } else {
+      city.workStart = start;
+      city.workEnd = end;
+    }
+    save();
+    update();
+  }
+
+  function openHoursEditor(id) {
+    const row = rowById(id);
+    const city = cityById(id);
+    if (!row || !city) return;
+    closeHoursEditor(false);
+    row.insertAdjacentHTML('beforeend', hoursEditorMarkup(city));
+    const el = row.lastElementChild;
+    hoursEd = { id, el };
+    const [startEl, endEl] = el.querySelectorAll('select');
+    el.addEventListener('change', () => {
+      const start = Number(startEl.value);
+      const end = Number(endEl.value);
+      if (Number.isInteger(start) && Number.isInteger(end) && start < end) setOwnHours(id, start, end);
+    });
+    el.querySelector('[data-hours="default"]').addEventListener('click', () => {
+      setOwnHours(id, null);
+      closeHoursEditor(true);
+    });
+    el.addEventListener('keydown', (ev) => {
+      if (ev.key !== 'Escape') return;
+      // The document's Escape would otherwise close a panel or end a preview.
+      ev.preventDefault();
+      ev.stopPropagation();
+      closeHoursEditor(true);
+    });
+    el.addEventListener('focusout', (ev) => {
+      if (hoursEd && hoursEd.el === el && !el.contains(ev.relatedTarget)) closeHoursEditor(false);
+    });
+    startEl.focus();
+  }
+
+  if (window.__zwcTest) Object.assign(window.__zwcTest, { openHoursEditor, hasOwnHours });
 
   // ==== add-city search and panel ====
   // What a blank search offers: the hubs most teams work with.
@@ -1478,11 +1811,12 @@
       if (panel) openPanel(null);
       else if (shift !== 0) setShift(0);
     }
-    // Copying while previewing means copying the meeting times, unless the
-    // user has selected some text to copy instead.
+    // Copying while previewing means copying the meeting times (with their
+    // zones when Shift is held), unless the user has selected some text to
+    // copy instead.
     if (mod && key === 'c' && shift !== 0 && !hasTextSelection()) {
       e.preventDefault();
-      copyTimes();
+      copyTimes(e.shiftKey);
     }
   });
 

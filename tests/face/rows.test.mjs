@@ -54,7 +54,8 @@ async function open(opts = {}) {
           pillText: pill && pill.textContent,
           t: r.querySelector('.t').textContent,
           ap: r.querySelector('.ap').textContent,
-          d: r.querySelector('.d').innerHTML,
+          // The date line without the clock-change badge at its end (teammates.test.mjs).
+          d: r.querySelector('.d').innerHTML.replace(/<span class="dst"[^>]*>DST<\/span>$/, ''),
           aria: r.getAttribute('aria-label'),
         };
       }),
@@ -124,12 +125,13 @@ describe('row contents at fixed instants', () => {
           const what = `${why}: ${r.name}`;
           assert.deepEqual([r.sub, r.pill, r.pillText, r.t, r.ap, r.d], [sub, pill, pillText, t, ap, d], what);
           const date = d.startsWith('Wed ·') || d.startsWith('Mon ·') ? null : d.split(' · ')[0];
-          if (date) assert.equal(r.aria, `${r.name}: ${t} ${ap}, ${date}`, what);
+          // What follows the date (back in, clock changes) is teammates.test.mjs's.
+          if (date) assert.equal(r.aria.replace(/, (back in|clocks go) .*$/, ''), `${r.name}: ${t} ${ap}, ${date}`, what);
         });
       }
       // The Tomorrow/Yesterday rows still name the full date in their label.
       await p.at('2025-03-04T17:00:00Z');
-      assert.equal((await p.rows())[2].aria, 'Tokyo: 2:00 AM, Wed, Mar 5');
+      assert.equal((await p.rows())[2].aria, 'Tokyo: 2:00 AM, Wed, Mar 5, back in 7h');
       assert.deepEqual(p.errors.filter((e) => e.startsWith('pageerror')), []);
     } finally {
       await p.close();
@@ -164,7 +166,7 @@ describe('row contents at fixed instants', () => {
       const rows = await p.rows();
       assert.deepEqual(rows.map((r) => [r.t, r.ap, r.aria]), [
         ['09:03', '', 'London: 09:03, Tue, Mar 4'],
-        ['04:03', '', 'New York: 04:03, Tue, Mar 4'],
+        ['04:03', '', 'New York: 04:03, Tue, Mar 4, back in 4h 57m, clocks go forward 1h on Sun, Mar 9'],
       ]);
     } finally {
       await p.close();
