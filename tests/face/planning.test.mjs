@@ -82,6 +82,11 @@ const SEARCHES = [
   ['only a Saturday step left ahead: nobody works there', [LDN, NYC], WED, 4305, [
     ['PageDown', 4305, 'No working hours in the next 3 days'],
   ]],
+  ['public holidays are not work: Christmas Day is no window',
+    [LDN, NYC], '2026-12-23T14:05:00Z', 0, [
+      ['PageDown', 1440, 'Everyone in work hours for 3h 55m'],
+      ['PageDown', 1440, 'No other overlap within 3 days'],
+    ]],
   ['only a Saturday step left behind: the notice looks back', [LDN, NYC], '2026-03-10T14:05:00Z', -4305, [
     ['PageUp', -4305, 'No working hours in the previous 3 days'],
   ]],
