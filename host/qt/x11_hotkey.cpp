@@ -80,6 +80,8 @@ Status X11Hotkey::register_shortcut(const Shortcut& shortcut) {
 
 bool X11Hotkey::grab() {
   release_grabs();
+  // A release while the grab was away never arrived; start afresh.
+  held_ = false;
   std::vector<Grab> wanted;
   for (xcb_window_t root : root_windows(connection_)) {
     for (xcb_keycode_t code : keycodes_for(connection_, shortcut_.key)) {
