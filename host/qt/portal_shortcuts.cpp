@@ -1,10 +1,12 @@
 #include "qt/portal_shortcuts.h"
 
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
 
 namespace {
@@ -98,9 +100,13 @@ void PortalShortcuts::set_handler(std::function<void(const HotkeyEvent&)> handle
 Status PortalShortcuts::register_shortcut(const Shortcut& shortcut) {
   if (!bus_.isConnected()) return Error{"no session bus"};
   shortcut_ = shortcut;
-  bus_.connect(kPortal, kPath, kShortcuts, QStringLiteral("Activated"), this,
+  // Signals count only from the connection that owns the portal's name now.
+  const QDBusReply<QString> owner = bus_.interface()->serviceOwner(kPortal);
+  if (!owner.isValid() || owner.value().isEmpty()) return Error{"no shortcuts portal"};
+  owner_ = owner.value();
+  bus_.connect(owner_, kPath, kShortcuts, QStringLiteral("Activated"), this,
                SLOT(on_activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-  bus_.connect(kPortal, kPath, kShortcuts, QStringLiteral("Deactivated"), this,
+  bus_.connect(owner_, kPath, kShortcuts, QStringLiteral("Deactivated"), this,
                SLOT(on_deactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
   const QString token = QStringLiteral("zwc_create_%1").arg(++tokens_);
   const QVariantMap options{
@@ -117,7 +123,7 @@ Status PortalShortcuts::register_shortcut(const Shortcut& shortcut) {
 bool PortalShortcuts::call_with_response(const QString& method, const QList<QVariant>& arguments,
                                          const QString& token, const char* slot) {
   request_path_ = request_path(bus_, token);
-  if (!bus_.connect(kPortal, request_path_, kRequest, QStringLiteral("Response"), this, slot)) {
+  if (!bus_.connect(owner_, request_path_, kRequest, QStringLiteral("Response"), this, slot)) {
     return false;
   }
   QDBusMessage call = QDBusMessage::createMethodCall(kPortal, kPath, kShortcuts, method);
@@ -128,23 +134,23 @@ bool PortalShortcuts::call_with_response(const QString& method, const QList<QVar
             done->deleteLater();
             const QDBusPendingReply<QDBusObjectPath> reply = *done;
             if (reply.isError()) {
-              bus_.disconnect(kPortal, expected, kRequest, QStringLiteral("Response"), this, slot);
+              bus_.disconnect(owner_, expected, kRequest, QStringLiteral("Response"), this, slot);
               set_state(QStringLiteral("refused"));
               return;
             }
             // A portal that names the request otherwise answers there.
             const QString actual = reply.value().path();
             if (actual != expected && expected == request_path_) {
-              bus_.disconnect(kPortal, expected, kRequest, QStringLiteral("Response"), this, slot);
+              bus_.disconnect(owner_, expected, kRequest, QStringLiteral("Response"), this, slot);
               request_path_ = actual;
-              bus_.connect(kPortal, actual, kRequest, QStringLiteral("Response"), this, slot);
+              bus_.connect(owner_, actual, kRequest, QStringLiteral("Response"), this, slot);
             }
           });
   return true;
 }
 
 void PortalShortcuts::on_session_response(uint code, const QVariantMap& results) {
-  bus_.disconnect(kPortal, request_path_, kRequest, QStringLiteral("Response"), this,
+  bus_.disconnect(owner_, request_path_, kRequest, QStringLiteral("Response"), this,
                   SLOT(on_session_response(uint, QVariantMap)));
   session_ = code == 0 ? session_handle(results) : QString();
   if (session_.isEmpty()) {
@@ -169,7 +175,7 @@ void PortalShortcuts::bind() {
 }
 
 void PortalShortcuts::on_bind_response(uint code, const QVariantMap&) {
-  bus_.disconnect(kPortal, request_path_, kRequest, QStringLiteral("Response"), this,
+  bus_.disconnect(owner_, request_path_, kRequest, QStringLiteral("Response"), this,
                   SLOT(on_bind_response(uint, QVariantMap)));
   set_state(code == 0 ? QStringLiteral("bound") : QStringLiteral("refused"));
 }
@@ -189,6 +195,7 @@ void PortalShortcuts::on_deactivated(const QDBusObjectPath& session, const QStri
 void PortalShortcuts::on_portal_gone() {
   // Its sessions died with it; a later owner of the name knows nothing of ours.
   session_.clear();
+  owner_.clear();
   set_state(QStringLiteral("gone"));
 }
 

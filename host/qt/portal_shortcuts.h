@@ -57,6 +57,7 @@ class PortalShortcuts : public QObject, public Hotkey {
   QDBusConnection bus_;
   std::function<void(const HotkeyEvent&)> handler_;
   Shortcut shortcut_;
+  QString owner_;  // the portal's unique bus name
   QString session_;
   QString request_path_;
   QString state_ = QStringLiteral("idle");
