@@ -22,8 +22,8 @@ ZWC_DEBIAN_PACKAGES=(
   desktop-file-utils appstream
   # a private X server, its tray, and what observes the window
   xvfb xauth xdotool x11-utils x11-apps x11-xkb-utils trayer dbus-x11
-  # private session buses with faked desktop services, a window manager that guards the focus
-  dbus-daemon python3-dbus python3-gi xfwm4
+  # private session buses with faked desktop services
+  dbus-daemon python3-dbus python3-gi
 )
 # Only the benchmarks need these: the native world clock measured side by side with the widget.
 ZWC_BENCH_PACKAGES=(gnome-clocks dbus)
