@@ -70,6 +70,7 @@
       openSite(path) {
         window.open(SITE_BASE_URL + path, '_blank', 'noopener');
       },
+      setTraySummary() {},
       on() {},
     };
   }
@@ -800,6 +801,22 @@
       : n + ' ' + (n === 1 ? 'city' : 'cities') + '. <em>No borders.</em>';
 
     updateFooter(snap, homeEntry);
+    sendTraySummary(shift ? snapshot(new Date()) : snap);
+  }
+
+  // The tray's tooltip lists every clock at the live time, one line each
+  // ("London 2:05 PM"), whatever the card previews. Sent only when it changed.
+  const SUMMARY_MAX = 400;
+  let sentSummary = null;
+  function traySummary(snap) {
+    const text = snap.map((e) => e.c.name + ' ' + timeText(e.h, e.m)).join('\n');
+    return Array.from(text).slice(0, SUMMARY_MAX).join('');
+  }
+  function sendTraySummary(snap) {
+    const text = traySummary(snap);
+    if (text === sentSummary || typeof desk.setTraySummary !== 'function') return;
+    sentSummary = text;
+    desk.setTraySummary(text);
   }
 
   const cityById = (id) => settings.cities.find((c) => c.id === id);
@@ -975,7 +992,7 @@
     if (document.visibilityState === 'visible') update();
   });
   if (window.__zwcTest) {
-    Object.assign(window.__zwcTest, { build, update, tick, setHome, removeCity, moveCity, rename, pill, STATUS_COLOR, knownRows });
+    Object.assign(window.__zwcTest, { build, update, tick, traySummary, setHome, removeCity, moveCity, rename, pill, STATUS_COLOR, knownRows });
   }
 
   // ==== time-travel scrubber, timeline and copy times ====

@@ -143,6 +143,7 @@
     // The host ends the system move by itself when the button is released.
     dragEnd: () => {},
     openSite: (path) => send('open_site', { path: String(path) }),
+    setTraySummary: (text) => send('set_tray_summary', { text: String(text) }),
     on,
   };
 })();

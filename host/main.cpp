@@ -19,8 +19,10 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QWindow>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,11 +36,14 @@
 #include "qt/event_loop.h"
 #include "qt/frameless_window.h"
 #include "qt/hotkey.h"
+#include "qt/portal_shortcuts.h"
 #include "qt/quit_signals.h"
 #include "qt/shell.h"
 #include "qt/single_instance.h"
+#include "qt/startup_identity.h"
 #include "qt/tray.h"
 #include "qt/url_opener.h"
+#include "qt/user_environment.h"
 #include "qt/web/app_scheme.h"
 #include "qt/web/face_view.h"
 #include "qt/web/guarded_page.h"
@@ -73,8 +78,19 @@ int stop(const std::string& message) {
   return 1;
 }
 
-zwc::SecondLaunch this_launch(const QStringList& arguments) {
+// The launcher's identity for this launch. Read before Qt starts: Qt takes
+// DESKTOP_STARTUP_ID out of the environment for its own first window.
+std::string launch_startup_id() {
+  for (const char* name : {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"}) {
+    const QByteArray value = qgetenv(name);
+    if (!value.isEmpty()) return value.toStdString();
+  }
+  return {};
+}
+
+zwc::SecondLaunch this_launch(const QStringList& arguments, std::string startup_id) {
   zwc::SecondLaunch launch;
+  launch.startup_id = std::move(startup_id);
   for (const QString& argument : arguments) launch.args.push_back(argument.toStdString());
   launch.working_dir = QDir::currentPath().toStdString();
   return launch;
@@ -94,7 +110,15 @@ std::filesystem::path autostart_folder(const zwc::Environment& environment) {
 
 }  // namespace
 
+// The portal on a Wayland session that offers it, else the X grab.
+std::unique_ptr<zwc::Hotkey> make_hotkey() {
+  if (zwc::qt::PortalShortcuts::wanted()) return std::make_unique<zwc::qt::PortalShortcuts>();
+  return std::make_unique<zwc::qt::X11Hotkey>();
+}
+
 int main(int argc, char** argv) {
+  zwc::qt::capture_user_environment();
+  const std::string startup_id = launch_startup_id();
   prefer_x11();
   add_engine_flags();
   zwc::qt::register_app_scheme();
@@ -109,11 +133,16 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   zwc::App* core = nullptr;
+  QWindow* main_handle = nullptr;
   zwc::qt::LocalSingleInstance single_instance;
-  const bool first = single_instance.claim(this_launch(QCoreApplication::arguments()),
-                                           [&core](const zwc::SecondLaunch& launch) {
-                                             if (core) zwc::on_second_instance(*core, launch);
-                                           });
+  const auto on_launch = [&core, &main_handle](const zwc::SecondLaunch& launch) {
+    if (!core) return;
+    zwc::qt::set_startup_id(main_handle, launch.startup_id);
+    zwc::on_second_instance(*core, launch);
+    zwc::qt::finish_startup(main_handle, launch.startup_id);
+  };
+  const bool first =
+      single_instance.claim(this_launch(QCoreApplication::arguments(), startup_id), on_launch);
   if (!first) return 0;
 
   zwc::qt::QtEnvironment environment;
@@ -121,11 +150,11 @@ int main(int argc, char** argv) {
   zwc::XdgAutostart login_items(autostart_folder(environment),
                                 executable.value_or(std::filesystem::path(argv[0])));
   zwc::qt::DesktopUrlOpener url_opener;
-  zwc::qt::X11Hotkey hotkey;
+  const std::unique_ptr<zwc::Hotkey> hotkey = make_hotkey();
   zwc::qt::QtTray tray;
   zwc::qt::QtShell shell;
   zwc::qt::QtEventLoop loop(&application);
-  zwc::App app({shell, loop, environment, login_items, url_opener, tray, hotkey});
+  zwc::App app({shell, loop, environment, login_items, url_opener, tray, *hotkey});
   core = &app;
 
   // The web profile outlives the window and its page.
@@ -135,6 +164,11 @@ int main(int argc, char** argv) {
   if (!face.view) return stop(std::string(zwc::kBuildFailureMessage) + ": host scripts missing");
   window.set_view(face.view);
   window.create_hidden();
+  main_handle = window.windowHandle();
+  // A StatusNotifierItem takes its title and id from the application name.
+  // The windows' X11 class, which desktop entries match, was fixed from the
+  // old name when the first window was created.
+  QApplication::setApplicationName(QStringLiteral(ZWC_PRODUCT_NAME));
   zwc::qt::QtWindow main_window(&window, face.channel);
   shell.set_main_window(&main_window);
 

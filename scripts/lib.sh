@@ -16,7 +16,7 @@ ZWC_DEBIAN_PACKAGES=(
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   nlohmann-json3-dev libbrotli-dev libgtest-dev
-  libxcb1-dev libxcb-keysyms1-dev libx11-dev
+  libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libx11-dev
   librsvg2-bin fonts-dejavu-core
   # face tests and fonts
   nodejs npm chromium
@@ -25,7 +25,9 @@ ZWC_DEBIAN_PACKAGES=(
   # the Debian package: dependencies from the binary, debug symbols split off, its checks
   dpkg-dev binutils file lintian
   # a private X server, its tray, and what observes the window
-  xvfb xauth xdotool x11-utils x11-apps trayer dbus-x11
+  xvfb xauth xdotool x11-utils x11-apps x11-xkb-utils trayer dbus-x11
+  # private session buses with faked desktop services
+  dbus-daemon python3-dbus python3-gi
 )
 # Only the benchmarks need these: the native world clock measured side by side with the widget.
 ZWC_BENCH_PACKAGES=(gnome-clocks dbus)

@@ -8,6 +8,7 @@
 #include "core/log_format.h"
 #include "core/scaling.h"
 #include "core/site.h"
+#include "core/tray_summary.h"
 
 namespace zwc {
 namespace {
@@ -41,6 +42,13 @@ CommandAnswer run_open_site(App& app, const json& args) {
   return std::string(kNull);
 }
 
+CommandAnswer run_set_tray_summary(App& app, const json& args) {
+  auto text = decode_tray_summary(args);
+  if (!text) return Error{text.error()};
+  set_tray_summary(app, text.value());
+  return std::string(kNull);
+}
+
 // Runs an effect on the main window and answers null.
 template <typename Effect>
 CommandAnswer run_simple(App& app, Effect effect) {
@@ -70,6 +78,7 @@ CommandAnswer dispatch_command(App& app, std::string_view name, const json& args
   if (name == "drag") return run_simple(app, drag);
   if (name == "hide") return run_simple(app, hide);
   if (name == "open_site") return run_open_site(app, args);
+  if (name == "set_tray_summary") return run_set_tray_summary(app, args);
   return Error{"command " + std::string(name) + " not found"};
 }
 

@@ -1,4 +1,4 @@
-// The seven commands the page may send to the host. Arguments are decoded
+// The commands the page may send to the host. Arguments are decoded
 // before any effect; a malformed argument rejects the call with no effect.
 #pragma once
 

@@ -12,6 +12,9 @@ namespace zwc {
 struct SecondLaunch {
   std::vector<std::string> args;
   std::string working_dir;
+  // The launcher's startup identity (DESKTOP_STARTUP_ID, or the Wayland
+  // activation token); empty when the launch had none.
+  std::string startup_id;
 };
 
 class SingleInstance {

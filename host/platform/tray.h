@@ -50,6 +50,8 @@ class Tray {
   virtual Status decode_icon(const std::vector<uint8_t>& png) = 0;
   // Creates the icon with the menu and image made above.
   virtual Status create_icon(const TrayIconOptions& options) = 0;
+  // Replaces the icon's tooltip text (lines separated by line feeds).
+  virtual Status set_tooltip(const std::string& text) = 0;
   // Whether the desktop currently shows a notification area at all; without
   // one the icon waits invisibly until an area appears.
   virtual bool available() const = 0;

@@ -1,18 +1,19 @@
 #include "qt/hotkey.h"
 
-#include <xcb/xcb_keysyms.h>
-
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdlib>
 #include <memory>
 
+#include "qt/xkb_keys.h"
+
 namespace zwc::qt {
 
 namespace {
 
-constexpr xcb_keysym_t kKeysymW = 0x0077;  // XK_w
-// The W key's position on an evdev keyboard, when the layout has no "w".
+// The W key's place on a US keyboard in XKB's names, and its keycode under
+// the usual evdev key codes for a server without XKB.
+constexpr const char* kKeyNameW = "AD02";
 constexpr xcb_keycode_t kKeycodeW = 25;
 // NumLock (conventionally Mod2) and CapsLock must not stop the shortcut.
 constexpr uint16_t kLockVariants[] = {0, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK,
@@ -27,17 +28,10 @@ uint16_t x11_modifiers(uint32_t modifiers) {
   return mask;
 }
 
+// The key by its position, whatever the layout makes it type: on AZERTY the
+// W position types Z and must stay the shortcut, the key labelled W must not.
 std::vector<xcb_keycode_t> keycodes_for(xcb_connection_t* connection, PhysicalKey) {
-  std::vector<xcb_keycode_t> codes;
-  xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection);
-  if (symbols) {
-    std::unique_ptr<xcb_keycode_t, decltype(&free)> found(
-        xcb_key_symbols_get_keycode(symbols, kKeysymW), &free);
-    for (const xcb_keycode_t* code = found.get(); code && *code != XCB_NO_SYMBOL; ++code) {
-      codes.push_back(*code);
-    }
-    xcb_key_symbols_free(symbols);
-  }
+  std::vector<xcb_keycode_t> codes = keycodes_for_key_name(connection, kKeyNameW);
   if (codes.empty()) codes.push_back(kKeycodeW);
   return codes;
 }
@@ -57,6 +51,11 @@ X11Hotkey::X11Hotkey() {
   auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   connection_ = x11 ? x11->connection() : nullptr;
   if (connection_) QCoreApplication::instance()->installNativeEventFilter(this);
+  // A new layout or keyboard can move the position to another keycode; the
+  // grab follows once the burst of notifications is over.
+  regrab_timer_.setSingleShot(true);
+  regrab_timer_.setInterval(0);
+  QObject::connect(&regrab_timer_, &QTimer::timeout, [this] { grab(); });
 }
 
 X11Hotkey::~X11Hotkey() {
@@ -72,35 +71,40 @@ void X11Hotkey::set_handler(std::function<void(const HotkeyEvent&)> handler) {
 
 Status X11Hotkey::register_shortcut(const Shortcut& shortcut) {
   if (!connection_) return Error{"global shortcuts need an X11 display"};
-  const uint16_t modifiers = x11_modifiers(shortcut.modifiers);
+  shortcut_ = shortcut;
+  modifiers_ = x11_modifiers(shortcut.modifiers);
+  registered_ = grab();
+  if (!registered_) return Error{"another program holds the shortcut"};
+  return {};
+}
+
+bool X11Hotkey::grab() {
+  release_grabs();
+  // A release while the grab was away never arrived; start afresh.
+  held_ = false;
   std::vector<Grab> wanted;
   for (xcb_window_t root : root_windows(connection_)) {
-    for (xcb_keycode_t code : keycodes_for(connection_, shortcut.key)) {
+    for (xcb_keycode_t code : keycodes_for(connection_, shortcut_.key)) {
       for (uint16_t lock : kLockVariants)
-        wanted.push_back({root, code, uint16_t(modifiers | lock)});
+        wanted.push_back({root, code, uint16_t(modifiers_ | lock)});
     }
   }
   // Every grab is checked, so a combination another client holds gives one
   // quiet failure here instead of X errors on the terminal.
   bool refused = false;
-  for (const Grab& grab : wanted) {
+  for (const Grab& request : wanted) {
     const auto cookie =
-        xcb_grab_key_checked(connection_, 1, grab.root, grab.modifiers, grab.keycode,
+        xcb_grab_key_checked(connection_, 1, request.root, request.modifiers, request.keycode,
                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
       free(error);
       refused = true;
     } else {
-      grabs_.push_back(grab);
+      grabs_.push_back(request);
     }
   }
-  if (refused) {
-    release_grabs();
-    return Error{"another program holds the shortcut"};
-  }
-  shortcut_ = shortcut;
-  modifiers_ = modifiers;
-  return {};
+  if (refused) release_grabs();
+  return !refused;
 }
 
 void X11Hotkey::release_grabs() {
@@ -113,8 +117,12 @@ void X11Hotkey::release_grabs() {
 }
 
 bool X11Hotkey::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
-  if (grabs_.empty() || type != "xcb_generic_event_t") return false;
+  if (!registered_ || type != "xcb_generic_event_t") return false;
   auto* event = static_cast<xcb_generic_event_t*>(message);
+  if (is_keymap_change(connection_, event)) {
+    regrab_timer_.start();
+    return false;  // Qt needs it too
+  }
   const uint8_t kind = event->response_type & 0x7f;
   if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
   auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);

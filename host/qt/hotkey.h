@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
+#include <QTimer>
 #include <vector>
 
 #include "platform/hotkey.h"
@@ -28,6 +29,9 @@ class X11Hotkey : public Hotkey, public QAbstractNativeEventFilter {
     uint16_t modifiers;
   };
 
+  // Grabs the shortcut's key where the keymap has it now; false when
+  // another client holds it (nothing is grabbed then).
+  bool grab();
   void release_grabs();
   // True when the key event belongs to the shortcut (it is then consumed).
   bool on_key(bool pressed, xcb_keycode_t keycode, uint16_t state, xcb_timestamp_t time);
@@ -38,6 +42,10 @@ class X11Hotkey : public Hotkey, public QAbstractNativeEventFilter {
   std::vector<Grab> grabs_;
   Shortcut shortcut_;
   uint16_t modifiers_ = 0;
+  // Set once the shortcut was registered; a refused grab after a keymap
+  // change leaves it set, so the next change tries again.
+  bool registered_ = false;
+  QTimer regrab_timer_;
   // Auto-repeat: a held key repeats its press (with detectable auto-repeat)
   // or a release and a press with the same time stamp (without it).
   bool held_ = false;

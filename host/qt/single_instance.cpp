@@ -37,7 +37,9 @@ QString display_tag() {
 QByteArray encode(const SecondLaunch& launch) {
   QJsonArray args;
   for (const std::string& arg : launch.args) args.append(QString::fromStdString(arg));
-  const QJsonObject message{{"args", args}, {"cwd", QString::fromStdString(launch.working_dir)}};
+  const QJsonObject message{{"args", args},
+                            {"cwd", QString::fromStdString(launch.working_dir)},
+                            {"startup_id", QString::fromStdString(launch.startup_id)}};
   return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -48,6 +50,7 @@ SecondLaunch decode(const QByteArray& line) {
     launch.args.push_back(arg.toString().toStdString());
   }
   launch.working_dir = message.value("cwd").toString().toStdString();
+  launch.startup_id = message.value("startup_id").toString().toStdString();
   return launch;
 }
 

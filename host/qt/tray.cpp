@@ -63,6 +63,12 @@ Status QtTray::create_icon(const TrayIconOptions& options) {
   return {};
 }
 
+Status QtTray::set_tooltip(const std::string& text) {
+  options_.tooltip = text;
+  if (tray_) tray_->setToolTip(QString::fromStdString(text));
+  return {};
+}
+
 bool QtTray::available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 void QtTray::on_activated(QSystemTrayIcon::ActivationReason reason) {

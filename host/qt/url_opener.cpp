@@ -1,7 +1,9 @@
 #include "qt/url_opener.h"
 
-#include <QDesktopServices>
+#include <QProcess>
 #include <QUrl>
+
+#include "qt/user_environment.h"
 
 namespace zwc::qt {
 
@@ -12,7 +14,14 @@ Status DesktopUrlOpener::open_url(const std::string& url) {
   if (!target.isValid() || (target.scheme() != "https" && target.scheme() != "http")) {
     return Error{"not a web address: " + url};
   }
-  if (!QDesktopServices::openUrl(target)) return Error{"no browser could open " + url};
+  // The browser gets the user's environment, not the one the widget set up
+  // for itself (platform plugin, engine flags).
+  QProcess opener;
+  opener.setProgram(QStringLiteral("xdg-open"));
+  opener.setArguments({QString::fromLatin1(target.toEncoded())});
+  opener.setProcessEnvironment(user_environment());
+  opener.setStandardInputFile(QProcess::nullDevice());
+  if (!opener.startDetached()) return Error{"no browser could open " + url};
   return {};
 }
 

@@ -1,4 +1,5 @@
-// Opens links in the user's default browser (xdg-open under the hood).
+// Opens links in the user's default browser through xdg-open, started with
+// the environment the user gave the widget.
 #pragma once
 
 #include "platform/url_opener.h"

@@ -214,6 +214,11 @@ Status FakeUrlOpener::open_url(const std::string& url) {
   return {};
 }
 
+Status FakeTray::set_tooltip(const std::string& text) {
+  tooltips.push_back(text);
+  return {};
+}
+
 Status FakeTray::create_menu(const std::vector<MenuEntry>& entries) {
   if (failing_step == "menu") return Error{"menu refused"};
   menu = entries;

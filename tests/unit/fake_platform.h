@@ -146,12 +146,14 @@ class FakeTray : public Tray {
   Status create_menu(const std::vector<MenuEntry>& entries) override;
   Status decode_icon(const std::vector<uint8_t>& png) override;
   Status create_icon(const TrayIconOptions& options) override;
+  Status set_tooltip(const std::string& text) override;
   bool available() const override { return area_available; }
 
   std::optional<std::vector<MenuEntry>> menu;
   std::optional<std::vector<uint8_t>> image;
   std::optional<TrayIconOptions> icon;
-  std::string failing_step;  // "menu", "decode" or "icon"
+  std::vector<std::string> tooltips;  // every set_tooltip, in order
+  std::string failing_step;           // "menu", "decode" or "icon"
   bool area_available = true;
 };
 

@@ -158,7 +158,8 @@ TEST(SecondInstance, ShowsAndFocusesWhateverTheArguments) {
   for (bool visible : {false, true}) {
     FakeHost host;
     host.window.visible = visible;
-    on_second_instance(*host.app, {{"zephalo-world-clock", "--anything"}, "/tmp"});
+    on_second_instance(*host.app,
+                       {{"zephalo-world-clock", "--anything"}, "/tmp", "launcher_TIME1"});
     EXPECT_EQ(host.window.calls, (Calls{"show", "focus"}));
     EXPECT_TRUE(host.window.visible);
   }

@@ -1,0 +1,70 @@
+#include "core/tray_summary.h"
+
+#include <cstdio>
+
+#include "core/command_args.h"
+
+namespace zwc {
+namespace {
+
+constexpr const char* kCommand = "set_tray_summary";
+constexpr const char* kKey = "text";
+
+// The code point starting at `at` in well-formed UTF-8; `at` moves past it.
+char32_t next_code_point(const std::string& text, size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+  char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (int i = 1; i <= extra && at + i < text.size(); ++i) {
+    code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+  }
+  at += extra + 1;
+  return code;
+}
+
+// C0 controls but the line feed, DEL and the C1 controls.
+bool is_refused_control(char32_t c) { return (c < 0x20 && c != U'\n') || (c >= 0x7F && c <= 0x9F); }
+
+std::string code_point_name(char32_t c) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+  return name;
+}
+
+}  // namespace
+
+Result<std::string> decode_tray_summary(const nlohmann::json& args) {
+  auto text = required_string(args, kCommand, kKey);
+  if (!text) return text;
+  const std::string& value = text.value();
+  size_t count = 0;
+  for (size_t at = 0; at < value.size();) {
+    const char32_t c = next_code_point(value, at);
+    if (is_refused_control(c)) {
+      return Error{invalid_args_message(
+          kCommand, kKey,
+          "invalid value: control character " + code_point_name(c) +
+              ", expected text without control characters other than line feeds")};
+    }
+    ++count;
+  }
+  if (count > kTraySummaryMaxChars) {
+    return Error{invalid_args_message(kCommand, kKey,
+                                      "invalid length " + std::to_string(count) +
+                                          ", expected at most " +
+                                          std::to_string(kTraySummaryMaxChars) + " characters")};
+  }
+  return text;
+}
+
+std::string tray_tooltip(const std::string& summary) {
+  std::string tooltip = ZWC_PRODUCT_NAME;
+  if (!summary.empty()) tooltip += "\n" + summary;
+  return tooltip;
+}
+
+void set_tray_summary(App& app, const std::string& summary) {
+  (void)app.platform().tray.set_tooltip(tray_tooltip(summary));
+}
+
+}  // namespace zwc

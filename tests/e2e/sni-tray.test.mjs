@@ -1,0 +1,120 @@
+// The tray over D-Bus, as KDE Plasma and GNOME's AppIndicator extension show it: with a
+// StatusNotifierWatcher on the session bus (faked on a private bus) the widget registers a
+// StatusNotifierItem titled "Zephalo World Clock", whose menu (dbusmenu) holds the tray menu in
+// order, whose Activate toggles the widget, whose tooltip lists the clocks, and whose menu
+// entries act. The site entry starts xdg-open with the environment the widget was given.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { poll, skipReason, windowInfo } from './harness.mjs';
+import { busMissing, startBus, startFake } from './bus.mjs';
+import { pageEval, pageReady, pastShowFallback, startHooked } from './hooks.mjs';
+import { recordingCommand } from './recorder.mjs';
+import { freshDirs } from './harness.mjs';
+
+const ITEM = 'org.kde.StatusNotifierItem';
+const MENU = 'com.canonical.dbusmenu';
+
+const mapState = (wid) => windowInfo(wid)?.mapState;
+const waitForState = (wid, state) =>
+  poll(() => mapState(wid) === state, { timeoutMs: 5000, what: `window ${state}` });
+
+// The menu's top-level entries as labels, separators as "---", with their ids.
+function entries(layout) {
+  const [, [, , children]] = layout;
+  return children.map(([id, props]) => ({ id, label: props.type === 'separator' ? '---' : props.label }));
+}
+
+test('tray icon over D-Bus: item, menu, activation, tooltip and entries', { skip: skipReason || busMissing, timeout: 120000 }, async (t) => {
+  const bus = await startBus();
+  const fake = await startFake(bus, ['watcher']);
+  const dirs = freshDirs();
+  const xdgOpen = recordingCommand(dirs.base, 'xdg-open');
+  const app = startHooked({
+    dirs,
+    env: {
+      DBUS_SESSION_BUS_ADDRESS: bus.address,
+      PATH: xdgOpen.path,
+      ZWC_GIVEN: 'kept',
+      QT_QPA_PLATFORM: undefined,
+      QTWEBENGINE_CHROMIUM_FLAGS: undefined,
+    },
+  });
+  try {
+    const registered = await fake.waitFor((e) => e.event === 'item-registered', { timeoutMs: 30000, what: 'the item to register' });
+    // Qt registers under its own well-known name on the same connection.
+    const dest = registered.service.startsWith(':') ? registered.service : registered.sender;
+    const call = (iface, method, signature, args) =>
+      fake.request({ op: 'call', dest, path: iface === MENU ? menuPath : '/StatusNotifierItem', iface, method, signature, args });
+    const prop = (prop) => fake.request({ op: 'get', dest, path: '/StatusNotifierItem', iface: ITEM, prop });
+    const menuPath = await prop('Menu');
+
+    const wid = await app.findWindow({ visible: true });
+    await pageReady(app);
+    await pastShowFallback(app);
+
+    await t.test('title and menu', async () => {
+      assert.equal(await prop('Title'), 'Zephalo World Clock');
+      const layout = await call(MENU, 'GetLayout', 'iias', [0, -1, []]);
+      assert.deepEqual(entries(layout).map((e) => e.label), [
+        'Show / hide widget', 'Add a city…', 'Settings…', '---', 'Reset position', '---',
+        'Free meeting planner — zephalo.app', 'Quit Zephalo World Clock',
+      ]);
+    });
+
+    await t.test('the tooltip lists the clocks under the title', async () => {
+      const rows = await pageEval(app, "Array.from(document.querySelectorAll('.row')).map((r) => r.querySelector('.nm').textContent + ' ' + r.querySelector('.t').textContent + (r.querySelector('.ap').textContent ? ' ' + r.querySelector('.ap').textContent : ''))");
+      assert.ok(rows.length > 0, 'the fresh widget shows clocks');
+      const tooltip = await poll(async () => {
+        const [, , title] = await prop('ToolTip');
+        return title.includes('\n') ? title : null;
+      }, { timeoutMs: 10000, what: 'the summary in the tooltip' });
+      const [first, ...lines] = tooltip.split('\n');
+      assert.equal(first, 'Zephalo World Clock');
+      // Read together, the minute may have turned in between.
+      assert.equal(lines.length, rows.length);
+      lines.forEach((line, i) => assert.equal(line.replace(/ \d+:\d\d.*$/, ''), rows[i].replace(/ \d+:\d\d.*$/, '')));
+      for (const line of lines) assert.match(line, / \d{1,2}:\d\d( AM| PM)?$/);
+    });
+
+    await t.test('Activate toggles the widget', async () => {
+      await call(ITEM, 'Activate', 'ii', [0, 0]);
+      await waitForState(wid, 'IsUnMapped');
+      await call(ITEM, 'Activate', 'ii', [0, 0]);
+      await waitForState(wid, 'IsViewable');
+    });
+
+    const layout = entries(await call(MENU, 'GetLayout', 'iias', [0, -1, []]));
+    const click = (label) => {
+      const entry = layout.find((e) => e.label.startsWith(label));
+      return call(MENU, 'Event', 'isvu', [entry.id, 'clicked', '', 0]);
+    };
+
+    await t.test('"Settings…" shows the widget and opens the settings panel', async () => {
+      await call(ITEM, 'Activate', 'ii', [0, 0]);
+      await waitForState(wid, 'IsUnMapped');
+      await click('Settings…');
+      await waitForState(wid, 'IsViewable');
+      await poll(() => pageEval(app, "!document.getElementById('panel-settings').hidden"), { timeoutMs: 5000, what: 'the settings panel' });
+    });
+
+    await t.test('the site entry starts xdg-open with the environment the widget was given', async () => {
+      await click('Free meeting planner');
+      const [opened] = await xdgOpen.waitForCalls(1);
+      assert.deepEqual(opened.args, ['https://www.zephalo.app/?ref=world-clock-tray']);
+      assert.equal(opened.env.ZWC_GIVEN, 'kept');
+      assert.equal(opened.env.QT_QPA_PLATFORM, undefined, 'the platform the widget chose for itself stays with it');
+      assert.equal(opened.env.QTWEBENGINE_CHROMIUM_FLAGS, undefined, 'so do its engine flags');
+    });
+
+    await t.test('"Quit Zephalo World Clock" ends the widget with code 0', async () => {
+      await click('Quit Zephalo World Clock');
+      assert.equal((await app.waitForExit(10000)).code, 0);
+    });
+  } finally {
+    await app.stop();
+    await fake.stop();
+    await bus.stop();
+  }
+});

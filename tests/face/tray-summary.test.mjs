@@ -1,0 +1,76 @@
+// The clocks' summary for the tray tooltip: one line per clock in list order, at the live time,
+// sent again when the minute, the list or the 12/24-hour choice changes, never for a preview.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { openPage, closeBrowser, city, settingsRecord, pageErrors } from './harness.mjs';
+
+const T = { timeout: 90000 };
+
+after(closeBrowser);
+
+const CITIES = [
+  city('London', 'GB', 'Europe/London', 'LDN'),
+  city('Tokyo', 'JP', 'Asia/Tokyo', 'TYO', { label: 'Aiko' }),
+  city('New York', 'US', 'America/New_York', 'NYC'),
+];
+
+const summaries = async (h) =>
+  (await h.calls()).filter((c) => c.name === 'set_tray_summary').map((c) => c.args.text);
+
+test('the summary follows the live time, the list and the clock format', T, async () => {
+  const h = await openPage({
+    hostStub: true,
+    testHooks: true,
+    paused: true,
+    now: '2025-03-04T12:05:10Z',
+    storage: { 'zq-world-clock': settingsRecord(CITIES) },
+  });
+  try {
+    const { page } = h;
+    assert.deepEqual(await summaries(h), ['London 12:05 PM\nTokyo 9:05 PM\nNew York 7:05 AM']);
+
+    // The next minute, once.
+    await h.clock.runFor(60000);
+    await h.clock.runFor(25000);
+    assert.deepEqual((await summaries(h)).slice(1), ['London 12:06 PM\nTokyo 9:06 PM\nNew York 7:06 AM']);
+
+    // A preview moves the card, not the summary.
+    await page.focus('#scrub');
+    await page.keyboard.press('Shift+ArrowRight');
+    assert.match(await page.evaluate(() => document.querySelector('.row .t').textContent), /^1:06$/);
+    assert.equal((await summaries(h)).length, 2);
+    await page.keyboard.press('Home');
+
+    // 24-hour clocks.
+    await page.click('#btn-settings');
+    await page.click('#panel-settings .seg[data-key="hour12"] button[data-v="false"]');
+    assert.equal((await summaries(h)).at(-1), 'London 12:06\nTokyo 21:06\nNew York 07:06');
+
+    // A removed clock leaves the summary; an empty list sends empty text.
+    await page.evaluate(() => window.__zwcTest.removeCity('Tokyo|Asia/Tokyo'));
+    assert.equal((await summaries(h)).at(-1), 'London 12:06\nNew York 07:06');
+    await page.evaluate(() => {
+      window.__zwcTest.removeCity('London|Europe/London');
+      window.__zwcTest.removeCity('New York|America/New_York');
+    });
+    assert.equal((await summaries(h)).at(-1), '');
+    assert.deepEqual(pageErrors(h.errors), []);
+  } finally {
+    await h.close();
+  }
+});
+
+test('the summary stays within 400 characters', T, async () => {
+  const h = await openPage({ hostStub: true, testHooks: true, paused: true });
+  try {
+    const long = 'x'.repeat(300);
+    const text = await h.page.evaluate((name) => {
+      const entry = { c: { name }, h: 9, m: 5 };
+      return window.__zwcTest.traySummary([entry, entry]);
+    }, long);
+    assert.equal(Array.from(text).length, 400);
+    assert.ok(text.startsWith(`${long} `));
+  } finally {
+    await h.close();
+  }
+});
