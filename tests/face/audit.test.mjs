@@ -5,6 +5,7 @@ import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { openPage, closeBrowser, settingsRecord as record, city } from './harness.mjs';
+import { textContrast } from './text-contrast.mjs';
 
 after(closeBrowser);
 
@@ -104,4 +105,30 @@ describe('axe-core audit', () => {
       await p.close();
     }
   });
+});
+
+// axe-core leaves text over the skyline scenes undecided; the rendered pixels decide it here, at
+// times of day that put dark buildings, lit windows and bright skies behind the rows' texts.
+describe('text over the skylines', () => {
+  const ROW_TEXT = ['#list .row .nm', '#list .row .sub', '#list .row .pill', '#list .row .t', '#list .row .ap', '#list .row .d'];
+  for (const theme of ['paper', 'forest']) {
+    test(`${theme} theme: every row text reads at 4.5:1, large times at 3:1`, T, async () => {
+      const p = await openPage({ testHooks: true, paused: true, storage: { [KEY]: record(FOUR, { theme }) } });
+      try {
+        await p.page.evaluate(() => document.fonts.ready);
+        const weak = [];
+        for (const [iso, density] of [['2025-03-04T12:00:00Z', 'scenic'], ['2025-03-04T02:00:00Z', 'scenic'],
+          ['2025-03-04T18:00:00Z', 'scenic'], ['2025-03-04T07:00:00Z', 'compact']]) {
+          await p.clock.setSystemTime(iso);
+          await setLook(p.page, { density });
+          for (const r of await textContrast(p.page, ROW_TEXT)) {
+            if (r.ratio !== null && r.ratio < r.needed) weak.push(`${iso} ${density} ${r.text}: ${r.ratio.toFixed(2)}`);
+          }
+        }
+        assert.deepEqual(weak, []);
+      } finally {
+        await p.close();
+      }
+    });
+  }
 });
