@@ -33,7 +33,7 @@ async function snapshotCost() {
   try {
     return await h.page.evaluate(() => {
       const t = window.__zwcTest;
-      const S = t.getS();
+      const S = t.getSettings();
       const perCall = [];
       const BATCH = 200;
       for (let b = 0; b < 40; b++) {

@@ -57,7 +57,7 @@ async function main() {
         steps.push(performance.now() - t0);
       }
       t.setShift(0);
-      return { one, three, steps, clocks: t.getS().cities.length };
+      return { one, three, steps, clocks: t.getSettings().cities.length };
     }, ROUNDS);
     console.log(`search keystroke, 1 letter ("l", ${out.one.results} results): median ${fmt(median(out.one.times))}`);
     console.log(`search keystroke, 3 letters ("lon", ${out.three.results} results): median ${fmt(median(out.three.times))}`);

@@ -2,12 +2,33 @@
 (function () {
   'use strict';
 
+  // Map of this script, section by section, with the state each one owns
+  // (every other section only reads it or goes through its functions):
+  //   settings model and persistence  `settings` (the user's clocks and
+  //       choices, saved through `desk`), `native` (window switches and
+  //       platform, sent to the host, never saved with `settings`), `shift`
+  //       (the previewed offset) and `shiftedNow()`
+  //   zone arithmetic and day status   the zone formatter caches; `snapshot()`
+  //   look, notices and window fit     `toastTimer`, the live dot's `pulseTimer`
+  //   pointer drags                    `capturePointer()`, used by the window
+  //       move, the scrubber and the grip reorder
+  //   clock rows                       the row elements, `knownRows`, the
+  //       open renames, `tickTimer` and the 20-second refresh; the list
+  //       changes `setHome`, `removeCity`, `moveCity`
+  //   time-travel scrubber             `setShift()`, `idleTimer`, the drag
+  //   add-city search and panel        `panel` (the open panel), the results
+  //       and their highlight; `addCity`
+  //   settings panel and shortcuts     the panel's markup and controls
+  //   boot                             host events and the first load
+
   // ==== settings model and persistence ====
   const MAX_CITIES = 4;
   const SETTINGS_KEY = 'zq-world-clock';
   const SITE_BASE_URL = 'https://www.zephalo.app';
   // Fields of the loaded record that describe the window and the system, not
-  // the user's clocks; they live in OS and are never written with S.
+  // the user's clocks; they are never written with `settings`. The window's
+  // switches and the platform live in `native`; the hotkey is the host's
+  // alone and the face never reads it.
   const NATIVE_FIELDS = ['alwaysOnTop', 'opacity', 'openAtLogin', 'platform', 'hotkey'];
   // Companions of the local city on a first run, each added only while its
   // zone is not already shown.
@@ -50,13 +71,18 @@
   }
   const desk = window.desk || fallbackBridge();
 
-  let S = null; // the user's settings, from boot on
-  const OS = {
+  let settings = null; // the user's settings, from boot on
+  let shift = 0; // minutes of time travel away from now; set by the scrubber
+
+  // The instant the face shows: now, moved by the time-travel offset.
+  function shiftedNow() {
+    return new Date(Date.now() + shift * 60000);
+  }
+  const native = {
     alwaysOnTop: false,
     opacity: 1,
     openAtLogin: false,
     platform: 'web',
-    hotkey: 'CommandOrControl+Alt+Shift+W',
   };
 
   function systemZone() {
@@ -122,24 +148,23 @@
 
   // The home base: the city named by homeId, else the first; none without clocks.
   function home() {
-    if (!S || !S.cities.length) return null;
-    return S.cities.find((c) => c.id === S.homeId) || S.cities[0];
+    if (!settings || !settings.cities.length) return null;
+    return settings.cities.find((c) => c.id === settings.homeId) || settings.cities[0];
   }
 
   function save() {
     try {
-      desk.save(S);
+      desk.save(settings);
     } catch (_) {
       /* storage refused; the record stays in memory and is written again later */
     }
   }
 
   function loadNative(rec) {
-    OS.alwaysOnTop = !!rec.alwaysOnTop;
-    OS.openAtLogin = !!rec.openAtLogin;
-    if (rec.opacity != null) OS.opacity = rec.opacity;
-    if (rec.platform != null && rec.platform !== '') OS.platform = rec.platform;
-    if (rec.hotkey != null && rec.hotkey !== '') OS.hotkey = rec.hotkey;
+    native.alwaysOnTop = !!rec.alwaysOnTop;
+    native.openAtLogin = !!rec.openAtLogin;
+    if (rec.opacity != null) native.opacity = rec.opacity;
+    if (rec.platform != null && rec.platform !== '') native.platform = rec.platform;
   }
 
   // A stored clock the engine cannot compute (unknown zone, not a record)
@@ -170,7 +195,7 @@
     workEnd: isHour,
   };
 
-  // Boot: turn the loaded record into OS and S. Landmarks follow the
+  // Boot: turn the loaded record into `native` and `settings`. Landmarks follow the
   // catalogue, so cities stored before a landmark was drawn show it now.
   function loadSettings(record) {
     const rec = isRecord(record) ? record : {};
@@ -202,8 +227,8 @@
       const rest = s.cities.filter((c) => c !== first);
       s.cities = (first ? [first].concat(rest) : rest).slice(0, MAX_CITIES);
     }
-    S = s;
-    return S;
+    settings = s;
+    return settings;
   }
 
   if (window.__zwcTest) {
@@ -212,9 +237,9 @@
       home,
       save,
       loadSettings,
-      getS: () => S,
-      setS: (s) => (S = s),
-      getOS: () => OS,
+      getSettings: () => settings,
+      setSettings: (s) => (settings = s),
+      getNative: () => native,
       desk,
       MAX_CITIES,
     });
@@ -319,14 +344,17 @@
   }
 
   function fmtTime(h, m) {
-    if (S ? S.hour12 : true) return { t: (h % 12 || 12) + ':' + pad2(m), ap: h < 12 ? 'AM' : 'PM' };
+    if (settings ? settings.hour12 : true) return { t: (h % 12 || 12) + ':' + pad2(m), ap: h < 12 ? 'AM' : 'PM' };
     return { t: pad2(h) + ':' + pad2(m), ap: '' };
   }
 
   // What the local hour means for a call. Night wins over the weekend.
+  // A status is { k: 'sleep' | 'weekend' | 'work' | 'edge' } plus, for work,
+  // `left` (minutes until work ends) and, for edge, either `before` (minutes
+  // until work starts) or `after: true` (work is over for the day).
   function statusOf(city, hf, dow) {
-    const ws = S.workStart;
-    const we = S.workEnd;
+    const ws = settings.workStart;
+    const we = settings.workEnd;
     if (hf < WAKE || hf >= BEDTIME) return { k: 'sleep' };
     if ((WEEKENDS.get(city.country) || SAT_SUN).indexOf(dow) >= 0) return { k: 'weekend' };
     if (ws <= hf && hf < we) return { k: 'work', left: (we - hf) * 60 };
@@ -335,16 +363,22 @@
   }
 
   // Every clock at one instant, with offsets and abbreviations valid then
-  // (a preview across a daylight-saving change shows the later ones).
+  // (a preview across a daylight-saving change shows the later ones). One
+  // entry per clock, in list order:
+  //   c      the city record          off   its UTC offset in minutes
+  //   h, m   local hour and minute    hf    local time as fractional hours
+  //   dow    local weekday, 0 Sunday  dd    days ahead of the home day (-1, 0, 1)
+  //   diff   minutes ahead of home    isHome  whether it is the home base
+  //   st     its status (above)       date  "Mon, Jan 5"; abbr  "CET" or ''
   function snapshot(at) {
     const base = home();
     if (!base) return [];
     const t = +at;
-    const offs = S.cities.map((c) => offsetMin(c.tz, at));
-    const hOff = offs[S.cities.indexOf(base)];
+    const offs = settings.cities.map((c) => offsetMin(c.tz, at));
+    const hOff = offs[settings.cities.indexOf(base)];
     const hd = new Date(t + hOff * 60000);
     const homeDay = Date.UTC(hd.getUTCFullYear(), hd.getUTCMonth(), hd.getUTCDate());
-    return S.cities.map((c, i) => {
+    return settings.cities.map((c, i) => {
       const off = offs[i];
       const l = new Date(t + off * 60000);
       const h = l.getUTCHours();
@@ -407,17 +441,17 @@
   // "auto" never reaches the card: it resolves to the dark forest look or the
   // light paper look, whichever the desktop currently prefers.
   function applyLook() {
-    if (!S) return;
-    const theme = S.theme === 'auto' ? (darkScheme && darkScheme.matches ? 'forest' : 'paper') : S.theme;
+    if (!settings) return;
+    const theme = settings.theme === 'auto' ? (darkScheme && darkScheme.matches ? 'forest' : 'paper') : settings.theme;
     card.dataset.theme = theme;
-    card.dataset.size = S.size;
-    card.dataset.density = S.density;
-    const zoom = LOOK_ZOOM.get(S.size) || 1;
+    card.dataset.size = settings.size;
+    card.dataset.density = settings.density;
+    const zoom = LOOK_ZOOM.get(settings.size) || 1;
     card.style.setProperty('--list-max', Math.max(520, (screen.availHeight * 0.86) / zoom - 250) + 'px');
   }
   if (darkScheme) {
     darkScheme.addEventListener('change', () => {
-      if (S && S.theme === 'auto') applyLook();
+      if (settings && settings.theme === 'auto') applyLook();
     });
   }
 
@@ -495,6 +529,36 @@
   if (calmMotion) calmMotion.addEventListener('change', syncPulse);
   if (window.__zwcTest) Object.assign(window.__zwcTest, { applyLook, toast, esc, pulseRunning: () => pulseTimer !== 0 });
 
+  // ==== pointer drags ====
+  // A drag captures its pointer on `el` so moves and the release still arrive
+  // when the pointer leaves the element. `move` sees that pointer's moves;
+  // `end` runs once, on release, cancel or a lost capture, whichever comes
+  // first (a capture is lost when the element leaves the page or another drag
+  // takes the pointer). Returns a function that ends the drag early.
+  function capturePointer(el, down, move, end) {
+    const id = down.pointerId;
+    const STOPS = ['pointerup', 'pointercancel', 'lostpointercapture'];
+    let done = false;
+    const onMove = (e) => {
+      if (e.pointerId === id) move(e);
+    };
+    const finish = (e) => {
+      if (done || (e && e.pointerId !== id)) return;
+      done = true;
+      el.removeEventListener('pointermove', onMove);
+      for (const type of STOPS) el.removeEventListener(type, finish);
+      end();
+    };
+    el.addEventListener('pointermove', onMove);
+    for (const type of STOPS) el.addEventListener(type, finish);
+    try {
+      el.setPointerCapture(id);
+    } catch (_) {
+      /* a pointer that is already gone cannot be captured; the drag still works while over el */
+    }
+    return () => finish();
+  }
+
   // ==== clock rows ====
   // Day status colours, shared by the day ring and the timeline dots.
   const STATUS_COLOR = { work: '#7fcf9f', edge: '#d9b56f', sleep: '#8ea3c4', weekend: '#a7bfae' };
@@ -538,13 +602,13 @@
   }
 
   function build() {
-    if (!S) return;
-    list.innerHTML = S.cities.map(rowMarkup).join('');
+    if (!settings) return;
+    list.innerHTML = settings.cities.map(rowMarkup).join('');
     for (const row of list.querySelectorAll('.row.new')) {
       row.addEventListener('animationend', () => row.classList.remove('new'), { once: true });
     }
-    for (const city of S.cities) knownRows.add(city.id);
-    const none = S.cities.length === 0;
+    for (const city of settings.cities) knownRows.add(city.id);
+    const none = settings.cities.length === 0;
     document.getElementById('empty').hidden = !none;
     document.getElementById('foot').hidden = none;
     update();
@@ -607,8 +671,8 @@
   // Changes rows in place: a tick must not rebuild the list (it would replay
   // the entrance animation and re-parse every skyline).
   function update() {
-    if (!S) return;
-    const snap = snapshot(new Date(Date.now() + shift * 60000));
+    if (!settings) return;
+    const snap = snapshot(shiftedNow());
     const homeEntry = snap.find((e) => e.isHome);
     const theme = card.dataset.theme;
     const rows = list.querySelectorAll('.row');
@@ -644,7 +708,7 @@
       state.textContent = shift ? 'Planning' : 'Live';
       state.classList.toggle('planning', shift !== 0);
     }
-    const n = S.cities.length;
+    const n = settings.cities.length;
     document.getElementById('tagline').innerHTML = shift
       ? 'Previewing <em>' + esc(roughDelta(shift)) + '</em>'
       : n + ' ' + (n === 1 ? 'city' : 'cities') + '. <em>No borders.</em>';
@@ -652,25 +716,25 @@
     updateFooter(snap, homeEntry);
   }
 
-  const cityById = (id) => S.cities.find((c) => c.id === id);
+  const cityById = (id) => settings.cities.find((c) => c.id === id);
   const rowById = (id) => Array.from(list.querySelectorAll('.row')).find((r) => r.dataset.id === id);
 
   function setHome(id) {
     const city = cityById(id);
     if (!city) return;
-    S.homeId = id;
+    settings.homeId = id;
     save();
     update();
     toast(city.name + ' is now home base');
   }
 
   function removeCity(id) {
-    const i = S.cities.findIndex((c) => c.id === id);
+    const i = settings.cities.findIndex((c) => c.id === id);
     if (i < 0) return;
-    const city = S.cities[i];
+    const city = settings.cities[i];
     const wasHome = home() === city;
-    S.cities.splice(i, 1);
-    if (wasHome) S.homeId = S.cities.length ? S.cities[0].id : null;
+    settings.cities.splice(i, 1);
+    if (wasHome) settings.homeId = settings.cities.length ? settings.cities[0].id : null;
     knownRows.delete(id);
     save();
     build();
@@ -681,15 +745,25 @@
         toast(city.name + ' is already back on the list');
         return;
       }
-      if (S.cities.length >= MAX_CITIES) {
+      if (settings.cities.length >= MAX_CITIES) {
         toast(MAX_CITIES + ' clocks max. Remove one to bring ' + city.name + ' back.');
         return;
       }
-      S.cities.splice(Math.min(i, S.cities.length), 0, city);
-      if (wasHome) S.homeId = city.id;
+      settings.cities.splice(Math.min(i, settings.cities.length), 0, city);
+      if (wasHome) settings.homeId = city.id;
       save();
       build();
     });
+  }
+
+  // The clock at index `from` takes index `to`; the others close up around it.
+  function moveCity(from, to) {
+    const cities = settings.cities;
+    if (from < 0 || from >= cities.length || from === to) return;
+    const [city] = cities.splice(from, 1);
+    cities.splice(Math.min(Math.max(0, to), cities.length), 0, city);
+    save();
+    build();
   }
 
   // A label names the person or team behind a clock. Enter or leaving the
@@ -759,14 +833,13 @@
   list.addEventListener('pointerdown', (ev) => {
     const grip = ev.button === 0 && ev.target.closest('.grip');
     const row = grip && grip.closest('.row');
-    if (!row || !S) return;
+    if (!row || !settings) return;
     ev.preventDefault();
     const rows = Array.from(list.querySelectorAll('.row'));
     const from = rows.indexOf(row);
     const pitch = row.getBoundingClientRect().height + 8;
     const y0 = ev.clientY;
     let to = from;
-    try { grip.setPointerCapture(ev.pointerId); } catch (_) { /* pointer already gone */ }
     row.classList.add('dragging');
     const move = (e) => {
       const dy = e.clientY - y0;
@@ -780,43 +853,25 @@
       });
     };
     const end = () => {
-      grip.removeEventListener('pointermove', move);
-      grip.removeEventListener('pointerup', end);
-      grip.removeEventListener('pointercancel', end);
       for (const r of rows) {
         r.style.transform = '';
         r.classList.remove('dragging');
       }
-      if (to === from) return;
-      const at = S.cities.findIndex((c) => c.id === row.dataset.id);
-      if (at < 0) return;
-      const [city] = S.cities.splice(at, 1);
-      S.cities.splice(Math.min(to, S.cities.length), 0, city);
-      save();
-      build();
+      if (to !== from) moveCity(settings.cities.findIndex((c) => c.id === row.dataset.id), to);
     };
-    grip.addEventListener('pointermove', move);
-    grip.addEventListener('pointerup', end);
-    grip.addEventListener('pointercancel', end);
+    capturePointer(grip, ev, move, end);
   });
 
   // Pressing on the card anywhere but a control moves the whole window.
   const NO_DRAG = 'button, input, select, a, .grip, .scrub, .panel, .tools, .rename, .toast';
   card.addEventListener('pointerdown', (ev) => {
     if (ev.button !== 0 || ev.target.closest(NO_DRAG)) return;
-    try { card.setPointerCapture(ev.pointerId); } catch (_) { /* pointer already gone */ }
     card.classList.add('moving');
     desk.dragStart();
-    const end = () => {
-      card.removeEventListener('pointerup', end);
-      card.removeEventListener('pointercancel', end);
-      card.removeEventListener('lostpointercapture', end);
+    capturePointer(card, ev, () => {}, () => {
       card.classList.remove('moving');
       desk.dragEnd();
-    };
-    card.addEventListener('pointerup', end);
-    card.addEventListener('pointercancel', end);
-    card.addEventListener('lostpointercapture', end);
+    });
   });
 
   // Redraw 50 ms after every minute boundary. The 20-second refresh is a
@@ -833,7 +888,7 @@
     if (document.visibilityState === 'visible') update();
   });
   if (window.__zwcTest) {
-    Object.assign(window.__zwcTest, { build, update, tick, setHome, removeCity, rename, pill, STATUS_COLOR, knownRows });
+    Object.assign(window.__zwcTest, { build, update, tick, setHome, removeCity, moveCity, rename, pill, STATUS_COLOR, knownRows });
   }
 
   // ==== time-travel scrubber, timeline and copy times ====
@@ -843,9 +898,8 @@
   const DRAG_DEAD_PX = 3; // a press that wanders no further is a click, not a drag
   const MERGE_DIST = 0.004; // of a day (5.76 min): clocks this close share one timeline dot
   const LIFT_DIST = 0.11; // of a day (158.4 min): a closer dot is lifted so the labels don't collide
-  let shift = 0; // minutes of time travel away from now
   let idleTimer = 0;
-  let scrubDrag = null;
+  let endScrubDrag = null; // ends the scrubber drag in progress, if any
 
   const scrubEl = document.getElementById('scrub');
   const trackEl = document.getElementById('track');
@@ -871,48 +925,24 @@
     update();
   }
 
-  function endScrubDrag() {
-    if (!scrubDrag) return;
-    const d = scrubDrag;
-    scrubDrag = null;
-    scrubEl.removeEventListener('pointermove', d.move);
-    scrubEl.removeEventListener('pointerup', d.end);
-    scrubEl.removeEventListener('pointercancel', d.end);
-    scrubEl.removeEventListener('lostpointercapture', d.end);
-    scrubEl.classList.remove('active');
-  }
-
   // One track width is one day. The drag is relative to where it started, so
   // pressing never jumps the preview to the pressed spot.
   scrubEl.addEventListener('pointerdown', (e) => {
     if (e.button !== 0) return;
-    endScrubDrag();
-    const d = {
-      id: e.pointerId,
-      w: trackEl.getBoundingClientRect().width,
-      x0: e.clientX,
-      s0: shift,
-      moved: false,
+    if (endScrubDrag) endScrubDrag();
+    const w = trackEl.getBoundingClientRect().width;
+    const x0 = e.clientX;
+    const s0 = shift;
+    let moved = false;
+    const move = (ev) => {
+      const dx = ev.clientX - x0;
+      if (Math.abs(dx) > DRAG_DEAD_PX) moved = true;
+      if (moved && w > 0) setShift(s0 + (dx / w) * 1440);
     };
-    d.move = (ev) => {
-      if (ev.pointerId !== d.id) return;
-      const dx = ev.clientX - d.x0;
-      if (Math.abs(dx) > DRAG_DEAD_PX) d.moved = true;
-      if (d.moved && d.w > 0) setShift(d.s0 + (dx / d.w) * 1440);
-    };
-    d.end = (ev) => {
-      if (ev.pointerId === d.id) endScrubDrag();
-    };
-    scrubDrag = d;
-    scrubEl.addEventListener('pointermove', d.move);
-    scrubEl.addEventListener('pointerup', d.end);
-    scrubEl.addEventListener('pointercancel', d.end);
-    scrubEl.addEventListener('lostpointercapture', d.end);
-    try {
-      scrubEl.setPointerCapture(e.pointerId);
-    } catch (_) {
-      /* a pointer that is already gone cannot be captured; the drag still works while over the scrubber */
-    }
+    endScrubDrag = capturePointer(scrubEl, e, move, () => {
+      endScrubDrag = null;
+      scrubEl.classList.remove('active');
+    });
     scrubEl.classList.add('active');
   });
 
@@ -982,11 +1012,6 @@
     dotsEl.innerHTML = timelineDots(snap || []).map(dotMarkup).join('');
     scrubEl.setAttribute('aria-valuenow', String(shift));
     scrubEl.setAttribute('aria-valuetext', live ? 'now' : fmtDelta(shift) + ' from now');
-  }
-
-  // The instant the face shows: now, moved by the time-travel offset.
-  function shiftedNow() {
-    return new Date(Date.now() + shift * 60000);
   }
 
   // One line per clock, ready to paste into a meeting invitation.
@@ -1121,9 +1146,9 @@
   }
 
   function renderResults() {
-    if (panel !== 'add' || !S) return;
-    slotsEl.textContent = S.cities.length + '/' + MAX_CITIES;
-    if (S.cities.length >= MAX_CITIES) {
+    if (panel !== 'add' || !settings) return;
+    slotsEl.textContent = settings.cities.length + '/' + MAX_CITIES;
+    if (settings.cities.length >= MAX_CITIES) {
       resultsEl.innerHTML =
         '<p class="no-res">All ' + MAX_CITIES + ' clocks are in use.<br>Hover a clock and press × to swap it out.</p>';
       return;
@@ -1138,26 +1163,26 @@
     const now = new Date();
     const h = home();
     const hOff = h ? offsetMin(h.tz, now) : 0;
-    const onCard = new Set(S.cities.map((c) => c.id));
+    const onCard = new Set(settings.cities.map((c) => c.id));
     resultsEl.innerHTML = matches.map((c, i) => resultMarkup(c, i, onCard, now, hOff, !!h)).join('');
   }
 
   function addCity(city) {
     if (!city) return;
-    if (S.cities.some((c) => c.id === city.id)) return;
-    if (S.cities.length >= MAX_CITIES) {
+    if (settings.cities.some((c) => c.id === city.id)) return;
+    if (settings.cities.length >= MAX_CITIES) {
       toast(MAX_CITIES + ' clocks max. Remove one first.');
       return;
     }
     const rec = { id: city.id, name: city.name, country: city.country, tz: city.tz, code: city.code };
     if (city.landmark) rec.landmark = city.landmark;
-    S.cities.push(rec);
-    if (!S.homeId) S.homeId = rec.id;
+    settings.cities.push(rec);
+    if (!settings.homeId) settings.homeId = rec.id;
     save();
     build();
     renderResults();
     toast('Added ' + city.name);
-    if (S.cities.length >= MAX_CITIES) openPanel(null);
+    if (settings.cities.length >= MAX_CITIES) openPanel(null);
   }
 
   // Asking for the open panel again closes it; at most one panel is open.
@@ -1241,7 +1266,7 @@
   }
 
   function segMarkup(key, choices) {
-    const cur = String(S[key]);
+    const cur = String(settings[key]);
     return (
       '<span class="seg" data-key="' + key + '">' +
       choices
@@ -1263,7 +1288,7 @@
   }
 
   function switchMarkup(label, key) {
-    const on = !!OS[key];
+    const on = !!native[key];
     return (
       '<button type="button" class="switch' + (on ? ' on' : '') + '" data-os="' + key + '" role="switch"' +
       ' aria-checked="' + on + '" aria-label="' + label + '"></button>'
@@ -1271,12 +1296,12 @@
   }
 
   function renderSettings() {
-    if (!S) return;
-    const opacity = OS.opacity == null || !Number.isFinite(Number(OS.opacity)) ? 1 : Number(OS.opacity);
+    if (!settings) return;
+    const opacity = native.opacity == null || !Number.isFinite(Number(native.opacity)) ? 1 : Number(native.opacity);
     let html = SEGMENTS.map(([label, key, choices]) => setRow(label, segMarkup(key, choices))).join('');
     html += setRow(
       'Work hours<small>Used for "good time to call"</small>',
-      '<span>' + hourSelect('ws', 'Work starts', 5, 12, S.workStart) + ' – ' + hourSelect('we', 'Work ends', 13, 23, S.workEnd) + '</span>'
+      '<span>' + hourSelect('ws', 'Work starts', 5, 12, settings.workStart) + ' – ' + hourSelect('we', 'Work ends', 13, 23, settings.workEnd) + '</span>'
     );
     html += setRow(
       'Opacity',
@@ -1284,7 +1309,7 @@
     );
     html += SWITCHES.map(([label, key]) => setRow(label, switchMarkup(label, key))).join('');
     html +=
-      '<div class="set-foot"><span>Show / hide: <b>' + (OS.platform === 'darwin' ? '⌘⌥⇧W' : 'Ctrl+Alt+Shift+W') + '</b></span>' +
+      '<div class="set-foot"><span>Show / hide: <b>' + (native.platform === 'darwin' ? '⌘⌥⇧W' : 'Ctrl+Alt+Shift+W') + '</b></span>' +
       '<button type="button" id="site">Plan with your team at quorvane →</button></div>';
     panelSettingsEl.innerHTML = html;
   }
@@ -1302,7 +1327,7 @@
       const key = choice.parentElement.dataset.key;
       if (!SEG_KEYS.includes(key)) return;
       const v = choice.dataset.v;
-      S[key] = key === 'hour12' ? v === 'true' : v;
+      settings[key] = key === 'hour12' ? v === 'true' : v;
       save();
       applyLook();
       renderSettings();
@@ -1314,8 +1339,8 @@
     if (sw && panelSettingsEl.contains(sw)) {
       const key = sw.dataset.os;
       if (!SWITCHES.some((s) => s[1] === key)) return;
-      OS[key] = !OS[key];
-      desk.setOS({ [key]: OS[key] });
+      native[key] = !native[key];
+      desk.setOS({ [key]: native[key] });
       renderSettings();
       refocus('.switch[data-os="' + key + '"]');
       return;
@@ -1328,7 +1353,7 @@
     if (id !== 'ws' && id !== 'we') return;
     const h = Number(e.target.value);
     if (!Number.isInteger(h)) return;
-    S[id === 'ws' ? 'workStart' : 'workEnd'] = h;
+    settings[id === 'ws' ? 'workStart' : 'workEnd'] = h;
     save();
     update();
   });
@@ -1338,7 +1363,7 @@
     if (e.target.id !== 'op') return;
     const o = Number(e.target.value) / 100;
     if (!Number.isFinite(o)) return;
-    OS.opacity = o;
+    native.opacity = o;
     desk.setOS({ opacity: o });
   });
 
@@ -1393,7 +1418,7 @@
   });
   desk.on('settings:changed', (patch) => {
     if (!isRecord(patch)) return;
-    Object.assign(OS, patch);
+    Object.assign(native, patch);
     if (panelOpen('settings')) renderSettings();
   });
 

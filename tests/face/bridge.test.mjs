@@ -137,6 +137,6 @@ test('events: only ui:open and settings:changed are subscribed, and ui:open neve
     await h.emit('ui:open', 'settings');
     assert.deepEqual(await visible(), [false, true]);
     await h.emit('settings:changed', { alwaysOnTop: true });
-    assert.equal((await h.page.evaluate(() => window.__zwcTest.getOS())).alwaysOnTop, true);
+    assert.equal((await h.page.evaluate(() => window.__zwcTest.getNative())).alwaysOnTop, true);
   });
 });

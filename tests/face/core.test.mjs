@@ -206,7 +206,7 @@ test('a catalogue zone the engine does not know is not offered', T, async () => 
       rows: CITY_CATALOG.length,
       offered: CATALOG.length,
       kyiv: CATALOG.some((c) => c.name === 'Kyiv'),
-      clocks: window.__zwcTest.getS().cities.map((c) => c.name),
+      clocks: window.__zwcTest.getSettings().cities.map((c) => c.name),
     }));
     assert.deepEqual(r, { rows: 158, offered: 157, kyiv: false, clocks: ['Oslo'] });
     assert.deepEqual(h.errors.filter((e) => e.startsWith('pageerror')), []);
@@ -232,7 +232,7 @@ test('without the host: stored settings persist, opacity untouched, the website 
       opened: window.__opened,
       opacity: document.getElementById('card').style.opacity,
       stored: JSON.parse(localStorage.getItem('zq-world-clock')),
-      S: window.__zwcTest.getS(),
+      S: window.__zwcTest.getSettings(),
       nativeKey: localStorage.getItem('zq-world-clock-os'),
     }));
     assert.deepEqual(r.opened, [['https://www.zephalo.app/?ref=world-clock', '_blank', 'noopener']]);
@@ -242,12 +242,12 @@ test('without the host: stored settings persist, opacity untouched, the website 
     // A change survives a reload through the same storage.
     await h.page.evaluate(() => {
       const t = window.__zwcTest;
-      t.getS().theme = 'paper';
+      t.getSettings().theme = 'paper';
       t.save();
     });
     await h.page.reload();
     await h.page.waitForFunction(() => window.__zwcTest && window.__zwcTest.booted, null, { timeout: 5000 });
-    assert.equal(await h.page.evaluate(() => window.__zwcTest.getS().theme), 'paper');
+    assert.equal(await h.page.evaluate(() => window.__zwcTest.getSettings().theme), 'paper');
   } finally {
     await h.close();
   }

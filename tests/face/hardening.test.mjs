@@ -81,9 +81,9 @@ test('stored settings full of garbage, wrong types or huge values boot to sound 
       const h = await openPage({ testHooks: true, paused: true, hostStub: true, storage });
       try {
         const state = await h.page.evaluate((key) => ({
-          S: window.__zwcTest.getS(),
+          S: window.__zwcTest.getSettings(),
           booted: window.__zwcTest.booted,
-          storedMatches: localStorage.getItem(key) === JSON.stringify(window.__zwcTest.getS()),
+          storedMatches: localStorage.getItem(key) === JSON.stringify(window.__zwcTest.getSettings()),
           rows: document.querySelectorAll('#list > .row, #list > [data-id]').length,
           list: document.querySelectorAll('#list > *').length,
           emptyShown: !document.getElementById('empty').hidden,
@@ -120,15 +120,15 @@ test('stored settings full of garbage, wrong types or huge values boot to sound 
 test('saves into full storage never throw; the face carries on with its record in memory', T, async () => {
   const actions = [
     ['save', () => window.__zwcTest.save()],
-    ['make home', () => window.__zwcTest.setHome(window.__zwcTest.getS().cities[1].id)],
+    ['make home', () => window.__zwcTest.setHome(window.__zwcTest.getSettings().cities[1].id)],
     ['rename', () => {
-      const id = window.__zwcTest.getS().cities[0].id;
+      const id = window.__zwcTest.getSettings().cities[0].id;
       window.__zwcTest.rename(id);
       const field = document.querySelector('input.rename');
       field.value = 'x'.repeat(30);
       field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
     }],
-    ['remove', () => window.__zwcTest.removeCity(window.__zwcTest.getS().cities[2].id)],
+    ['remove', () => window.__zwcTest.removeCity(window.__zwcTest.getSettings().cities[2].id)],
     ['theme', () => document.querySelector('#btn-settings').click()],
   ];
   let tried = 0;
@@ -154,14 +154,14 @@ test('saves into full storage never throw; the face carries on with its record i
         : null,
     });
     try {
-      const before = await h.page.evaluate(() => JSON.stringify(window.__zwcTest.getS()));
+      const before = await h.page.evaluate(() => JSON.stringify(window.__zwcTest.getSettings()));
       for (const [name, fn] of actions) {
         tried += 1;
         const outcome = await h.page.evaluate(`(() => { try { (${fn.toString()})(); return 'ok'; } catch (e) { return 'threw ' + e.name; } })()`);
         assert.equal(outcome, 'ok', `${fault}: ${name}`);
         survived += 1;
       }
-      const S = await h.page.evaluate(() => window.__zwcTest.getS());
+      const S = await h.page.evaluate(() => window.__zwcTest.getSettings());
       assert.notEqual(JSON.stringify(S), before, `${fault}: the changes live on in memory`);
       assert.equal(S.cities.length, 3, `${fault}: the removal happened`);
       assert.deepEqual(h.errors.filter((e) => e.startsWith('pageerror')), [], fault);

@@ -57,7 +57,7 @@
 // sets window.__zwcTest = {} before app.js runs (testHooks: true), each section
 // of app.js assigns its internal functions and state accessors onto that object
 // at its end:
-//     if (window.__zwcTest) Object.assign(window.__zwcTest, { offsetMin, getS: () => S });
+//     if (window.__zwcTest) Object.assign(window.__zwcTest, { offsetMin, getSettings: () => settings });
 // Without the object nothing is published. Sections add theirs the same way.
 //
 // The server answers with the page's Content-Security-Policy header, maps

@@ -56,7 +56,7 @@ describe('applyLook', () => {
     try {
       assert.equal((await look(p.page)).theme, 'paper');
       await p.page.emulateMedia({ colorScheme: 'light' });
-      await p.page.evaluate(() => window.__zwcTest.getS().theme = 'forest');
+      await p.page.evaluate(() => window.__zwcTest.getSettings().theme = 'forest');
       await p.page.emulateMedia({ colorScheme: 'dark' });
       // Without an explicit applyLook the card keeps what was applied.
       assert.equal((await look(p.page)).theme, 'paper');
@@ -79,7 +79,7 @@ describe('applyLook', () => {
       for (const [size, h, want] of cases) {
         const got = await p.page.evaluate(([s, a]) => {
           window.__availHeight = a;
-          window.__zwcTest.getS().size = s;
+          window.__zwcTest.getSettings().size = s;
           window.__zwcTest.applyLook();
           return document.getElementById('card').style.getPropertyValue('--list-max');
         }, [size, h]);

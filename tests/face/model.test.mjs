@@ -18,7 +18,7 @@ async function boot(options) {
     } catch (_) {
       stored = 'unavailable';
     }
-    return { S: window.__zwcTest.getS(), OS: window.__zwcTest.getOS(), stored, booted: window.__zwcTest.booted };
+    return { S: window.__zwcTest.getSettings(), OS: window.__zwcTest.getNative(), stored, booted: window.__zwcTest.booted };
   }, KEY);
   return { h, ...state };
 }
@@ -190,7 +190,7 @@ test('native settings are split off the loaded record and never stored with the 
     storage: { [KEY]: { cities: [city('A', 'Asia/Tokyo')], hotkey: 'Ctrl+K' }, 'zq-world-clock-os': { opacity: 0.7, other: 1 } },
   });
   await h.close();
-  assert.deepEqual(OS, { alwaysOnTop: true, opacity: 0.7, openAtLogin: false, platform: 'linux', hotkey: 'Ctrl+K' });
+  assert.deepEqual(OS, { alwaysOnTop: true, opacity: 0.7, openAtLogin: false, platform: 'linux' });
   for (const key of ['alwaysOnTop', 'opacity', 'openAtLogin', 'platform', 'hotkey']) {
     assert.equal(key in S, false, key);
     assert.equal(key in JSON.parse(stored), false, key);
@@ -205,7 +205,7 @@ test('a host that cannot report its settings still gets the stored clocks, nativ
   try {
     assert.deepEqual(names(S), ['A', 'B']);
     assert.equal(S.theme, 'paper');
-    assert.deepEqual(OS, { alwaysOnTop: false, opacity: 1, openAtLogin: false, platform: 'web', hotkey: 'CommandOrControl+Alt+Shift+W' });
+    assert.deepEqual(OS, { alwaysOnTop: false, opacity: 1, openAtLogin: false, platform: 'web' });
     await h.page.waitForFunction(() => window.__zwcHostStub.state.calls.some((c) => c.name === 'ready'), null, { timeout: 5000 });
     const sent = (await h.calls()).map((c) => c.name);
     assert.equal(sent[0], 'get_os');

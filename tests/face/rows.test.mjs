@@ -398,7 +398,7 @@ describe('row actions', () => {
       // Another city takes the free slot while the Undo notice is up.
       await p.act(1, 'remove');
       await p.page.evaluate((c) => {
-        window.__zwcTest.getS().cities.push(c);
+        window.__zwcTest.getSettings().cities.push(c);
         window.__zwcTest.build();
       }, DUBAI);
       const saves = await p.saves();
@@ -410,7 +410,7 @@ describe('row actions', () => {
       // The same city added again while its Undo is up.
       await p.act(3, 'remove');
       await p.page.evaluate((c) => {
-        window.__zwcTest.getS().cities.push(c);
+        window.__zwcTest.getSettings().cities.push(c);
         window.__zwcTest.build();
       }, DUBAI);
       await p.page.click('#toast button');
@@ -550,6 +550,79 @@ describe('refresh schedule', () => {
       await p.clock.setSystemTime('2025-03-04T15:37:10Z');
       await p.clock.runFor(20000);
       assert.equal(await time(), '3:37');
+    } finally {
+      await p.close();
+    }
+  });
+});
+
+describe('pointer drags', () => {
+  // Each drag is started with the mouse, then its element loses the pointer
+  // capture (as when the element leaves the page or another drag takes the
+  // pointer). Every drag must end there: no state left behind, and later
+  // moves and the release change nothing more.
+  test('a lost pointer capture ends the window move, the scrubber and the grip reorder', T, async () => {
+    const p = await open();
+    try {
+      await p.page.evaluate(() => {
+        window.__ends = 0;
+        window.__zwcTest.desk.dragEnd = () => window.__ends++;
+        document.addEventListener('pointerdown', (e) => (window.__pid = e.pointerId), true);
+      });
+      const press = async (sel, dx, dy) => {
+        const b = await p.page.locator(sel).first().boundingBox();
+        const x = b.x + b.width / 2;
+        const y = b.y + b.height / 2;
+        await p.page.mouse.move(x, y);
+        await p.page.mouse.down();
+        await p.page.mouse.move(x + dx, y + dy, { steps: 3 });
+        at = { x: x + dx, y: y + dy };
+        return { x, y };
+      };
+      // The engine reports the lost capture before the next pointer event.
+      let at = null;
+      const lose = async (sel) => {
+        await p.page.$eval(sel, (el) => el.releasePointerCapture(window.__pid));
+        await p.page.mouse.move(at.x + 1, at.y + 1);
+      };
+      const finish = async ({ x, y }) => {
+        await p.page.mouse.move(x + 120, y + 160, { steps: 3 });
+        await p.page.mouse.up();
+      };
+      const shift = () => p.page.evaluate(() => window.__zwcTest.getShift());
+
+      // Window move.
+      const title = await press('.head .title h1', 4, 4);
+      assert.equal(await p.page.$eval('#card', (c) => c.classList.contains('moving')), true);
+      await lose('#card');
+      assert.equal(await p.page.$eval('#card', (c) => c.classList.contains('moving')), false);
+      assert.equal(await p.page.evaluate(() => window.__ends), 1);
+      await finish(title);
+      assert.equal(await p.page.evaluate(() => window.__ends), 1, 'ended once');
+
+      // Scrubber: the preview stays where the drag left it.
+      const trackW = (await p.page.locator('#track').boundingBox()).width;
+      const scrub = await press('#scrub', trackW / 8, 0);
+      const during = await shift();
+      assert.ok(during > 0);
+      await lose('#scrub');
+      assert.equal(await p.page.$eval('#scrub', (s) => s.classList.contains('active')), false);
+      await finish(scrub);
+      assert.equal(await shift(), during);
+      await p.page.evaluate(() => window.__zwcTest.setShift(0));
+
+      // Grip reorder: the drop happens where the drag stood, once.
+      await p.page.locator('#list .row').nth(0).hover();
+      const pitch = (await p.page.locator('#list .row').nth(0).boundingBox()).height + 8;
+      const grip = await press('#list .row .grip', 0, pitch * 1.6);
+      await lose('#list .row .grip');
+      const names = async () => (await p.rows()).map((r) => r.name);
+      assert.deepEqual(await names(), ['New York', 'Tokyo', 'London', 'Kolkata']);
+      assert.equal(await p.page.$$eval('#list .row', (rs) => rs.some((r) => r.style.transform || r.classList.contains('dragging'))), false);
+      const saves = await p.saves();
+      await finish(grip);
+      assert.deepEqual(await names(), ['New York', 'Tokyo', 'London', 'Kolkata']);
+      assert.equal(await p.saves(), saves);
     } finally {
       await p.close();
     }

@@ -115,7 +115,7 @@ test('results show the live time and the difference from home, even while previe
     assert.deepEqual(r.items, []);
     assert.equal(r.message, 'No match. Try a country, a bigger nearby city, or an airport code.');
     await page.press('#q', 'Enter');
-    assert.equal(await page.evaluate(() => window.__zwcTest.getS().cities.length), 2);
+    assert.equal(await page.evaluate(() => window.__zwcTest.getSettings().cities.length), 2);
     assert.deepEqual(pageErrors(errors), []);
   } finally {
     await close();
@@ -131,7 +131,7 @@ test('with no clocks a result shows the time without a difference; the first cit
     assert.equal(r.slots, '0/4');
     assert.deepEqual(r.items[0], { cls: 'res hl', name: 'Kolkata', country: 'India · UTC +5:30', right: '17:30' });
     await page.press('#q', 'Enter');
-    const s = await page.evaluate(() => window.__zwcTest.getS());
+    const s = await page.evaluate(() => window.__zwcTest.getSettings());
     assert.equal(s.homeId, 'Kolkata|Asia/Kolkata');
     assert.deepEqual(s.cities, [{ id: 'Kolkata|Asia/Kolkata', name: 'Kolkata', country: 'India', tz: 'Asia/Kolkata', code: 'CCU' }]);
     assert.deepEqual(pageErrors(errors), []);
@@ -158,7 +158,7 @@ test('arrow keys wrap, Enter adds the highlighted city, Escape closes only the p
     await page.keyboard.press('ArrowDown');
     assert.equal(await hlName(), 'Rio de Janeiro');
     await page.keyboard.press('Enter');
-    const s = await page.evaluate(() => window.__zwcTest.getS());
+    const s = await page.evaluate(() => window.__zwcTest.getSettings());
     assert.deepEqual(s.cities.map((c) => c.name), ['London', 'New York', 'Rio de Janeiro']);
     assert.equal(s.homeId, LDN.id);
     const saved = await page.evaluate(() => JSON.parse(localStorage.getItem('zq-world-clock')).cities.map((c) => c.name));
@@ -188,7 +188,7 @@ test('the fourth city closes the panel; at four, Enter and clicks add nothing mo
     await page.click('#btn-add');
     await page.fill('#q', 'dubai');
     await page.click('#results .res >> nth=0');
-    assert.equal(await page.evaluate(() => window.__zwcTest.getS().cities.length), 4);
+    assert.equal(await page.evaluate(() => window.__zwcTest.getSettings().cities.length), 4);
     assert.equal(await page.evaluate(() => document.getElementById('toast').textContent), 'Added Dubai');
     assert.equal(await page.evaluate(() => window.__zwcTest.getPanel()), null);
     assert.equal(await page.evaluate(() => document.getElementById('btn-add').classList.contains('on')), false);
@@ -202,7 +202,7 @@ test('the fourth city closes the panel; at four, Enter and clicks add nothing mo
     await page.press('#q', 'Enter');
     await page.evaluate(() => window.__zwcTest.addCity({ id: 'Lima|America/Lima', name: 'Lima', country: 'Peru', tz: 'America/Lima', code: 'LIM' }));
     assert.equal(await page.evaluate(() => document.getElementById('toast').textContent), '4 clocks max. Remove one first.');
-    assert.equal(await page.evaluate(() => window.__zwcTest.getS().cities.length), 4);
+    assert.equal(await page.evaluate(() => window.__zwcTest.getSettings().cities.length), 4);
 
     // Swapping a clock out as the message suggests frees the panel at once.
     await page.evaluate((id) => window.__zwcTest.removeCity(id), TYO.id);

@@ -70,7 +70,7 @@ test('clock times in both hour cycles', T, async () => {
   const times = [[0, 5], [9, 3], [11, 59], [12, 0], [13, 7], [23, 30]];
   const got = await run((times) => {
     const t = window.__zwcTest;
-    const S = t.getS();
+    const S = t.getSettings();
     const out = {};
     for (const cycle of [true, false]) {
       S.hour12 = cycle;
@@ -123,7 +123,7 @@ test('day status around waking, working hours, bedtime and weekends by country',
   ];
   const got = await run((cases) => {
     const t = window.__zwcTest;
-    const S = t.getS();
+    const S = t.getSettings();
     return cases.map(([country, hf, dow, ws, we]) => {
       S.workStart = ws;
       S.workEnd = we;
@@ -143,7 +143,7 @@ test('snapshot: day difference across midnight, home base rule, dates and no clo
   const city = (name, tz, country = 'Somewhere') => ({ id: `${name}|${tz}`, name, country, tz, code: name.slice(0, 3) });
   const got = await run((cities) => {
     const t = window.__zwcTest;
-    const S = t.getS();
+    const S = t.getSettings();
     const keep = [S.cities, S.homeId];
     S.workStart = 9;
     S.workEnd = 18;
@@ -178,7 +178,7 @@ test('snapshot: day difference across midnight, home base rule, dates and no clo
 test('snapshot takes offsets at the instant itself, across a daylight-saving change', T, async () => {
   const got = await run(() => {
     const t = window.__zwcTest;
-    const S = t.getS();
+    const S = t.getSettings();
     const keep = [S.cities, S.homeId];
     S.cities = [
       { id: 'A|Europe/London', name: 'A', country: 'United Kingdom', tz: 'Europe/London', code: 'A' },
