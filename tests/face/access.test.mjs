@@ -90,7 +90,7 @@ describe('keyboard', () => {
       // Plain arrows and arrows in a rename field leave the order alone.
       await p.page.focus('#list .row:first-child');
       await p.page.keyboard.press('ArrowDown');
-      await p.page.evaluate(() => window.__zwcTest.rename(window.__zwcTest.getS().cities[1].id));
+      await p.page.evaluate(() => window.__zwcTest.rename(window.__zwcTest.getSettings().cities[1].id));
       await p.page.keyboard.press('Alt+ArrowUp');
       assert.deepEqual(await order(p.page), ['New York', 'Dubai', 'Tokyo', 'London']);
       assert.deepEqual(p.errors.filter((e) => e.startsWith('pageerror')), []);
@@ -188,7 +188,7 @@ describe('desktop settings from the host', () => {
       await p.page.emulateMedia({ colorScheme: 'dark' });
       await p.page.waitForFunction(() => document.getElementById('card').dataset.theme === 'forest', null, { timeout: 5000 });
       // A chosen theme is never overridden.
-      await p.page.evaluate(() => { window.__zwcTest.getS().theme = 'paper'; window.__zwcTest.applyLook(); });
+      await p.page.evaluate(() => { window.__zwcTest.getSettings().theme = 'paper'; window.__zwcTest.applyLook(); });
       await p.emit('desktop:settings', { colorScheme: 'dark' });
       assert.equal((await state(p.page)).theme, 'paper');
     } finally {

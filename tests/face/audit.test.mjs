@@ -42,7 +42,7 @@ async function audit(page, options = {}) {
 
 const setLook = (page, patch) =>
   page.evaluate((q) => {
-    Object.assign(window.__zwcTest.getS(), q);
+    Object.assign(window.__zwcTest.getSettings(), q);
     window.__zwcTest.applyLook();
     window.__zwcTest.update();
   }, patch);
@@ -70,7 +70,7 @@ async function walk(p) {
   await page.focus('#scrub');
   await page.keyboard.press('Shift+ArrowRight');
   await check('previewing');
-  await page.evaluate(() => window.__zwcTest.removeCity(window.__zwcTest.getS().cities[3].id));
+  await page.evaluate(() => window.__zwcTest.removeCity(window.__zwcTest.getSettings().cities[3].id));
   await check('notice with Undo');
   await page.evaluate(() => window.__zwcTest.addCity({ id: 'Lima|America/Lima', name: 'Lima', country: 'Peru', tz: 'America/Lima', code: 'LIM' }));
   await page.click('#btn-add');
