@@ -78,8 +78,10 @@ async function walk(p) {
   await page.click('#btn-add');
   // High contrast: solid backings everywhere, so axe can measure every text against 7:1.
   await p.emit('desktop:settings', { contrast: 'high' });
+  await page.waitForTimeout(600); // the card's colours change over .3 s
   await check('high contrast', { runOnly: ['color-contrast', 'color-contrast-enhanced'] });
   await page.click('#btn-settings');
+  await page.waitForTimeout(400); // the panel fades in over .18 s
   await check('high contrast, settings panel', { runOnly: ['color-contrast', 'color-contrast-enhanced'] });
   return found;
 }
