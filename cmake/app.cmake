@@ -1,7 +1,7 @@
 # The Qt 6 desktop host: one executable, `zephalo-world-clock`, in the build root.
 
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Quick WebEngineCore
-             WebEngineWidgets WebChannel)
+             WebEngineWidgets WebChannel DBus)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZWC_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms)
 
@@ -30,7 +30,7 @@ qt_add_resources(zephalo-world-clock zwc_host_resources
 target_link_libraries(zephalo-world-clock PRIVATE
   zwc_core
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Quick
-  Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::WebChannel
+  Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::WebChannel Qt6::DBus
   PkgConfig::ZWC_XCB)
 if(TARGET zwc_package)
   target_link_libraries(zephalo-world-clock PRIVATE zwc_package)

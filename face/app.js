@@ -1439,6 +1439,14 @@
     announce(city.name + ' moved to position ' + (to + 1) + ' of ' + settings.cities.length);
   });
 
+  // Rows take the focus from the keyboard only: a press that moves the window
+  // must not leave a row focused, with its tools showing, once the pointer
+  // has gone. A field being edited still loses the focus (and commits) as before.
+  list.addEventListener('mousedown', (ev) => {
+    const editing = document.activeElement && document.activeElement.matches('input, select, textarea');
+    if (!editing && ev.target.closest('.row') && !ev.target.closest('button, input, select, textarea')) ev.preventDefault();
+  });
+
   // Spoken previews. Every update passes here, but only a change of the
   // shift speaks: the minute tick and the 20-second refresh stay silent.
   let spokenShift = 0; // the shift of the last update

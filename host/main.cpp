@@ -31,6 +31,7 @@
 #include "core/setup.h"
 #include "core/window_moves.h"
 #include "qt/app_scheme.h"
+#include "qt/desktop_settings.h"
 #include "qt/desktop_url_opener.h"
 #include "qt/face_view.h"
 #include "qt/guarded_page.h"
@@ -145,6 +146,13 @@ int main(int argc, char** argv) {
 
   const zwc::SetupOutcome setup = zwc::run_setup(app, tray_icon_png());
   if (!setup.ok()) return stop(setup.fatal_message());
+
+  // The web engine does not see the desktop's colour scheme, contrast or
+  // animation switch; the portal's values go to the page instead.
+  zwc::qt::DesktopSettings desktop_settings;
+  QObject::connect(&desktop_settings, &zwc::qt::DesktopSettings::changed, face.channel,
+                   &zwc::qt::HostChannel::set_desktop_settings);
+  desktop_settings.start();
 
   zwc::qt::TestHooks::start_if_requested(face.page, &application);
   // Last, after the web engine started: it resets these signals when it does.

@@ -22,6 +22,8 @@ ZWC_DEBIAN_PACKAGES=(
   desktop-file-utils appstream
   # a private X server, its tray, and what observes the window
   xvfb xauth xdotool x11-utils x11-apps trayer dbus-x11
+  # a fake Settings portal on a private bus, and the accessibility tree as a screen reader sees it
+  dbus-daemon python3-dbus python3-gi at-spi2-core python3-pyatspi
 )
 # Only the benchmarks need these: the native world clock measured side by side with the widget.
 ZWC_BENCH_PACKAGES=(gnome-clocks dbus)
