@@ -98,6 +98,17 @@ describe('keyboard', () => {
       await p.close();
     }
   });
+  test('a press on a row, as for moving the window, leaves no focus and no tools behind', T, async () => {
+    const p = await open();
+    try {
+      await p.page.click('#list .row:first-child .nm');
+      await p.page.mouse.move(5, 5);
+      assert.equal(await focused(p.page), 'body');
+      assert.equal(await p.page.$eval('#list .row:first-child .tools', (t) => getComputedStyle(t).opacity), '0');
+    } finally {
+      await p.close();
+    }
+  });
 });
 
 describe('spoken previews', () => {
