@@ -1,0 +1,79 @@
+#include "qt/desktop_settings.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
+namespace zwc::qt {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
+
+QString text(std::string_view view) {
+  return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+}
+
+// The portal's Read answers a variant inside a variant; the change signal one.
+PortalValue portal_value(QVariant value) {
+  while (value.metaType() == QMetaType::fromType<QDBusVariant>()) {
+    value = value.value<QDBusVariant>().variant();
+  }
+  switch (value.metaType().id()) {
+    case QMetaType::UInt:
+      return static_cast<uint32_t>(value.toUInt());
+    case QMetaType::Bool:
+      return value.toBool();
+    case QMetaType::Double:
+      return value.toDouble();
+    default:
+      return std::monostate{};
+  }
+}
+
+}  // namespace
+
+DesktopSettings::DesktopSettings(QObject* parent) : QObject(parent) {}
+
+void DesktopSettings::start() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return;
+  bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+              SLOT(on_setting_changed(QString, QString, QDBusVariant)));
+  for (const PortalKey& setting : kPortalKeys) read(setting);
+}
+
+void DesktopSettings::read(const PortalKey& setting) {
+  // Read rather than ReadOne: every version of the portal has it.
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
+  const QString space = text(setting.space);
+  const QString key = text(setting.key);
+  call << space << key;
+  auto* watcher =
+      new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this,
+          [this, space, key](QDBusPendingCallWatcher* finished) {
+            // An unknown setting or a missing portal answers with an error: nothing to take.
+            const QDBusPendingReply<QDBusVariant> reply = *finished;
+            if (!reply.isError()) take(space, key, reply.argumentAt(0));
+            finished->deleteLater();
+          });
+}
+
+void DesktopSettings::on_setting_changed(const QString& space, const QString& key,
+                                         const QDBusVariant& value) {
+  take(space, key, value.variant());
+}
+
+void DesktopSettings::take(const QString& space, const QString& key, const QVariant& value) {
+  if (!apply_portal_setting(look_, space.toStdString(), key.toStdString(), portal_value(value))) {
+    return;
+  }
+  Q_EMIT changed(QString::fromStdString(desktop_look_json(look_)));
+}
+
+}  // namespace zwc::qt
