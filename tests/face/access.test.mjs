@@ -104,7 +104,8 @@ describe('keyboard', () => {
       await p.page.click('#list .row:first-child .nm');
       await p.page.mouse.move(5, 5);
       assert.equal(await focused(p.page), 'body');
-      assert.equal(await p.page.$eval('#list .row:first-child .tools', (t) => getComputedStyle(t).opacity), '0');
+      // The tools fade out over .15 s once the pointer has left.
+      await p.page.waitForFunction(() => getComputedStyle(document.querySelector('#list .row .tools')).opacity === '0', null, { timeout: 5000 });
     } finally {
       await p.close();
     }
