@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusVariant>
 
 namespace zwc::qt {
 
@@ -41,8 +42,9 @@ DesktopSettings::DesktopSettings(QObject* parent) : QObject(parent) {}
 void DesktopSettings::start() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;
+  // A slot taking the whole message: QtDBus matches it to any signature.
   bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-              SLOT(on_setting_changed(QString, QString, QDBusVariant)));
+              SLOT(on_setting_changed(QDBusMessage)));
   for (const PortalKey& setting : kPortalKeys) read(setting);
 }
 
@@ -64,9 +66,10 @@ void DesktopSettings::read(const PortalKey& setting) {
           });
 }
 
-void DesktopSettings::on_setting_changed(const QString& space, const QString& key,
-                                         const QDBusVariant& value) {
-  take(space, key, value.variant());
+void DesktopSettings::on_setting_changed(const QDBusMessage& message) {
+  const QList<QVariant> args = message.arguments();
+  if (args.size() != 3) return;
+  take(args.at(0).toString(), args.at(1).toString(), args.at(2));
 }
 
 void DesktopSettings::take(const QString& space, const QString& key, const QVariant& value) {

@@ -4,7 +4,7 @@
 // keeps to the web engine's own media queries.
 #pragma once
 
-#include <QDBusVariant>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 
@@ -26,8 +26,9 @@ class DesktopSettings : public QObject {
   // The whole known look as JSON text, each time any part of it changes.
   void changed(const QString& look_json);
 
- private Q_SLOTS:
-  void on_setting_changed(const QString& space, const QString& key, const QDBusVariant& value);
+ public Q_SLOTS:
+  // The portal's SettingChanged(namespace, key, value) signal.
+  void on_setting_changed(const QDBusMessage& message);
 
  private:
   void read(const PortalKey& setting);

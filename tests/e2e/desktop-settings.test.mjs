@@ -50,7 +50,7 @@ test('the portal\'s settings reach the page at start and when they change', { sk
     await chooseAuto(app);
     const first = await waitLook(app, { theme: 'paper', contrast: 'high', motion: 'reduce' }, 'the portal\'s values');
     // The web engine's own queries do not follow the desktop; recorded for the curious.
-    t.diagnostic(`engine media queries with a dark-less, animation-free desktop: ${JSON.stringify(first)}`);
+    t.diagnostic(`engine media queries while the desktop asks for high contrast and no animations: ${JSON.stringify(first)}`);
     assert.ok(portalReads(bus) >= 3);
     const pulse = await pageEval(app, "document.getElementById('today-state').dataset.pulse || ''");
     assert.equal(pulse, '');
