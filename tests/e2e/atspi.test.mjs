@@ -29,12 +29,20 @@ function tree(env, pid) {
   }
 }
 
-test('slider, header buttons and rows in the AT-SPI tree', { skip: skipReason || missing, timeout: 180000 }, async () => {
+test('slider, header buttons and rows in the AT-SPI tree', { skip: skipReason || missing, timeout: 240000 }, async (ctx) => {
   const bus = await startSessionBus();
   const launcher = spawn(LAUNCHER, ['--launch-immediately'], {
     env: { ...process.env, ...bus.env }, stdio: 'ignore', detached: true,
   });
-  const app = startHooked({ env: { ...bus.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON: '1', QT_ACCESSIBILITY: '1' } });
+  // Qt's bridge is forced on; the web engine of Qt 6.4 builds the page's part of the tree only
+  // when its renderer accessibility is forced as well (without it the document stays empty).
+  const app = startHooked({
+    env: {
+      ...bus.env,
+      QT_LINUX_ACCESSIBILITY_ALWAYS_ON: '1',
+      QTWEBENGINE_CHROMIUM_FLAGS: '--force-renderer-accessibility',
+    },
+  });
   try {
     await pageReady(app);
     // Rows exist and the header has its state once the boot has run.
@@ -55,12 +63,26 @@ test('slider, header buttons and rows in the AT-SPI tree', { skip: skipReason ||
     for (const label of rowLabels) {
       assert.ok(named(label).some((n) => n.role === 'list item'), `a list item labelled ${label}`);
     }
-    const slider = nodes.find((n) => n.role === 'slider' && n.name === 'Time travel. Drag or use arrow keys.');
+    const sliderOf = (t) => t.find((n) => n.role === 'slider' && n.name === 'Time travel. Drag or use arrow keys.');
+    const slider = sliderOf(nodes);
     assert.ok(slider, 'the time-travel slider');
     assert.equal(slider.value, 0);
-    // Where the value's own text is not exposed, it travels as the description.
-    assert.ok(slider.valueText === 'now' || slider.description === 'now' || named('now').length > 0,
-      `value text of the slider: ${JSON.stringify(slider)}`);
+    // The value follows a step of the scrubber.
+    await pageEval(app, `(() => {
+      const s = document.getElementById('scrub');
+      s.focus();
+      s.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
+      return s.getAttribute('aria-valuetext');
+    })()`);
+    const moved = await poll(() => {
+      const t = tree(bus.env, app.pid);
+      const s = t && sliderOf(t);
+      return s && s.value === 15 ? s : null;
+    }, { timeoutMs: 30000, intervalMs: 1000, what: 'the slider at 15' });
+    // The value text ("+15m from now") reaches AT-SPI only where the bridge carries it: Qt 6.4's
+    // has no text for a value, so there it is checked in the page (the face tests) instead.
+    if (moved.valueText) assert.equal(moved.valueText, '+15m from now');
+    else ctx.diagnostic(`no value text through AT-SPI: ${JSON.stringify(moved)}`);
   } finally {
     await app.stop();
     // Its own process group: the accessibility bus and registry it started end with it.

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Prints the accessibility tree of one application as assistive technology
 sees it through AT-SPI, as JSON: a list of {role, name, depth} records, with
-"value", "valueText" and "description" for nodes that have a value.
+"value", "valueText", "description", "attributes" and, where the node has
+text, "text" for nodes that have a value.
 
 Usage: atspi_tree.py <pid>. Exits 2 when no application of that process is on
 the accessibility bus (yet), so a caller can retry.
@@ -39,6 +40,15 @@ def walk(node, depth, out):
     if extra is not None:
         record.update(extra)
         record['description'] = node.description or ''
+        try:
+            record['attributes'] = list(node.getAttributes() or [])
+        except Exception:
+            record['attributes'] = []
+        try:
+            text = node.queryText()
+            record['text'] = text.getText(0, -1)
+        except Exception:
+            pass
     out.append(record)
     try:
         children = list(node)
