@@ -3,17 +3,15 @@
 // reads none of them itself, so the host passes them on to the page.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "platform/desktop_settings.h"
 
 namespace zwc {
 
-// A portal value as far as these settings go: the appearance keys are unsigned
-// numbers, GNOME's animation switch a boolean, KDE's animation speed a factor.
-using PortalValue = std::variant<std::monostate, uint32_t, bool, double>;
+using PortalValue = DesktopSettingValue;
 
 struct DesktopLook {
   std::optional<std::string> color_scheme;  // "dark", "light" or "none"

@@ -14,12 +14,8 @@ const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
 
-QString text(std::string_view view) {
-  return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
-}
-
 // The portal's Read answers a variant inside a variant; the change signal one.
-PortalValue portal_value(QVariant value) {
+DesktopSettingValue portal_value(QVariant value) {
   while (value.metaType() == QMetaType::fromType<QDBusVariant>()) {
     value = value.value<QDBusVariant>().variant();
   }
@@ -39,21 +35,22 @@ PortalValue portal_value(QVariant value) {
 
 DesktopSettings::DesktopSettings(QObject* parent) : QObject(parent) {}
 
-void DesktopSettings::start() {
+void DesktopSettings::start(std::vector<DesktopSettingKey> keys, DesktopSettingHandler handler) {
+  handler_ = std::move(handler);
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;
   // A slot taking the whole message: QtDBus matches it to any signature.
   bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
               SLOT(on_setting_changed(QDBusMessage)));
-  for (const PortalKey& setting : kPortalKeys) read(setting);
+  for (const DesktopSettingKey& setting : keys) read(setting);
 }
 
-void DesktopSettings::read(const PortalKey& setting) {
+void DesktopSettings::read(const DesktopSettingKey& setting) {
   // Read rather than ReadOne: every version of the portal has it.
   QDBusMessage call =
       QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
-  const QString space = text(setting.space);
-  const QString key = text(setting.key);
+  const QString space = QString::fromStdString(setting.space);
+  const QString key = QString::fromStdString(setting.key);
   call << space << key;
   auto* watcher =
       new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000), this);
@@ -73,10 +70,7 @@ void DesktopSettings::on_setting_changed(const QDBusMessage& message) {
 }
 
 void DesktopSettings::take(const QString& space, const QString& key, const QVariant& value) {
-  if (!apply_portal_setting(look_, space.toStdString(), key.toStdString(), portal_value(value))) {
-    return;
-  }
-  Q_EMIT changed(QString::fromStdString(desktop_look_json(look_)));
+  if (handler_) handler_(space.toStdString(), key.toStdString(), portal_value(value));
 }
 
 }  // namespace zwc::qt

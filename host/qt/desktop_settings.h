@@ -7,10 +7,9 @@
 #include <QDBusMessage>
 #include <QObject>
 #include <QString>
+#include <vector>
 
-#include "core/desktop_look.h"
-
-class QDBusPendingCallWatcher;
+#include "platform/desktop_settings.h"
 
 namespace zwc::qt {
 
@@ -19,22 +18,19 @@ class DesktopSettings : public QObject {
  public:
   explicit DesktopSettings(QObject* parent = nullptr);
 
-  // Subscribes to changes, then asks for the current values.
-  void start();
-
- Q_SIGNALS:
-  // The whole known look as JSON text, each time any part of it changes.
-  void changed(const QString& look_json);
+  // Subscribes to changes, then asks for the current values of `keys`; the
+  // handler hears of every value read and of every change the portal reports.
+  void start(std::vector<DesktopSettingKey> keys, DesktopSettingHandler handler);
 
  public Q_SLOTS:
   // The portal's SettingChanged(namespace, key, value) signal.
   void on_setting_changed(const QDBusMessage& message);
 
  private:
-  void read(const PortalKey& setting);
+  void read(const DesktopSettingKey& setting);
   void take(const QString& space, const QString& key, const QVariant& value);
 
-  DesktopLook look_;
+  DesktopSettingHandler handler_;
 };
 
 }  // namespace zwc::qt
