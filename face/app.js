@@ -23,6 +23,8 @@
   //   add-city search and panel        `panel` (the open panel), the results
   //       and their highlight; `addCity`
   //   settings panel and shortcuts     the panel's markup and controls
+  //   accessibility                    the spoken announcements, the
+  //       keyboard reorder and the desktop's own settings (`desktop`)
   //   boot                             host events and the first load
 
   // ==== settings model and persistence ====
@@ -520,7 +522,7 @@
   // light paper look, whichever the desktop currently prefers.
   function applyLook() {
     if (!settings) return;
-    const theme = settings.theme === 'auto' ? (darkScheme && darkScheme.matches ? 'forest' : 'paper') : settings.theme;
+    const theme = settings.theme === 'auto' ? (desktopPrefersDark() ? 'forest' : 'paper') : settings.theme;
     card.dataset.theme = theme;
     card.dataset.size = settings.size;
     card.dataset.density = settings.density;
@@ -589,7 +591,7 @@
     pulseTimer = setTimeout(pulseStep, hold);
   }
   function syncPulse() {
-    const wanted = document.visibilityState === 'visible' && !(calmMotion && calmMotion.matches) &&
+    const wanted = document.visibilityState === 'visible' && !motionReduced() &&
       liveState.textContent !== '' && !liveState.classList.contains('planning');
     if (wanted && !pulseTimer) {
       pulseFrame = 0;
@@ -667,7 +669,7 @@
   const openRenames = new WeakSet();
 
   function rowMarkup(city) {
-    return '<div class="row' + (knownRows.has(city.id) ? '' : ' new') + '" data-id="' + esc(city.id) + '" role="listitem">' +
+    return '<div class="row' + (knownRows.has(city.id) ? '' : ' new') + '" data-id="' + esc(city.id) + '" role="listitem" tabindex="0">' +
       '<div class="scene"></div><div class="scrim"></div>' +
       '<span class="grip" title="Drag to reorder">' + ICON.grip + '</span>' +
       '<div class="info"><div class="name"><span class="star" hidden>' + ICON.star + '</span><span class="nm"></span></div>' +
@@ -801,6 +803,7 @@
       : n + ' ' + (n === 1 ? 'city' : 'cities') + '. <em>No borders.</em>';
 
     updateFooter(snap, homeEntry);
+    speakShift();
     sendTraySummary(shift ? snapshot(new Date()) : snap);
   }
 
@@ -1838,6 +1841,128 @@
   });
 
   if (window.__zwcTest) Object.assign(window.__zwcTest, { renderSettings });
+
+  // ==== accessibility: spoken announcements, keyboard reorder, desktop settings ====
+  // One visually hidden polite live region says what a screen reader would
+  // otherwise miss: a row moved from the keyboard and the previewed times.
+  const announcerEl = document.getElementById('announcer');
+  const PREVIEW_SPEECH_MS = 700; // the preview is spoken once scrubbing pauses this long
+
+  function announce(text) {
+    // The same words twice in a row would not be read again; a trailing
+    // no-break space makes the repeat a change.
+    announcerEl.textContent = announcerEl.textContent === text ? text + '\u00a0' : text;
+  }
+
+  // Alt+ArrowUp and Alt+ArrowDown on a row (or on a tool inside it) move its
+  // clock one place, the same change as a grip drag; the focus follows the
+  // row into the rebuilt list.
+  list.addEventListener('keydown', (ev) => {
+    if (!ev.altKey || ev.ctrlKey || ev.metaKey || ev.shiftKey) return;
+    if (ev.key !== 'ArrowUp' && ev.key !== 'ArrowDown') return;
+    const row = ev.target.closest('.row');
+    if (!settings || !row || !list.contains(row) || ev.target.closest('input, select, textarea')) return;
+    ev.preventDefault();
+    const from = settings.cities.findIndex((c) => c.id === row.dataset.id);
+    const to = from + (ev.key === 'ArrowUp' ? -1 : 1);
+    if (from < 0 || to < 0 || to >= settings.cities.length) return;
+    const city = settings.cities[from];
+    moveCity(from, to);
+    const moved = rowById(city.id);
+    if (moved) moved.focus();
+    announce(city.name + ' moved to position ' + (to + 1) + ' of ' + settings.cities.length);
+  });
+
+  // Rows take the focus from the keyboard only: a press that moves the window
+  // must not leave a row focused, with its tools showing, once the pointer
+  // has gone. A field being edited still loses the focus (and commits) as before.
+  list.addEventListener('mousedown', (ev) => {
+    const editing = document.activeElement && document.activeElement.matches('input, select, textarea');
+    if (!editing && ev.target.closest('.row') && !ev.target.closest('button, input, select, textarea')) ev.preventDefault();
+  });
+
+  // Spoken previews. Every update passes here, but only a change of the
+  // shift speaks: the minute tick and the 20-second refresh stay silent.
+  let spokenShift = 0; // the shift of the last update
+  let speechTimer = 0;
+
+  function previewSpeech() {
+    const snap = snapshot(shiftedNow());
+    const h = snap.find((e) => e.isHome);
+    if (!h) return '';
+    return 'Preview ' + DAYS[h.dow] + ' ' + timeText(h.h, h.m) + '. ' +
+      snap.map((e) => e.c.name + ' ' + timeText(e.h, e.m)).join(', ');
+  }
+
+  function speakShift() {
+    if (shift === spokenShift) return;
+    spokenShift = shift;
+    clearTimeout(speechTimer);
+    speechTimer = 0;
+    if (shift === 0) {
+      announce('Back to live');
+      return;
+    }
+    speechTimer = setTimeout(() => {
+      speechTimer = 0;
+      const text = shift !== 0 && previewSpeech();
+      if (text) announce(text);
+    }, PREVIEW_SPEECH_MS);
+  }
+
+  // The desktop's own settings, which the web engine does not see, arrive
+  // from the host: colour scheme, contrast and the animation switch. Until
+  // the host reports one (and without a host) the engine's media queries
+  // decide, as they always did.
+  const desktop = { scheme: null, highContrast: false, reduceMotion: false };
+
+  function desktopPrefersDark() {
+    if (desktop.scheme === 'dark') return true;
+    if (desktop.scheme === 'light') return false;
+    return !!(darkScheme && darkScheme.matches);
+  }
+
+  function motionReduced() {
+    return desktop.reduceMotion || !!(calmMotion && calmMotion.matches);
+  }
+
+  function applyDesktop(patch) {
+    if (!isRecord(patch)) return;
+    const scheme = patch.colorScheme;
+    if (scheme === 'dark' || scheme === 'light') desktop.scheme = scheme;
+    else if (scheme === 'none') desktop.scheme = null;
+    if (patch.contrast === 'high' || patch.contrast === 'normal') desktop.highContrast = patch.contrast === 'high';
+    if (typeof patch.reducedMotion === 'boolean') desktop.reduceMotion = patch.reducedMotion;
+    if (desktop.highContrast) card.dataset.contrast = 'high';
+    else delete card.dataset.contrast;
+    if (desktop.reduceMotion) document.documentElement.dataset.motion = 'reduce';
+    else delete document.documentElement.dataset.motion;
+    syncPulse();
+    if (settings && settings.theme === 'auto') {
+      applyLook();
+      update();
+    }
+  }
+  desk.on('desktop:settings', applyDesktop);
+
+  // The search results are a list box only while they hold choices; the
+  // messages in their place ("No match", every clock in use) are plain text.
+  // The search field points at the highlighted choice, so a screen reader
+  // follows the arrow keys although the focus stays in the field.
+  function syncResultsRoles() {
+    const options = resultsEl.querySelectorAll('[role="option"]');
+    if (options.length) resultsEl.setAttribute('role', 'listbox');
+    else resultsEl.removeAttribute('role');
+    options.forEach((o, i) => (o.id = 'res-' + i));
+    const hlEl = resultsEl.querySelector('[role="option"].hl');
+    qEl.setAttribute('aria-expanded', String(!panelAddEl.hidden && options.length > 0));
+    if (hlEl) qEl.setAttribute('aria-activedescendant', hlEl.id);
+    else qEl.removeAttribute('aria-activedescendant');
+  }
+  new MutationObserver(syncResultsRoles).observe(resultsEl, { childList: true });
+  new MutationObserver(syncResultsRoles).observe(panelAddEl, { attributeFilter: ['hidden'] });
+
+  if (window.__zwcTest) Object.assign(window.__zwcTest, { announce, applyDesktop, desktop });
 
   // ==== boot ====
   document.getElementById('btn-hide').addEventListener('click', () => desk.hide());

@@ -122,7 +122,9 @@
     );
   }
 
-  const EVENTS = ['ui:open', 'settings:changed'];
+  // "desktop:settings" carries the desktop's colour scheme, contrast and
+  // animation switch, which the web engine does not read by itself.
+  const EVENTS = ['ui:open', 'settings:changed', 'desktop:settings'];
 
   function on(name, callback) {
     if (EVENTS.indexOf(name) < 0 || typeof callback !== 'function') return;

@@ -29,9 +29,11 @@
 #include "core/app.h"
 #include "core/autostart.h"
 #include "core/commands.h"
+#include "core/desktop_look.h"
 #include "core/placement.h"
 #include "core/setup.h"
 #include "core/shell_handlers.h"
+#include "qt/desktop_settings.h"
 #include "qt/environment.h"
 #include "qt/event_loop.h"
 #include "qt/frameless_window.h"
@@ -179,6 +181,21 @@ int main(int argc, char** argv) {
 
   const zwc::SetupOutcome setup = zwc::run_setup(app, tray_icon_png());
   if (!setup.ok()) return stop(setup.fatal_message());
+
+  // The web engine does not see the desktop's colour scheme, contrast or
+  // animation switch; the portal's values go to the page instead.
+  zwc::DesktopLook desktop_look;
+  std::vector<zwc::DesktopSettingKey> desktop_keys;
+  for (const zwc::PortalKey& k : zwc::kPortalKeys) {
+    desktop_keys.push_back({std::string(k.space), std::string(k.key)});
+  }
+  zwc::qt::DesktopSettings desktop_settings;
+  desktop_settings.start(desktop_keys, [&desktop_look, channel = face.channel](
+                                           const std::string& space, const std::string& key,
+                                           const zwc::DesktopSettingValue& value) {
+    if (!zwc::apply_portal_setting(desktop_look, space, key, value)) return;
+    channel->set_desktop_settings(QString::fromStdString(zwc::desktop_look_json(desktop_look)));
+  });
 
   zwc::qt::TestHooks::start_if_requested(face.page, &application);
   // Last, after the web engine started: it resets these signals when it does.

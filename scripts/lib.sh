@@ -26,8 +26,9 @@ ZWC_DEBIAN_PACKAGES=(
   dpkg-dev binutils file lintian
   # a private X server, its tray, and what observes the window
   xvfb xauth xdotool x11-utils x11-apps x11-xkb-utils trayer dbus-x11
-  # private session buses with faked desktop services
-  dbus-daemon python3-dbus python3-gi
+  # private session buses with faked desktop services (tray watcher, portals), and the
+  # accessibility tree as a screen reader sees it
+  dbus-daemon python3-dbus python3-gi at-spi2-core python3-pyatspi
 )
 # Only the benchmarks need these: the native world clock measured side by side with the widget.
 ZWC_BENCH_PACKAGES=(gnome-clocks dbus)

@@ -118,15 +118,15 @@ test('commands sent by the card and by desk, with their arguments', T, async () 
   });
 });
 
-test('events: only ui:open and settings:changed are subscribed, and ui:open never closes a panel', T, async () => {
+test('events: only ui:open, settings:changed and desktop:settings are subscribed, and ui:open never closes a panel', T, async () => {
   await withHost({}, async (h) => {
     const counts = await h.page.evaluate(() => {
       const stub = window.__zwcHostStub;
       window.desk.on('other:event', () => {});
       window.desk.on('ui:open', 'not a function');
-      return ['ui:open', 'settings:changed', 'other:event'].map((e) => stub.listenerCount(e));
+      return ['ui:open', 'settings:changed', 'desktop:settings', 'other:event'].map((e) => stub.listenerCount(e));
     });
-    assert.deepEqual(counts, [1, 1, 0]);
+    assert.deepEqual(counts, [1, 1, 1, 0]);
     const visible = () => h.page.evaluate(() => ['panel-add', 'panel-settings'].map((id) => !document.getElementById(id).hidden));
     await h.emit('ui:open', 'add');
     assert.deepEqual(await visible(), [true, false]);

@@ -312,7 +312,8 @@ describe('themes', () => {
       await page.$eval('#card', (c) => (c.dataset.theme = 'paper'));
       await page.waitForTimeout(400); // the card's colour change eases over .3 s
       assert.deepEqual(await colours(), {
-        ink: 'rgb(14, 42, 31)', row: 'rgb(239, 233, 221)', muted: 'rgb(82, 102, 89)', gold: 'rgb(156, 122, 54)',
+        // Fills that carry dark text take a lighter gold on paper, for 4.5:1.
+        ink: 'rgb(14, 42, 31)', row: 'rgb(239, 233, 221)', muted: 'rgb(82, 102, 89)', gold: 'rgb(184, 146, 74)',
       });
     });
   });

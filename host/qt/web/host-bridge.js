@@ -12,6 +12,10 @@
   let host = null;
   const queued = [];
   const listeners = new Map();
+  // Events whose latest payload a late listener still receives: the desktop's
+  // settings may arrive before the page's scripts have subscribed.
+  const STICKY = ['desktop:settings'];
+  const latest = new Map();
 
   function argsText(args) {
     const text = JSON.stringify(args == null ? {} : args);
@@ -55,12 +59,20 @@
     const name = String(eventName);
     if (!listeners.has(name)) listeners.set(name, []);
     listeners.get(name).push(callback);
+    if (latest.has(name)) {
+      const text = latest.get(name);
+      setTimeout(function () { call([callback], text); });
+    }
     return undefined;
   }
 
   function deliver(name, payloadText) {
+    if (STICKY.indexOf(name) >= 0) latest.set(name, payloadText);
     const callbacks = listeners.get(name);
-    if (!callbacks) return;
+    if (callbacks) call(callbacks, payloadText);
+  }
+
+  function call(callbacks, payloadText) {
     let payload = null;
     try {
       payload = JSON.parse(payloadText);
@@ -83,6 +95,12 @@
     new QWebChannel(qt.webChannelTransport, function (channel) {
       host = channel.objects.zephaloHost;
       host.hostEvent.connect(deliver);
+      // What the host knew of the desktop before the page was listening.
+      if (typeof host.desktopSettings === 'function') {
+        host.desktopSettings(function (text) {
+          if (text) deliver('desktop:settings', text);
+        });
+      }
       for (const call of queued.splice(0)) send(call);
     });
     return true;

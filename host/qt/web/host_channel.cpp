@@ -43,4 +43,14 @@ void HostChannel::send_event(const QString& name, const QString& payload_json) {
   Q_EMIT hostEvent(name, payload_json);
 }
 
+QString HostChannel::desktopSettings() const {
+  if (!page_ || !is_app_url(page_->url())) return {};
+  return desktop_settings_;
+}
+
+void HostChannel::set_desktop_settings(const QString& look_json) {
+  desktop_settings_ = look_json;
+  send_event(QStringLiteral("desktop:settings"), look_json);
+}
+
 }  // namespace zwc::qt

@@ -33,12 +33,18 @@ class HostChannel : public QObject {
   // Delivers an event with a JSON payload text to the page's listeners.
   void send_event(const QString& name, const QString& payload_json);
 
+  // The desktop's look as last reported (JSON text), empty while unknown; the
+  // page asks for it once its channel is up, and hears of every later change.
+  Q_INVOKABLE QString desktopSettings() const;
+  void set_desktop_settings(const QString& look_json);
+
  Q_SIGNALS:
   void hostEvent(const QString& name, const QString& payload_json);
 
  private:
   QPointer<QWebEnginePage> page_;
   CommandHandler handler_;
+  QString desktop_settings_;
 };
 
 }  // namespace zwc::qt

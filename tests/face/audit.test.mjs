@@ -1,0 +1,136 @@
+// Accessibility audit of the face with axe-core, injected into the page: the main view, both
+// panels, a preview, the notice with its action, compact density, both themes and the
+// high-contrast variant. Findings of impact "serious" or "critical" fail the test.
+import { test, describe, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { openPage, closeBrowser, settingsRecord as record, city } from './harness.mjs';
+import { textContrast } from './text-contrast.mjs';
+
+after(closeBrowser);
+
+const T = { timeout: 240000 };
+const KEY = 'zq-world-clock';
+const AXE = readFileSync(new URL('../../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+
+const FOUR = [
+  city('London', 'United Kingdom', 'Europe/London', 'LDN', { landmark: 'bigben' }),
+  city('New York', 'United States', 'America/New_York', 'NYC', { landmark: 'liberty', label: 'Sam · Sales' }),
+  city('Tokyo', 'Japan', 'Asia/Tokyo', 'TYO', { landmark: 'tokyotower' }),
+  city('Dubai', 'United Arab Emirates', 'Asia/Dubai', 'DXB'),
+];
+
+// axe schedules its checks on timers, so the page's clock runs (from a fixed instant).
+async function open(theme, cities = FOUR) {
+  const p = await openPage({
+    testHooks: true,
+    hostStub: true,
+    now: '2025-03-04T21:00:00Z',
+    storage: { [KEY]: record(cities, { theme }) },
+  });
+  await p.page.evaluate(AXE + ';0');
+  return p;
+}
+
+// Serious and critical findings, one line each: rule, impact and the first few elements.
+async function audit(page, options = {}) {
+  const result = await page.evaluate((o) => window.axe.run(document, o), { resultTypes: ['violations'], ...options });
+  return result.violations
+    .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+    .map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 4).map((n) => n.target.join(' ')).join(', ')}`);
+}
+
+const setLook = (page, patch) =>
+  page.evaluate((q) => {
+    Object.assign(window.__zwcTest.getSettings(), q);
+    window.__zwcTest.applyLook();
+    window.__zwcTest.update();
+  }, patch);
+
+// Walks one page through the states the user can reach and collects findings per state.
+async function walk(p) {
+  const { page } = p;
+  const found = {};
+  const check = async (name, options) => {
+    const f = await audit(page, options);
+    if (f.length) found[name] = f;
+  };
+  await check('main view');
+  await setLook(page, { density: 'compact' });
+  await check('compact');
+  await setLook(page, { density: 'scenic' });
+  await page.click('#btn-add');
+  await page.fill('#q', 'ber');
+  await check('add panel with results');
+  await page.fill('#q', 'zzzz');
+  await check('add panel without results');
+  await page.click('#btn-settings');
+  await check('settings panel');
+  await page.click('#btn-settings');
+  await page.focus('#scrub');
+  await page.keyboard.press('Shift+ArrowRight');
+  await check('previewing');
+  await page.evaluate(() => window.__zwcTest.removeCity(window.__zwcTest.getSettings().cities[3].id));
+  await check('notice with Undo');
+  await page.evaluate(() => window.__zwcTest.addCity({ id: 'Lima|America/Lima', name: 'Lima', country: 'Peru', tz: 'America/Lima', code: 'LIM' }));
+  await page.click('#btn-add');
+  await check('add panel, every clock in use');
+  await page.click('#btn-add');
+  // High contrast: solid backings everywhere, so axe can measure every text against 7:1.
+  await p.emit('desktop:settings', { contrast: 'high' });
+  await page.waitForTimeout(600); // the card's colours change over .3 s
+  await check('high contrast', { runOnly: ['color-contrast', 'color-contrast-enhanced'] });
+  await page.click('#btn-settings');
+  await page.waitForTimeout(400); // the panel fades in over .18 s
+  await check('high contrast, settings panel', { runOnly: ['color-contrast', 'color-contrast-enhanced'] });
+  return found;
+}
+
+describe('axe-core audit', () => {
+  for (const theme of ['forest', 'paper']) {
+    test(`${theme} theme: no serious or critical finding in any state`, T, async () => {
+      const p = await open(theme);
+      try {
+        assert.deepEqual(await walk(p), {});
+        assert.deepEqual(p.errors.filter((e) => e.startsWith('pageerror')), []);
+      } finally {
+        await p.close();
+      }
+    });
+  }
+
+  test('the empty list', T, async () => {
+    const p = await open('paper', []);
+    try {
+      assert.deepEqual(await audit(p.page), []);
+    } finally {
+      await p.close();
+    }
+  });
+});
+
+// axe-core leaves text over the skyline scenes undecided; the rendered pixels decide it here, at
+// times of day that put dark buildings, lit windows and bright skies behind the rows' texts.
+describe('text over the skylines', () => {
+  const ROW_TEXT = ['#list .row .nm', '#list .row .sub', '#list .row .pill', '#list .row .t', '#list .row .ap', '#list .row .d'];
+  for (const theme of ['paper', 'forest']) {
+    test(`${theme} theme: every row text reads at 4.5:1, large times at 3:1`, T, async () => {
+      const p = await openPage({ testHooks: true, paused: true, storage: { [KEY]: record(FOUR, { theme }) } });
+      try {
+        await p.page.evaluate(() => document.fonts.ready);
+        const weak = [];
+        for (const [iso, density] of [['2025-03-04T12:00:00Z', 'scenic'], ['2025-03-04T02:00:00Z', 'scenic'],
+          ['2025-03-04T18:00:00Z', 'scenic'], ['2025-03-04T07:00:00Z', 'compact']]) {
+          await p.clock.setSystemTime(iso);
+          await setLook(p.page, { density });
+          for (const r of await textContrast(p.page, ROW_TEXT)) {
+            if (r.ratio !== null && r.ratio < r.needed) weak.push(`${iso} ${density} ${r.text}: ${r.ratio.toFixed(2)}`);
+          }
+        }
+        assert.deepEqual(weak, []);
+      } finally {
+        await p.close();
+      }
+    });
+  }
+});
