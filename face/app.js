@@ -742,7 +742,7 @@
       // The notice stays five seconds; in that time the same city may have
       // been added again, or the free slot taken by another one.
       if (cityById(city.id)) {
-        toast(city.name + ' is already back on the list');
+        toast(city.name + ' is already back on the list.');
         return;
       }
       if (settings.cities.length >= MAX_CITIES) {
