@@ -1177,7 +1177,9 @@
     const rec = { id: city.id, name: city.name, country: city.country, tz: city.tz, code: city.code };
     if (city.landmark) rec.landmark = city.landmark;
     settings.cities.push(rec);
-    if (!settings.homeId) settings.homeId = rec.id;
+    // An empty list may still carry the id of a city removed long ago; the
+    // first city of a fresh list is the home base whatever that id says.
+    if (!settings.homeId || settings.cities.length === 1) settings.homeId = rec.id;
     save();
     build();
     renderResults();
