@@ -1439,10 +1439,10 @@
     build();
     tick();
     fitToFonts();
-    // A panel opened by the tray or a shortcut while the settings were still
-    // loading was left empty; it gets its content now.
+    // A settings panel opened by the tray or a shortcut while the settings
+    // were still loading was left empty; it gets its content now (build has
+    // already filled an open add panel).
     if (panel === 'settings') renderSettings();
-    else if (panel === 'add') renderResults();
     if (window.__zwcTest) window.__zwcTest.booted = true;
   }
 
