@@ -12,7 +12,7 @@ ZWC_WINDOW_TITLE="Zephalo World Clock"
 ZWC_DEBIAN_PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
-  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
+  qt6-base-dev qt6-base-private-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   nlohmann-json3-dev libbrotli-dev libgtest-dev
   libxcb1-dev libxcb-keysyms1-dev libx11-dev
   librsvg2-bin fonts-dejavu-core
@@ -21,7 +21,7 @@ ZWC_DEBIAN_PACKAGES=(
   # desktop metadata checks
   desktop-file-utils appstream
   # a private X server, its tray, and what observes the window
-  xvfb xauth xdotool x11-utils x11-apps trayer dbus-x11
+  xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils trayer dbus-x11
 )
 # Only the benchmarks need these: the native world clock measured side by side with the widget.
 ZWC_BENCH_PACKAGES=(gnome-clocks dbus)
