@@ -29,7 +29,7 @@ qt_add_resources(zephalo-world-clock zwc_host_resources
 
 target_link_libraries(zephalo-world-clock PRIVATE
   zwc_core
-  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Quick
+  Qt6::Core Qt6::Gui Qt6::GuiPrivate Qt6::Widgets Qt6::Network Qt6::Quick
   Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::WebChannel
   PkgConfig::ZWC_XCB)
 if(TARGET zwc_package)
