@@ -27,6 +27,7 @@
 #include "core/app.h"
 #include "core/autostart.h"
 #include "core/commands.h"
+#include "core/engine_flags.h"
 #include "core/hotkey_and_instance.h"
 #include "core/setup.h"
 #include "core/window_moves.h"
@@ -59,13 +60,10 @@ void prefer_x11() {
   if (reachable) qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-// Software rendering: a small always-running widget needs no GPU process.
-// Flags the user set are kept.
-void add_engine_flags() {
-  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  if (flags.contains("--disable-gpu")) return;
-  if (!flags.isEmpty()) flags += ' ';
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + "--disable-gpu");
+// The engine's switches: the user's own, then the host's --disable-gpu.
+void set_engine_flags() {
+  const std::string flags = zwc::engine_flags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").toStdString());
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray::fromStdString(flags));
 }
 
 int stop(const std::string& message) {
@@ -96,7 +94,7 @@ std::filesystem::path autostart_folder(const zwc::Environment& environment) {
 
 int main(int argc, char** argv) {
   prefer_x11();
-  add_engine_flags();
+  set_engine_flags();
   zwc::qt::register_app_scheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
