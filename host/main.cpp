@@ -71,9 +71,9 @@ int stop(const std::string& message) {
   return 1;
 }
 
-zwc::SecondLaunch this_launch(const QStringList& arguments) {
+zwc::SecondLaunch this_launch(int argc, char** argv) {
   zwc::SecondLaunch launch;
-  for (const QString& argument : arguments) launch.args.push_back(argument.toStdString());
+  launch.args.assign(argv, argv + argc);
   launch.working_dir = QDir::currentPath().toStdString();
   return launch;
 }
@@ -97,7 +97,14 @@ int main(int argc, char** argv) {
   set_engine_flags();
   zwc::qt::register_app_scheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication application(argc, argv);
+  // The widget has no command-line options, and nothing else may read them:
+  // Qt would act on -platform, -style, -reverse or -qwindowgeometry, and the
+  // web engine takes Chromium switches from the application's arguments, a
+  // remote-debugging port among them. Both see only the program's name.
+  static char program[] = "zephalo-world-clock";
+  int qt_argc = 1;
+  char* qt_argv[] = {program, nullptr};
+  QApplication application(qt_argc, qt_argv);
   // The engine's start-up report is noise on a user's terminal; QT_LOGGING_RULES still wins.
   QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
   QApplication::setApplicationName(QStringLiteral("zephalo-world-clock"));
@@ -108,10 +115,10 @@ int main(int argc, char** argv) {
 
   zwc::App* core = nullptr;
   zwc::qt::LocalSingleInstance single_instance;
-  const bool first = single_instance.claim(this_launch(QCoreApplication::arguments()),
-                                           [&core](const zwc::SecondLaunch& launch) {
-                                             if (core) zwc::on_second_instance(*core, launch);
-                                           });
+  const bool first =
+      single_instance.claim(this_launch(argc, argv), [&core](const zwc::SecondLaunch& launch) {
+        if (core) zwc::on_second_instance(*core, launch);
+      });
   if (!first) return 0;
 
   zwc::qt::QtEnvironment environment;
