@@ -23,9 +23,18 @@ set_source_files_properties(${ZWC_TRAY_PNG} PROPERTIES QT_RESOURCE_ALIAS tray-32
                             GENERATED TRUE)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/host/qt/host-bridge.js PROPERTIES
                             QT_RESOURCE_ALIAS host-bridge.js)
+# The window's icon: the logo at the sizes switchers and docks ask for, from the same renderings
+# as the desktop icons.
+set(ZWC_WINDOW_ICONS)
+foreach(size 16 24 32 48 64 128)
+  set(icon ${CMAKE_BINARY_DIR}/gen/icons/hicolor/${size}x${size}/apps/${ZWC_APP_ID}.png)
+  set_source_files_properties(${icon} PROPERTIES QT_RESOURCE_ALIAS window-icon/${size}.png
+                              GENERATED TRUE)
+  list(APPEND ZWC_WINDOW_ICONS ${icon})
+endforeach()
 qt_add_resources(zephalo-world-clock zwc_host_resources
   PREFIX /zephalo
-  FILES ${CMAKE_SOURCE_DIR}/host/qt/host-bridge.js ${ZWC_TRAY_PNG})
+  FILES ${CMAKE_SOURCE_DIR}/host/qt/host-bridge.js ${ZWC_TRAY_PNG} ${ZWC_WINDOW_ICONS})
 
 target_link_libraries(zephalo-world-clock PRIVATE
   zwc_core
