@@ -7,8 +7,10 @@ pkg_check_modules(ZWC_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms)
 
 qt_standard_project_setup()
 
-file(GLOB ZWC_QT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/qt/*.cpp
-     ${CMAKE_SOURCE_DIR}/host/qt/*.h)
+# host/qt holds the desktop adapters, host/qt/web the page's view, scheme and channel.
+file(GLOB ZWC_QT_SOURCES CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/host/qt/*.cpp ${CMAKE_SOURCE_DIR}/host/qt/*.h
+     ${CMAKE_SOURCE_DIR}/host/qt/web/*.cpp ${CMAKE_SOURCE_DIR}/host/qt/web/*.h)
 
 qt_add_executable(zephalo-world-clock ${CMAKE_SOURCE_DIR}/host/main.cpp ${ZWC_QT_SOURCES})
 set_target_properties(zephalo-world-clock PROPERTIES
@@ -16,12 +18,9 @@ set_target_properties(zephalo-world-clock PROPERTIES
   OUTPUT_NAME ${ZWC_PACKAGE})
 
 # The tray icon is rendered from the logo at build time by the packaging step.
-if(NOT DEFINED ZWC_TRAY_PNG)
-  set(ZWC_TRAY_PNG ${CMAKE_BINARY_DIR}/gen/tray-32.png)
-endif()
 set_source_files_properties(${ZWC_TRAY_PNG} PROPERTIES QT_RESOURCE_ALIAS tray-32.png
                             GENERATED TRUE)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/host/qt/host-bridge.js PROPERTIES
+set_source_files_properties(${CMAKE_SOURCE_DIR}/host/qt/web/host-bridge.js PROPERTIES
                             QT_RESOURCE_ALIAS host-bridge.js)
 # The window's icon: the logo at the sizes switchers and docks ask for, from the same renderings
 # as the desktop icons.
@@ -34,19 +33,15 @@ foreach(size 16 24 32 48 64 128)
 endforeach()
 qt_add_resources(zephalo-world-clock zwc_host_resources
   PREFIX /zephalo
-  FILES ${CMAKE_SOURCE_DIR}/host/qt/host-bridge.js ${ZWC_TRAY_PNG} ${ZWC_WINDOW_ICONS})
+  FILES ${CMAKE_SOURCE_DIR}/host/qt/web/host-bridge.js ${ZWC_TRAY_PNG} ${ZWC_WINDOW_ICONS})
 
 target_link_libraries(zephalo-world-clock PRIVATE
   zwc_core
   Qt6::Core Qt6::Gui Qt6::GuiPrivate Qt6::Widgets Qt6::Network Qt6::Quick
   Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::WebChannel
-  PkgConfig::ZWC_XCB)
-if(TARGET zwc_package)
-  target_link_libraries(zephalo-world-clock PRIVATE zwc_package)
-endif()
-if(TARGET zwc_icons)
-  add_dependencies(zephalo-world-clock zwc_icons)
-endif()
+  PkgConfig::ZWC_XCB
+  zwc_package)
+add_dependencies(zephalo-world-clock zwc_icons)
 target_compile_definitions(zephalo-world-clock PRIVATE QT_NO_KEYWORDS)
 
 include(GNUInstallDirs)

@@ -1,11 +1,8 @@
-# Packaged face, icons and desktop metadata.
+# Packaged face and icons.
 #
 # Everything that is derived from a committed source is produced here at build time: the logo
 # PNGs (page mark, tray image, hicolor icons) from assets/logo.svg, the six web fonts from the npm
 # packages, and the Brotli-compressed table of face files that the host embeds.
-
-option(ZWC_ALLOW_MISSING_FACE
-       "Skip face files that do not exist yet instead of failing (development only)" OFF)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZWC_BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
@@ -72,27 +69,13 @@ foreach(entry IN LISTS ZWC_FONT_FILES)
   list(APPEND ZWC_FONT_OUTPUTS ${out})
 endforeach()
 
-# Face files; during development some may not exist yet.
+# Face files.
 set(ZWC_PACK_ARGS)
 set(ZWC_PACK_INPUTS)
-set(ZWC_MISSING_FACE)
 foreach(file IN LISTS ZWC_FACE_FILES)
-  if(EXISTS ${ZWC_FACE_DIR}/${file})
-    list(APPEND ZWC_PACK_ARGS /${file}=${ZWC_FACE_DIR}/${file})
-    list(APPEND ZWC_PACK_INPUTS ${ZWC_FACE_DIR}/${file})
-  else()
-    list(APPEND ZWC_MISSING_FACE ${file})
-  endif()
+  list(APPEND ZWC_PACK_ARGS /${file}=${ZWC_FACE_DIR}/${file})
+  list(APPEND ZWC_PACK_INPUTS ${ZWC_FACE_DIR}/${file})
 endforeach()
-if(ZWC_MISSING_FACE)
-  if(NOT ZWC_ALLOW_MISSING_FACE)
-    message(FATAL_ERROR "Face files missing from ${ZWC_FACE_DIR}: ${ZWC_MISSING_FACE} "
-                        "(configure with -DZWC_ALLOW_MISSING_FACE=ON to build without them)")
-  endif()
-  message(WARNING "Packaging without missing face files: ${ZWC_MISSING_FACE}")
-  # Re-run the configuration as soon as a file lands in face/.
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZWC_FACE_DIR})
-endif()
 list(APPEND ZWC_PACK_ARGS /img/mark.png=${ZWC_MARK_PNG})
 list(APPEND ZWC_PACK_INPUTS ${ZWC_MARK_PNG})
 foreach(out IN LISTS ZWC_FONT_OUTPUTS)
@@ -119,46 +102,8 @@ add_library(zwc_package STATIC
 target_include_directories(zwc_package PUBLIC ${CMAKE_SOURCE_DIR}/host)
 target_link_libraries(zwc_package PRIVATE PkgConfig::ZWC_BROTLIDEC)
 
-# Desktop integration: entry, metainfo and icons (the stand-ins for executable resources).
+# Desktop icons; the desktop entry and metainfo that name them are installed from data/.
 include(GNUInstallDirs)
-set(ZWC_DESKTOP_FILE ${CMAKE_SOURCE_DIR}/data/${ZWC_APP_ID}.desktop)
-set(ZWC_METAINFO_FILE ${CMAKE_SOURCE_DIR}/data/${ZWC_APP_ID}.metainfo.xml)
-install(FILES ${ZWC_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${ZWC_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${ZWC_GEN_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${ZWC_LOGO_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${ZWC_APP_ID}.svg)
-
-# Run once the whole tree is known: the unit tests come from tests/unit, processed after this file.
-# (The executable installs itself to bin/ from app.cmake; the desktop entry runs it by name.)
-function(zwc_package_finish)
-  if(NOT BUILD_TESTING)
-    return()
-  endif()
-  set(test_source ${CMAKE_SOURCE_DIR}/tests/unit/packaged_content_test.cpp)
-  if(EXISTS ${test_source} AND EXISTS ${CMAKE_SOURCE_DIR}/tests/unit/CMakeLists.txt)
-    set_source_files_properties(${test_source} DIRECTORY ${CMAKE_SOURCE_DIR}/tests/unit
-      PROPERTIES COMPILE_DEFINITIONS
-      "ZWC_TEST_FACE_DIR=\"${ZWC_FACE_DIR}\";ZWC_TEST_GEN_DIR=\"${ZWC_GEN_DIR}\"")
-    if(ZWC_ALLOW_MISSING_FACE)
-      set_property(SOURCE ${test_source} DIRECTORY ${CMAKE_SOURCE_DIR}/tests/unit APPEND
-                   PROPERTY COMPILE_DEFINITIONS ZWC_ALLOW_MISSING_FACE_BUILD)
-    endif()
-  endif()
-  find_program(ZWC_DESKTOP_FILE_VALIDATE desktop-file-validate)
-  find_program(ZWC_APPSTREAMCLI appstreamcli)
-  if(ZWC_DESKTOP_FILE_VALIDATE)
-    add_test(NAME desktop_entry_valid COMMAND ${ZWC_DESKTOP_FILE_VALIDATE} ${ZWC_DESKTOP_FILE})
-    set_tests_properties(desktop_entry_valid PROPERTIES TIMEOUT 60)
-  else()
-    message(WARNING "desktop-file-validate not found: the desktop entry is not checked")
-  endif()
-  if(ZWC_APPSTREAMCLI)
-    add_test(NAME metainfo_valid
-             COMMAND ${ZWC_APPSTREAMCLI} validate --no-net --explain ${ZWC_METAINFO_FILE})
-    set_tests_properties(metainfo_valid PROPERTIES TIMEOUT 60)
-  else()
-    message(WARNING "appstreamcli not found: the metainfo file is not checked")
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zwc_package_finish)

@@ -28,23 +28,23 @@
 #include "core/autostart.h"
 #include "core/commands.h"
 #include "core/engine_flags.h"
-#include "core/hotkey_and_instance.h"
+#include "core/placement.h"
 #include "core/setup.h"
-#include "core/window_moves.h"
-#include "qt/app_scheme.h"
-#include "qt/desktop_url_opener.h"
-#include "qt/face_view.h"
-#include "qt/guarded_page.h"
-#include "qt/local_single_instance.h"
-#include "qt/qt_environment.h"
-#include "qt/qt_event_loop.h"
-#include "qt/qt_shell.h"
-#include "qt/qt_tray.h"
-#include "qt/qt_window.h"
+#include "core/shell_handlers.h"
+#include "qt/environment.h"
+#include "qt/event_loop.h"
+#include "qt/frameless_window.h"
+#include "qt/hotkey.h"
 #include "qt/quit_signals.h"
-#include "qt/test_hooks.h"
-#include "qt/widget_window.h"
-#include "qt/x11_hotkey.h"
+#include "qt/shell.h"
+#include "qt/single_instance.h"
+#include "qt/tray.h"
+#include "qt/url_opener.h"
+#include "qt/web/app_scheme.h"
+#include "qt/web/face_view.h"
+#include "qt/web/guarded_page.h"
+#include "qt/web/test_hooks.h"
+#include "qt/window.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
 
   // The web profile outlives the window and its page.
   QObject web_owner;
-  zwc::qt::WidgetWindow window;
+  zwc::qt::FramelessWindow window;
   const zwc::qt::FaceView face = zwc::qt::create_face_view(&window, &web_owner);
   if (!face.view) return stop(std::string(zwc::kBuildFailureMessage) + ": host scripts missing");
   window.set_view(face.view);

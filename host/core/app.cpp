@@ -1,7 +1,7 @@
 #include "core/app.h"
 
-#include "core/hotkey_and_instance.h"
-#include "core/window_moves.h"
+#include "core/placement.h"
+#include "core/shell_handlers.h"
 
 namespace zwc {
 
@@ -10,7 +10,7 @@ App::App(Platform platform) : platform_(platform), log_(platform.environment) {
   // move restarts the timer, and the generation check guards a timeout
   // that was already queued when the newer move came in.
   move_timer_ = platform_.loop.create_timer([this] {
-    if (state_ && state_->move_generation.load() == pending_move_) snap_to_work_area(*this);
+    if (state_ && state_->move_generation == pending_move_) snap_to_work_area(*this);
   });
   show_fallback_ = platform_.loop.create_timer([this] {
     if (Window* window = main_window()) window->show();

@@ -1,6 +1,12 @@
 #include "core/commands.h"
 
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
 #include "core/command_args.h"
+#include "core/log_format.h"
+#include "core/scaling.h"
 #include "core/site.h"
 
 namespace zwc {
@@ -74,6 +80,78 @@ CommandAnswer dispatch_command_text(App& app, std::string_view name, std::string
     return Error{"invalid arguments for command " + std::string(name) + ": not JSON"};
   }
   return dispatch_command(app, name, args);
+}
+
+// get_os and set_os: the settings the host keeps for the page.
+
+std::string get_os(App& app) {
+  bool on_top = false;
+  if (AppState* state = app.state()) on_top = state->prefs.always_on_top;
+  auto login = app.platform().login_items.is_enabled();
+  nlohmann::ordered_json report;
+  report["alwaysOnTop"] = on_top;
+  report["openAtLogin"] = login.ok() && login.value();
+  report["platform"] = app.platform().environment.platform_name();
+  return report.dump();
+}
+
+void set_os(App& app, std::optional<bool> always_on_top, std::optional<bool> open_at_login) {
+  if (always_on_top) {
+    if (Window* window = app.main_window()) window->set_always_on_top(*always_on_top);
+    if (AppState* state = app.state()) {
+      state->prefs.always_on_top = *always_on_top;
+      save_prefs(*state);
+    }
+  }
+  if (open_at_login) {
+    auto& login = app.platform().login_items;
+    if (*open_at_login) {
+      login.enable();
+    } else {
+      login.disable();
+    }
+  }
+}
+
+// fit: the window takes the card's size plus its transparent margin, and
+// stays inside the work area vertically.
+
+namespace {
+
+// Twice the 22-pixel card margin.
+constexpr double kFitAllowance = 44.0;
+
+// Limits the logical height to the work area and moves the window up when
+// its bottom would leave the work area; returns the possibly limited height.
+double limit_to_work_area(Window& window, double height) {
+  auto monitor = window.current_monitor();
+  auto position = window.outer_position();
+  if (!monitor || !monitor.value() || !position) return height;
+  const double s = monitor.value()->scale_factor;
+  const auto& work = monitor.value()->work_area;
+  const int64_t wy = work.position.y;
+  const int64_t wh = work.size.height;
+  const int32_t p = static_cast<int32_t>(std::min<int64_t>(to_i32_saturating(height * s), wh));
+  const PhysicalPosition at = position.value();
+  if (int64_t{at.y} + p > wy + wh) {
+    window.set_outer_position({at.x, clamp_i32(std::max(wy, wy + wh - p))});
+  }
+  return p / s;
+}
+
+}  // namespace
+
+void fit(App& app, double width, double height) {
+  Window* window = app.main_window();
+  if (!window) return;
+  const double w = std::ceil(width) + kFitAllowance;
+  const double h = limit_to_work_area(*window, std::ceil(height) + kFitAllowance);
+  window->set_size({w, h});
+  const auto position = window->outer_position();
+  const auto size = window->outer_size();
+  app.log().write("fit " + format_number(width) + "x" + format_number(height) + " -> " +
+                  format_number(w) + "x" + format_number(h) + "; outer " + render_result(position) +
+                  " " + render_result(size));
 }
 
 }  // namespace zwc

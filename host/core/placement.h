@@ -2,6 +2,9 @@
 // move snaps the card to the work-area edges.
 #pragma once
 
+#include <chrono>
+
+#include "core/app.h"
 #include "core/debug_log.h"
 #include "core/prefs.h"
 #include "platform/geometry.h"
@@ -37,5 +40,21 @@ PhysicalPosition snapped_position(PhysicalPosition position, PhysicalSize size,
 // at the default place of the primary monitor; writes its log lines. The
 // record is neither changed nor saved.
 void place_window(Window& window, const Prefs& prefs, const DebugLog& log);
+
+// After the user stops moving the window, pull the card to a nearby
+// work-area edge and remember the position.
+
+// Quiet time after the last move of a burst before the snap runs.
+inline constexpr std::chrono::milliseconds kSnapDelay{350};
+
+// The handler for every window event; acts on moves only.
+void on_window_event(App& app, WindowEventKind kind);
+
+// Counts the move and restarts the wait; the snap runs once the moves stop.
+void on_window_moved(App& app);
+
+// Snaps the main window, logs the result and saves the position, whether
+// or not the window had to move.
+void snap_to_work_area(App& app);
 
 }  // namespace zwc

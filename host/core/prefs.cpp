@@ -158,9 +158,6 @@ Prefs read_prefs(const std::filesystem::path& path) {
 }
 
 void save_prefs(AppState& state) {
-  // Held across the write so that two saves never interleave and the file
-  // always matches one state of the record.
-  std::lock_guard lock(state.prefs_lock);
   replace_file_atomically(state.prefs_path, encode_prefs(state.prefs));
 }
 

@@ -2,10 +2,8 @@
 // stays on top. Kept in memory in AppState and in window.json.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,16 +20,16 @@ struct Prefs {
   bool operator==(const Prefs&) const = default;
 };
 
-// The host's single shared state.
+// The host's single shared state. Every reader and writer runs on the
+// event-loop thread (commands, tray, hotkey, window events and timers are all
+// delivered there), so it needs no lock.
 struct AppState {
   explicit AppState(std::filesystem::path path, Prefs initial = {})
       : prefs_path(std::move(path)), prefs(initial) {}
 
   const std::filesystem::path prefs_path;
   // Window-move events seen so far; the snap waits for the last of a burst.
-  std::atomic<uint64_t> move_generation{0};
-  // Guards prefs, and is held for the whole of each write of the file.
-  std::mutex prefs_lock;
+  uint64_t move_generation = 0;
   Prefs prefs;
 };
 

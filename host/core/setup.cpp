@@ -1,8 +1,7 @@
 #include "core/setup.h"
 
-#include "core/hotkey_and_instance.h"
 #include "core/placement.h"
-#include "core/tray_menu.h"
+#include "core/shell_handlers.h"
 
 namespace zwc {
 namespace {

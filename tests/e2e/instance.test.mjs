@@ -1,13 +1,13 @@
 // One widget per user and desktop: a second launch hands over to the running widget and ends with
-// code 0, launches started together leave exactly one widget, and a killed widget's leftover
-// endpoint does not stop the next start.
+// code 0, and a killed widget's leftover endpoint does not stop the next start. Twenty launches at
+// once: storms.test.mjs.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { poll, skipReason, sleep, startApp, windowInfo } from './harness.mjs';
+import { poll, skipReason, startApp, windowInfo } from './harness.mjs';
 import { invoke, pageReady, pastShowFallback, startHooked } from './hooks.mjs';
 
 const TIMEOUT = 90000;
@@ -36,26 +36,6 @@ test('a second launch ends with code 0 and brings the hidden widget back', { ski
   } finally {
     if (second) await second.stop({ removeDirs: false });
     await app.stop({ removeDirs: true });
-  }
-});
-
-test('twenty launches at once leave exactly one widget', { skip: skipReason, timeout: TIMEOUT }, async (t) => {
-  const first = startApp();
-  await first.stop({ removeDirs: false });
-  const dirs = first.dirs;
-  const launches = Array.from({ length: 20 }, () => startApp({ dirs }));
-  try {
-    await poll(() => launches.filter((l) => l.running).length <= 1, { timeoutMs: 40000, what: 'the extra launches to end' });
-    await sleep(1000);
-    const running = launches.filter((l) => l.running);
-    assert.equal(running.length, 1, 'one widget keeps running');
-    for (const l of launches.filter((x) => !x.running)) assert.equal(l.exit.code, 0, l.output());
-    const wid = await running[0].findWindow({ visible: true });
-    assert.ok(wid);
-    t.diagnostic(`the running widget is launch ${launches.indexOf(running[0]) + 1} of 20`);
-  } finally {
-    for (const l of launches) await l.stop({ removeDirs: false });
-    rmSync(dirs.base, { recursive: true, force: true });
   }
 });
 

@@ -1,6 +1,7 @@
 // window.json under faults: the widget killed outright at random moments while it saves leaves
 // either the previous record or the new one, never a cut or mixed file, and no pile of temporary
-// files; a configuration folder that cannot be written costs nothing but the write: the widget
+// files; the position in it is the one on file before the start or the one the window was moved
+// to since. A configuration folder that cannot be written costs nothing but the write: the widget
 // keeps running, keeps the position in memory and saves it at the first move after the folder
 // can be written again. What it writes is private to the user.
 
@@ -68,6 +69,8 @@ test('killing the widget at random moments while it saves never cuts window.json
   let lost = 0;
   let killedWhileStorming = 0;
   let maxEntries = 0;
+  // The position on file before the round; a round may only keep it or save the one it moved to.
+  let onFile = PLACES[0];
   try {
     for (let round = 0; round < ROUNDS; round += 1) {
       const app = startHooked({ dirs });
@@ -75,13 +78,17 @@ test('killing the widget at random moments while it saves never cuts window.json
       // kill during start-up, when the first snap after placement writes the file.
       const duringStart = random() < 0.25;
       const killAt = duringStart ? 50 + random() * 700 : random() * 400;
+      let movedTo = null;
       const drive = (async () => {
         await pageReady(app, 10000);
         // Every set_os carrying alwaysOnTop rewrites window.json; a move adds a snap and a save.
         await pageEval(app, '(async () => { for (let i = 0; i < 100000; i++)'
           + ' await zephaloHost.invoke("set_os", {alwaysOnTop: i % 2 === 0}); })(), "writing"', { timeoutMs: 5000 });
         const wid = app.windows()[0];
-        if (wid && random() < 0.5) xdotool('windowmove', wid, ...PLACES[1 + Math.floor(random() * 4)]);
+        if (wid && random() < 0.5) {
+          movedTo = PLACES[1 + Math.floor(random() * 4)];
+          xdotool('windowmove', wid, ...movedTo);
+        }
         return true;
       })().catch(() => false);
       let storming = false;
@@ -106,10 +113,13 @@ test('killing the widget at random moments while it saves never cuts window.json
         problems.push(`round ${round} (kill at ${Math.round(killAt)} ms): ${saved}`);
         lost += 1;
         ok = false;
-      } else if (!PLACES.some(([x, y]) => x === saved.px && y === saved.py)) {
-        problems.push(`round ${round}: position ${saved.px},${saved.py} is none the widget was given`);
+      } else if (![onFile, movedTo].some((p) => p && p[0] === saved.px && p[1] === saved.py)) {
+        const given = [onFile, movedTo].filter(Boolean).map((p) => p.join(',')).join(' or ');
+        problems.push(`round ${round}: position ${saved.px},${saved.py}, not ${given}`);
         lost += 1;
         ok = false;
+      } else {
+        onFile = [saved.px, saved.py];
       }
       if (strays.length) {
         problems.push(`round ${round}: stray files ${strays.join(', ')}`);

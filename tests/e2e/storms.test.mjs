@@ -1,14 +1,17 @@
 // Storms of events the desktop can throw at the widget: thousands of window moves in two seconds
-// settle into a single snap; twenty launches at once against a running widget leave that one
-// widget, shown, and every launch ends with code 0; a burst of hotkey presses leaves the window
+// settle into a single snap; twenty launches at once leave exactly one widget, both when none
+// runs yet and against a running, hidden widget, which is then shown, and every launch but the
+// one that became the widget ends with code 0; a burst of hotkey presses leaves the window
 // in the state the number of presses says, and the widget still answers.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
 
-import { poll, searchWindows, skipReason, sleep, startApp, windowInfo } from './harness.mjs';
+import {
+  freshDirs, poll, searchWindows, skipReason, sleep, startApp, windowInfo,
+} from './harness.mjs';
 import { invoke, pageEval, pageReady, pageSettled, pastShowFallback, startHooked } from './hooks.mjs';
 import { record, runSeed, seededRandom } from '../reliability/record.mjs';
 
@@ -63,18 +66,33 @@ test('thousands of window moves in two seconds give exactly one snap', { skip: s
   }
 });
 
-test('twenty launches at once against a hidden widget: one widget, shown; every launch exits 0', { skip: skipReason, timeout: TIMEOUT }, async (t) => {
-  const first = startHooked();
+test('twenty launches at once, first with no widget running, then against the hidden widget: one widget, shown; every other launch exits 0', { skip: skipReason, timeout: 2 * TIMEOUT }, async (t) => {
+  const dirs = freshDirs();
+  const cold = Array.from({ length: 20 }, (_, i) => startHooked({ dirs, args: [`--cold-${i}`] }));
   const launches = [];
+  let coldSurvived = 0;
   let exitedZero = 0;
   try {
+    // No widget yet: the twenty race for the one instance; one wins, the others hand over to it.
+    await poll(() => cold.filter((l) => l.running).length <= 1, { timeoutMs: 40000, what: 'the extra launches to end' });
+    await sleep(1000);
+    const running = cold.filter((l) => l.running);
+    const ended = cold.filter((l) => !l.running);
+    coldSurvived = ended.filter((l) => l.exit.code === 0).length + (running.length === 1 ? 1 : 0);
+    assert.equal(running.length, 1, 'one widget keeps running');
+    for (const l of ended) assert.equal(l.exit.code, 0, l.output());
+    const first = running[0];
+    t.diagnostic(`the running widget is launch ${cold.indexOf(first) + 1} of 20`);
     const wid = await first.findWindow({ visible: true, timeoutMs: 20000 });
+    assert.deepEqual(searchWindows(), [wid], 'exactly one widget window on the display');
+
+    // Against the running widget, hidden: it comes back, and every launch ends with code 0.
     await pageReady(first);
     await pastShowFallback(first);
     await invoke(first, 'hide');
     await poll(() => windowInfo(wid)?.mapState === 'IsUnMapped', { what: 'the widget hidden' });
 
-    for (let i = 0; i < 20; i += 1) launches.push(startApp({ dirs: first.dirs, args: [`--launch-${i}`] }));
+    for (let i = 0; i < 20; i += 1) launches.push(startApp({ dirs, args: [`--launch-${i}`] }));
     await Promise.all(launches.map((l) => l.waitForExit(60000)));
     exitedZero = launches.filter((l) => l.exit.code === 0).length;
     t.diagnostic(`exit codes: ${launches.map((l) => l.exit.code ?? l.exit.signal).join(' ')}`);
@@ -86,9 +104,10 @@ test('twenty launches at once against a hidden widget: one widget, shown; every 
     assert.equal(await pageEval(first, "document.querySelectorAll('#list > *').length > 0"), true);
     assert.equal((await invoke(first, 'get_os')).platform, 'linux');
   } finally {
-    record('storms', 'twenty launches at once', { tried: 20, survived: exitedZero });
-    for (const l of launches) await l.stop({ removeDirs: false });
-    await first.stop();
+    record('storms', 'twenty launches at once, none running', { tried: 20, survived: coldSurvived });
+    record('storms', 'twenty launches at once, one running', { tried: 20, survived: exitedZero });
+    for (const l of [...launches, ...cold]) await l.stop({ removeDirs: false });
+    rmSync(dirs.base, { recursive: true, force: true });
   }
 });
 

@@ -69,9 +69,6 @@ TEST(PackagedContent, ServesEveryFileByteForByteWithItsContentType) {
   for (const Served& file : served_files()) {
     SCOPED_TRACE(file.path);
     std::optional<std::string> source = read_file(file.source);
-#ifdef ZWC_ALLOW_MISSING_FACE_BUILD
-    if (!source) continue;
-#endif
     ASSERT_TRUE(source.has_value()) << "source missing: " << file.source;
     std::optional<zwc::PackagedAsset> asset = zwc::load_packaged(file.path);
     ASSERT_TRUE(asset.has_value());

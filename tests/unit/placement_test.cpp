@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/window_moves.h"
 #include "fake_platform.h"
 
 namespace zwc {
@@ -220,7 +219,7 @@ TEST(MoveHandling, ABurstOfMovesEndsInExactlyOneSnapAfterTheQuietTime) {
     on_window_event(*host.app, WindowEventKind::kMoved);
     host.loop.advance(100ms);
   }
-  EXPECT_EQ(state.move_generation.load(), 20u);
+  EXPECT_EQ(state.move_generation, 20u);
   EXPECT_EQ(host.log_text(), "");  // never during the drag
   host.loop.advance(249ms);
   EXPECT_EQ(host.log_text(), "");
@@ -243,7 +242,7 @@ TEST(MoveHandling, OtherWindowEventsAreIgnored) {
     on_window_event(*host.app, kind);
   }
   host.loop.advance(1s);
-  EXPECT_EQ(state.move_generation.load(), 0u);
+  EXPECT_EQ(state.move_generation, 0u);
   EXPECT_EQ(host.loop.timers_fired(), 0);
 }
 

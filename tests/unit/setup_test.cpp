@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/hotkey_and_instance.h"
-#include "core/tray_menu.h"
+#include "core/shell_handlers.h"
 #include "fake_platform.h"
 
 namespace zwc {
@@ -47,7 +46,7 @@ TEST(Setup, FirstStartPlacesTheHiddenWindowAndBuildsTrayAndHotkey) {
   ASSERT_NE(host.app->state(), nullptr);
   EXPECT_EQ(host.app->state()->prefs_path, host.prefs_path());
   EXPECT_EQ(host.app->state()->prefs, Prefs{});
-  EXPECT_EQ(host.app->state()->move_generation.load(), 0u);
+  EXPECT_EQ(host.app->state()->move_generation, 0u);
   EXPECT_EQ(host.window.calls, (Calls{"on_top false", "move 1550,-14"}));
   EXPECT_FALSE(host.window.visible);
 

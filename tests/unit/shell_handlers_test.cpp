@@ -1,14 +1,13 @@
 // toggle_window and the handlers that reach it: tray icon, tray menu,
 // hotkey and second launch.
+#include "core/shell_handlers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "core/hotkey_and_instance.h"
-#include "core/toggle.h"
-#include "core/tray_menu.h"
 #include "fake_platform.h"
 
 namespace zwc {

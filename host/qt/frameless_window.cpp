@@ -1,4 +1,4 @@
-#include "qt/widget_window.h"
+#include "qt/frameless_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -51,7 +51,7 @@ QIcon window_icon() {
 
 }  // namespace
 
-WidgetWindow::WidgetWindow(QWidget* parent)
+FramelessWindow::FramelessWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
   setWindowTitle(QStringLiteral(ZWC_PRODUCT_NAME));
   setWindowIcon(window_icon());
@@ -62,30 +62,30 @@ WidgetWindow::WidgetWindow(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   pointer_follow_.setInterval(8);
-  connect(&pointer_follow_, &QTimer::timeout, this, &WidgetWindow::follow_pointer);
+  connect(&pointer_follow_, &QTimer::timeout, this, &FramelessWindow::follow_pointer);
   qApp->installEventFilter(this);
 }
 
-void WidgetWindow::set_view(QWebEngineView* view) {
+void FramelessWindow::set_view(QWebEngineView* view) {
   view_ = view;
   layout()->addWidget(view);
 }
 
-void WidgetWindow::create_hidden() {
+void FramelessWindow::create_hidden() {
   winId();
   prepare_window_states(this, on_top_);
 }
 
-void WidgetWindow::show_widget() {
+void FramelessWindow::show_widget() {
   if (isVisible()) return;
   // The window manager drops these states whenever the window is hidden.
   prepare_window_states(this, on_top_);
   show();
 }
 
-void WidgetWindow::set_logical_size(QSize size) { setFixedSize(size.expandedTo(QSize(1, 1))); }
+void FramelessWindow::set_logical_size(QSize size) { setFixedSize(size.expandedTo(QSize(1, 1))); }
 
-void WidgetWindow::set_stays_on_top(bool on_top) {
+void FramelessWindow::set_stays_on_top(bool on_top) {
   // Through Qt's window flag the X window would be destroyed and created anew
   // on the next show; the window manager's keep-above state does the same
   // without that.
@@ -97,7 +97,7 @@ void WidgetWindow::set_stays_on_top(bool on_top) {
   }
 }
 
-bool WidgetWindow::start_move() {
+bool FramelessWindow::start_move() {
   if (QWindow* window = windowHandle(); window && window->startSystemMove()) return true;
   if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) return false;
   grab_offset_ = QCursor::pos() - frameGeometry().topLeft();
@@ -105,23 +105,23 @@ bool WidgetWindow::start_move() {
   return true;
 }
 
-void WidgetWindow::follow_pointer() {
+void FramelessWindow::follow_pointer() {
   if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) return pointer_follow_.stop();
   const QPoint target = QCursor::pos() - grab_offset_;
   if (target != frameGeometry().topLeft()) move(target);
 }
 
-void WidgetWindow::moveEvent(QMoveEvent* event) {
+void FramelessWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   report(WindowEventKind::kMoved);
 }
 
-void WidgetWindow::resizeEvent(QResizeEvent* event) {
+void FramelessWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   report(WindowEventKind::kResized);
 }
 
-void WidgetWindow::closeEvent(QCloseEvent* event) {
+void FramelessWindow::closeEvent(QCloseEvent* event) {
   // Closing through the window manager only hides the widget: the tray, the
   // hotkey and a second launch bring it back, and Quit ends the program.
   report(WindowEventKind::kCloseRequested);
@@ -129,13 +129,13 @@ void WidgetWindow::closeEvent(QCloseEvent* event) {
   hide();
 }
 
-void WidgetWindow::changeEvent(QEvent* event) {
+void FramelessWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::ActivationChange) report(WindowEventKind::kFocusChanged);
   if (event->type() == QEvent::ThemeChange) report(WindowEventKind::kThemeChanged);
 }
 
-bool WidgetWindow::eventFilter(QObject* watched, QEvent* event) {
+bool FramelessWindow::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget && widget->window() == this && is_zoom_gesture(event)) {
     event->accept();
@@ -144,7 +144,7 @@ bool WidgetWindow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void WidgetWindow::report(WindowEventKind kind) {
+void FramelessWindow::report(WindowEventKind kind) {
   if (on_event_) on_event_(kind);
 }
 

@@ -1,4 +1,4 @@
-#include "qt/test_hooks.h"
+#include "qt/web/test_hooks.h"
 
 #include <QDir>
 #include <QFile>

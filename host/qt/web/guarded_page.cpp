@@ -1,9 +1,9 @@
-#include "qt/guarded_page.h"
+#include "qt/web/guarded_page.h"
 
 #include <QColor>
 #include <QDebug>
 
-#include "qt/app_scheme.h"
+#include "qt/web/app_scheme.h"
 
 namespace zwc::qt {
 

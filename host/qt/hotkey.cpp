@@ -1,4 +1,4 @@
-#include "qt/x11_hotkey.h"
+#include "qt/hotkey.h"
 
 #include <xcb/xcb_keysyms.h>
 

@@ -1,4 +1,4 @@
-#include "qt/face_view.h"
+#include "qt/web/face_view.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,9 +12,9 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include "qt/app_scheme.h"
-#include "qt/guarded_page.h"
-#include "qt/host_channel.h"
+#include "qt/web/app_scheme.h"
+#include "qt/web/guarded_page.h"
+#include "qt/web/host_channel.h"
 
 namespace zwc::qt {
 

@@ -1,4 +1,4 @@
-#include "qt/qt_tray.h"
+#include "qt/tray.h"
 
 #include <QAction>
 #include <QImage>

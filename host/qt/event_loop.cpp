@@ -1,4 +1,4 @@
-#include "qt/qt_event_loop.h"
+#include "qt/event_loop.h"
 
 #include <QMetaObject>
 #include <QTimer>

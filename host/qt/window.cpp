@@ -1,4 +1,4 @@
-#include "qt/qt_window.h"
+#include "qt/window.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -19,7 +19,7 @@ int to_pixels(double logical) {
 
 }  // namespace
 
-QtWindow::QtWindow(WidgetWindow* window, HostChannel* channel)
+QtWindow::QtWindow(FramelessWindow* window, HostChannel* channel)
     : window_(window), channel_(channel) {}
 
 Result<PhysicalPosition> QtWindow::outer_position() {

@@ -1,4 +1,4 @@
-#include "qt/desktop_url_opener.h"
+#include "qt/url_opener.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "qt/qt_environment.h"
+#include "qt/environment.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "qt/qt_shell.h"
+#include "qt/shell.h"
 
 #include <QCoreApplication>
 #include <cstdlib>

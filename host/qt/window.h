@@ -1,18 +1,18 @@
-// The core's view of the widget window, on top of the Qt window and the
+// The core's Window, implemented on the frameless top-level widget and the
 // page's channel.
 #pragma once
 
 #include <QPointer>
 
 #include "platform/window.h"
-#include "qt/host_channel.h"
-#include "qt/widget_window.h"
+#include "qt/frameless_window.h"
+#include "qt/web/host_channel.h"
 
 namespace zwc::qt {
 
 class QtWindow : public Window {
  public:
-  QtWindow(WidgetWindow* window, HostChannel* channel);
+  QtWindow(FramelessWindow* window, HostChannel* channel);
 
   Result<PhysicalPosition> outer_position() override;
   Result<PhysicalSize> outer_size() override;
@@ -32,7 +32,7 @@ class QtWindow : public Window {
   Status emit(const std::string& event, const std::string& payload_json) override;
 
  private:
-  QPointer<WidgetWindow> window_;
+  QPointer<FramelessWindow> window_;
   QPointer<HostChannel> channel_;
 };
 

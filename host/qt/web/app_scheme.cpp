@@ -1,4 +1,4 @@
-#include "qt/app_scheme.h"
+#include "qt/web/app_scheme.h"
 
 #include <QBuffer>
 #include <QWebEngineUrlRequestJob>

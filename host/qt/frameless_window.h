@@ -12,10 +12,10 @@ class QWebEngineView;
 
 namespace zwc::qt {
 
-class WidgetWindow : public QWidget {
+class FramelessWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit WidgetWindow(QWidget* parent = nullptr);
+  explicit FramelessWindow(QWidget* parent = nullptr);
 
   // Places the web view that fills the window.
   void set_view(QWebEngineView* view);

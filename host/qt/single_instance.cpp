@@ -1,4 +1,4 @@
-#include "qt/local_single_instance.h"
+#include "qt/single_instance.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

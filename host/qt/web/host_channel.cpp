@@ -1,11 +1,11 @@
-#include "qt/host_channel.h"
+#include "qt/web/host_channel.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWebEnginePage>
 #include <exception>
 
-#include "qt/app_scheme.h"
+#include "qt/web/app_scheme.h"
 
 namespace zwc::qt {
 

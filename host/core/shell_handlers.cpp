@@ -1,12 +1,32 @@
-#include "core/tray_menu.h"
+#include "core/shell_handlers.h"
 
 #include <nlohmann/json.hpp>
 
 #include "core/placement.h"
 #include "core/site.h"
-#include "core/toggle.h"
 
 namespace zwc {
+
+void toggle_window(App& app, bool force_show) {
+  Window* window = app.main_window();
+  if (!window) return;
+  if (!force_show) {
+    auto visible = window->is_visible();
+    if (visible && visible.value()) {
+      window->hide();
+      return;
+    }
+  }
+  window->show();
+  window->set_focus();
+}
+
+void on_hotkey(App& app, const HotkeyEvent& event) {
+  if (event.state == KeyState::kPressed) toggle_window(app, false);
+}
+
+void on_second_instance(App& app, const SecondLaunch&) { toggle_window(app, true); }
+
 namespace {
 
 MenuEntry item(const char* id, std::string label) {

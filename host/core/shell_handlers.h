@@ -1,0 +1,44 @@
+// The routines behind the tray icon and its menu, the hotkey and a second
+// launch: every way the user shows, hides or reaches the widget from outside
+// the page.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "platform/hotkey.h"
+#include "platform/single_instance.h"
+#include "platform/tray.h"
+
+namespace zwc {
+
+// Without force_show: hides a visible window, shows and focuses any other
+// (a failed visibility query counts as hidden). With force_show: only ever
+// shows and focuses.
+void toggle_window(App& app, bool force_show);
+
+// Control+Alt+Shift+W, by key position.
+inline constexpr Shortcut kWidgetShortcut{kModControl | kModAlt | kModShift, PhysicalKey::kW};
+
+// A press toggles the widget; a release does nothing.
+void on_hotkey(App& app, const HotkeyEvent& event);
+
+// Brings the running widget forward; the launch's arguments are ignored.
+void on_second_instance(App& app, const SecondLaunch& launch);
+
+inline constexpr const char* kTrayIconId = "main";
+inline constexpr const char* kUiOpenEvent = "ui:open";
+inline constexpr const char* kTraySitePath = "/?ref=world-clock-tray";
+
+// The menu, in order: toggle, add, settings, separator, reset, separator,
+// site, quit.
+std::vector<MenuEntry> tray_menu_entries();
+
+// A left-button release toggles the widget; every other event is ignored.
+void on_tray_click(App& app, const TrayEvent& event);
+
+// Acts on the activated item's id; an unknown id does nothing.
+void on_tray_menu(App& app, const std::string& id);
+
+}  // namespace zwc
