@@ -34,6 +34,7 @@
 #include "qt/environment.h"
 #include "qt/event_loop.h"
 #include "qt/frameless_window.h"
+#include "qt/hooks/page_hooks.h"
 #include "qt/hotkey.h"
 #include "qt/quit_signals.h"
 #include "qt/shell.h"
@@ -43,7 +44,6 @@
 #include "qt/web/app_scheme.h"
 #include "qt/web/face_view.h"
 #include "qt/web/guarded_page.h"
-#include "qt/web/test_hooks.h"
 #include "qt/window.h"
 
 namespace {
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
   const zwc::SetupOutcome setup = zwc::run_setup(app, tray_icon_png());
   if (!setup.ok()) return stop(setup.fatal_message());
 
-  zwc::qt::TestHooks::start_if_requested(face.page, &application);
+  zwc::qt::attach_page_hooks(face.page, &application);
   // Last, after the web engine started: it resets these signals when it does.
   zwc::qt::QuitSignals quit_signals;
   if (!quit_signals.install()) std::fprintf(stderr, "quit signals unavailable\n");
