@@ -16,7 +16,11 @@ const TIMEOUT = 90000;
 // their results.
 const HOOK_STRINGS = ['ZWC_TEST_HOOKS', '__zwcTestResults'];
 
-const holds = (file, text) => readFileSync(file).includes(Buffer.from(text));
+// In plain bytes or as the UTF-16 of a Qt string literal.
+const holds = (file, text) => {
+  const bytes = readFileSync(file);
+  return bytes.includes(Buffer.from(text, 'latin1')) || bytes.includes(Buffer.from(text, 'utf16le'));
+};
 
 test('the shipped executable contains no hook; the test build does', () => {
   for (const text of HOOK_STRINGS) {
