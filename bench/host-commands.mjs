@@ -2,7 +2,9 @@
 // Host command benchmark: starts the real widget on a private X server and prints the time from
 // exec until the page's first `fit` has been answered (seen as its line in the diagnostic log),
 // and the cost of one command round trip from the page through the channel (median and 95th
-// percentile over 1,000 calls of `get_os` and of `fit`). Figures are printed, never judged.
+// percentile over 1,000 calls of `get_os` and of `fit`; these run in the end-to-end test build,
+// build/zephalo-world-clock-test, whose page the benchmark can drive). Figures are printed, never
+// judged.
 //
 //   node bench/host-commands.mjs      (ZWC_BENCH_STARTS=N for more start-up samples; default 3)
 

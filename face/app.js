@@ -848,7 +848,7 @@
       // The notice stays five seconds; in that time the same city may have
       // been added again, or the free slot taken by another one.
       if (cityById(city.id)) {
-        toast(city.name + ' is already back on the list');
+        toast(city.name + ' is already back on the list.');
         return;
       }
       if (settings.cities.length >= MAX_CITIES) {
@@ -1591,7 +1591,9 @@
     const rec = { id: city.id, name: city.name, country: city.country, tz: city.tz, code: city.code };
     if (city.landmark) rec.landmark = city.landmark;
     settings.cities.push(rec);
-    if (!settings.homeId) settings.homeId = rec.id;
+    // An empty list may still carry the id of a city removed long ago; the
+    // first city of a fresh list is the home base whatever that id says.
+    if (!settings.homeId || settings.cities.length === 1) settings.homeId = rec.id;
     save();
     build();
     renderResults();
@@ -1996,6 +1998,10 @@
     build();
     tick();
     fitToFonts();
+    // A settings panel opened by the tray or a shortcut while the settings
+    // were still loading was left empty; it gets its content now (build has
+    // already filled an open add panel).
+    if (panel === 'settings') renderSettings();
     if (window.__zwcTest) window.__zwcTest.booted = true;
   }
 

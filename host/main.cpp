@@ -30,6 +30,7 @@
 #include "core/autostart.h"
 #include "core/commands.h"
 #include "core/desktop_look.h"
+#include "core/engine_flags.h"
 #include "core/placement.h"
 #include "core/setup.h"
 #include "core/shell_handlers.h"
@@ -37,6 +38,7 @@
 #include "qt/environment.h"
 #include "qt/event_loop.h"
 #include "qt/frameless_window.h"
+#include "qt/hooks/page_hooks.h"
 #include "qt/hotkey.h"
 #include "qt/portal_shortcuts.h"
 #include "qt/quit_signals.h"
@@ -49,7 +51,6 @@
 #include "qt/web/app_scheme.h"
 #include "qt/web/face_view.h"
 #include "qt/web/guarded_page.h"
-#include "qt/web/test_hooks.h"
 #include "qt/window.h"
 
 namespace {
@@ -66,13 +67,10 @@ void prefer_x11() {
   if (reachable) qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-// Software rendering: a small always-running widget needs no GPU process.
-// Flags the user set are kept.
-void add_engine_flags() {
-  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  if (flags.contains("--disable-gpu")) return;
-  if (!flags.isEmpty()) flags += ' ';
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + "--disable-gpu");
+// The engine's switches: the user's own, then the host's --disable-gpu.
+void set_engine_flags() {
+  const std::string flags = zwc::engine_flags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").toStdString());
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray::fromStdString(flags));
 }
 
 int stop(const std::string& message) {
@@ -90,10 +88,10 @@ std::string launch_startup_id() {
   return {};
 }
 
-zwc::SecondLaunch this_launch(const QStringList& arguments, std::string startup_id) {
+zwc::SecondLaunch this_launch(int argc, char** argv, std::string startup_id) {
   zwc::SecondLaunch launch;
   launch.startup_id = std::move(startup_id);
-  for (const QString& argument : arguments) launch.args.push_back(argument.toStdString());
+  launch.args.assign(argv, argv + argc);
   launch.working_dir = QDir::currentPath().toStdString();
   return launch;
 }
@@ -122,10 +120,17 @@ int main(int argc, char** argv) {
   zwc::qt::capture_user_environment();
   const std::string startup_id = launch_startup_id();
   prefer_x11();
-  add_engine_flags();
+  set_engine_flags();
   zwc::qt::register_app_scheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication application(argc, argv);
+  // The widget has no command-line options, and nothing else may read them:
+  // Qt would act on -platform, -style, -reverse or -qwindowgeometry, and the
+  // web engine takes Chromium switches from the application's arguments, a
+  // remote-debugging port among them. Both see only the program's name.
+  static char program[] = "zephalo-world-clock";
+  int qt_argc = 1;
+  char* qt_argv[] = {program, nullptr};
+  QApplication application(qt_argc, qt_argv);
   // The engine's start-up report is noise on a user's terminal; QT_LOGGING_RULES still wins.
   QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
   QApplication::setApplicationName(QStringLiteral("zephalo-world-clock"));
@@ -144,7 +149,7 @@ int main(int argc, char** argv) {
     zwc::qt::finish_startup(main_handle, launch.startup_id);
   };
   const bool first =
-      single_instance.claim(this_launch(QCoreApplication::arguments(), startup_id), on_launch);
+      single_instance.claim(this_launch(argc, argv, startup_id), on_launch);
   if (!first) return 0;
 
   zwc::qt::QtEnvironment environment;
@@ -197,7 +202,7 @@ int main(int argc, char** argv) {
     channel->set_desktop_settings(QString::fromStdString(zwc::desktop_look_json(desktop_look)));
   });
 
-  zwc::qt::TestHooks::start_if_requested(face.page, &application);
+  zwc::qt::attach_page_hooks(face.page, &application);
   // Last, after the web engine started: it resets these signals when it does.
   zwc::qt::QuitSignals quit_signals;
   if (!quit_signals.install()) std::fprintf(stderr, "quit signals unavailable\n");

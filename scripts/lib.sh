@@ -14,7 +14,7 @@ ZWC_APP_ID="app.zephalo.WorldClock"
 ZWC_DEBIAN_PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
-  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
+  qt6-base-dev qt6-base-private-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   nlohmann-json3-dev libbrotli-dev libgtest-dev
   libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libx11-dev
   librsvg2-bin fonts-dejavu-core
@@ -25,7 +25,7 @@ ZWC_DEBIAN_PACKAGES=(
   # the Debian package: dependencies from the binary, debug symbols split off, its checks
   dpkg-dev binutils file lintian
   # a private X server, its tray, and what observes the window
-  xvfb xauth xdotool x11-utils x11-apps x11-xkb-utils trayer dbus-x11
+  xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils x11-xkb-utils trayer dbus-x11
   # private session buses with faked desktop services (tray watcher, portals), and the
   # accessibility tree as a screen reader sees it
   dbus-daemon python3-dbus python3-gi at-spi2-core python3-pyatspi

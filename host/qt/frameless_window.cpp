@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -38,11 +40,21 @@ bool is_zoom_gesture(const QEvent* event) {
   }
 }
 
+// The product's mark, for switchers and docks that do not match the window
+// to the desktop entry.
+QIcon window_icon() {
+  QIcon icon;
+  const QDir folder(QStringLiteral(":/zephalo/window-icon"));
+  for (const QString& name : folder.entryList(QDir::Files)) icon.addFile(folder.filePath(name));
+  return icon;
+}
+
 }  // namespace
 
 FramelessWindow::FramelessWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
   setWindowTitle(QStringLiteral(ZWC_PRODUCT_NAME));
+  setWindowIcon(window_icon());
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);

@@ -1,55 +1,72 @@
 #include "qt/screens.h"
 
-#include <QRect>
+#include <private/qhighdpiscaling_p.h>
+#include <qpa/qplatformscreen.h>
+#include <qpa/qplatformwindow.h>
+
+#include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
+#include <QWindow>
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace zwc::qt {
 
 namespace {
 
-int32_t scaled(int value, double scale) {
-  const double v = std::round(value * scale);
-  if (std::isnan(v)) return 0;
-  return static_cast<int32_t>(std::clamp<double>(v, std::numeric_limits<int32_t>::min(),
-                                                 std::numeric_limits<int32_t>::max()));
+PhysicalPosition to_position(QPoint point) { return {point.x(), point.y()}; }
+
+PhysicalSize to_size(QSize size) {
+  return {static_cast<uint32_t>(std::max(0, size.width())),
+          static_cast<uint32_t>(std::max(0, size.height()))};
 }
 
-uint32_t scaled_length(int value, double scale) {
-  return static_cast<uint32_t>(std::max(0, scaled(value, scale)));
-}
-
-PhysicalRect rect_to_physical(const QRect& rect, double scale) {
-  return {to_physical(rect.topLeft(), scale), to_physical(rect.size(), scale)};
+PhysicalRect to_rect(const QRect& rect) {
+  return {to_position(rect.topLeft()), to_size(rect.size())};
 }
 
 }  // namespace
 
-PhysicalPosition to_physical(QPoint logical, double scale) {
-  return {scaled(logical.x(), scale), scaled(logical.y(), scale)};
-}
-
-PhysicalSize to_physical(QSize logical, double scale) {
-  return {scaled_length(logical.width(), scale), scaled_length(logical.height(), scale)};
-}
-
-QPoint to_logical(PhysicalPosition physical, double scale) {
-  if (!(scale > 0)) scale = 1.0;
-  return {static_cast<int>(std::lround(physical.x / scale)),
-          static_cast<int>(std::lround(physical.y / scale))};
-}
-
 Monitor to_monitor(const QScreen& screen) {
-  const double scale = screen.devicePixelRatio();
   Monitor monitor;
   monitor.name = screen.name().toStdString();
-  monitor.scale_factor = scale;
-  monitor.position = to_physical(screen.geometry().topLeft(), scale);
-  monitor.size = to_physical(screen.geometry().size(), scale);
-  monitor.work_area = rect_to_physical(screen.availableGeometry(), scale);
+  monitor.scale_factor = screen.devicePixelRatio();
+  // Qt keeps each screen's origin in device pixels and scales only its
+  // extent, so logical geometry times the scale is wrong for every screen
+  // away from the origin; the platform screen holds the device pixels.
+  const QPlatformScreen* native = screen.handle();
+  monitor.position = to_position(native->geometry().topLeft());
+  monitor.size = to_size(native->geometry().size());
+  monitor.work_area = to_rect(native->availableGeometry());
   return monitor;
+}
+
+const QScreen* screen_under(const QWidget& widget) {
+  const QScreen* screen = QGuiApplication::screenAt(widget.frameGeometry().center());
+  return screen ? screen : widget.screen();
+}
+
+PhysicalRect native_frame(const QWidget& widget) {
+  const QWindow* window = widget.windowHandle();
+  const QPlatformWindow* native = window ? window->handle() : nullptr;
+  // A shown window stands where the X server put it.
+  if (native && widget.isVisible()) {
+    return to_rect(native->geometry().marginsAdded(native->frameMargins()));
+  }
+  // A hidden one goes, when shown, where Qt maps its logical frame through
+  // the screen under the frame's centre.
+  const QScreen* screen = screen_under(widget);
+  if (!screen) return to_rect(widget.frameGeometry());
+  return to_rect(QHighDpi::toNative(widget.frameGeometry(), screen->devicePixelRatio(),
+                                    screen->geometry().topLeft()));
+}
+
+void move_native(QWidget& widget, PhysicalPosition position) {
+  // The logical position that the screen under the target maps to that
+  // device position.
+  const QPoint target(position.x, position.y);
+  const QWindow* window = widget.windowHandle();
+  widget.move(window ? QHighDpi::fromNativeGlobalPosition(target, window) : target);
 }
 
 }  // namespace zwc::qt

@@ -1,6 +1,7 @@
 #include "qt/single_instance.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -11,6 +12,10 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QTimer>
+#include <cstdio>
+#include <filesystem>
+
+#include "core/instance_folder.h"
 
 namespace zwc::qt {
 
@@ -63,36 +68,65 @@ bool same_user(const QLocalSocket& socket) {
   return peer.uid == getuid();
 }
 
+// This user's folder in the shared temporary folder: made when missing,
+// closed to others when it is open, refused (with a line on stderr) when it
+// is not a folder of this user's, because whoever owns it could put an
+// endpoint or a lock there first.
+bool make_private_folder(const std::filesystem::path& folder) {
+  mkdir(folder.c_str(), 0700);
+  FolderFacts facts;
+  struct stat status {};
+  if (lstat(folder.c_str(), &status) == 0) {
+    facts = {S_ISDIR(status.st_mode), status.st_uid, static_cast<uint32_t>(status.st_mode & 07777)};
+  }
+  const FolderVerdict verdict = judge_instance_folder(facts, getuid());
+  if (verdict == FolderVerdict::kTighten && chmod(folder.c_str(), 0700) == 0) return true;
+  if (verdict == FolderVerdict::kUse) return true;
+  const std::string refusal = instance_folder_refusal(folder, verdict);
+  std::fprintf(stderr, "%s\n",
+               refusal.empty() ? "single instance: cannot close its folder" : refusal.c_str());
+  return false;
+}
+
 }  // namespace
 
 LocalSingleInstance::LocalSingleInstance() = default;
 LocalSingleInstance::~LocalSingleInstance() = default;
 
-QString LocalSingleInstance::endpoint_name() {
-  const QString name = QStringLiteral(ZWC_APP_ID "-%1-%2").arg(getuid()).arg(display_tag());
+std::optional<QString> LocalSingleInstance::endpoint_folder() {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && QDir(runtime).exists()) return QDir(runtime).filePath(name);
-  return QDir(QDir::tempPath()).filePath(name);
+  std::optional<std::filesystem::path> runtime_folder;
+  if (!runtime.isEmpty() && QDir(runtime).exists()) runtime_folder = runtime.toStdString();
+  const std::filesystem::path folder =
+      instance_folder(runtime_folder, QDir::tempPath().toStdString(), getuid());
+  if (!runtime_folder && !make_private_folder(folder)) return std::nullopt;
+  return QString::fromStdString(folder.string());
 }
 
 bool LocalSingleInstance::claim(const SecondLaunch& self,
                                 std::function<void(const SecondLaunch&)> on_second_launch) {
   on_second_launch_ = std::move(on_second_launch);
+  const std::optional<QString> folder = endpoint_folder();
+  // Without a folder of its own the widget runs unguarded, as it does when
+  // it cannot listen.
+  if (!folder) return true;
+  endpoint_ =
+      QDir(*folder).filePath(QStringLiteral(ZWC_APP_ID "-%1-%2").arg(getuid()).arg(display_tag()));
   // Launches that start together take turns: the first to get the lock
   // becomes the instance, the others then find it listening.
-  QLockFile lock(endpoint_name() + QStringLiteral(".lock"));
+  QLockFile lock(endpoint_ + QStringLiteral(".lock"));
   lock.setStaleLockTime(0);
   const bool locked = lock.tryLock(kClaimLockTimeoutMs);
   if (hand_over(self)) return false;
   // Nobody answered: any socket file left is a crashed instance's.
-  if (locked) QLocalServer::removeServer(endpoint_name());
+  if (locked) QLocalServer::removeServer(endpoint_);
   listen();
   return true;
 }
 
 bool LocalSingleInstance::hand_over(const SecondLaunch& self) const {
   QLocalSocket socket;
-  socket.connectToServer(endpoint_name());
+  socket.connectToServer(endpoint_);
   if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
   // Without a runtime folder the endpoint lives in the shared temporary
   // folder; a listener of another user is not this user's widget.
@@ -109,7 +143,7 @@ bool LocalSingleInstance::hand_over(const SecondLaunch& self) const {
 bool LocalSingleInstance::listen() {
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(endpoint_name())) {
+  if (!server_->listen(endpoint_)) {
     // Without the guard the widget still works; later launches then start
     // widgets of their own.
     server_.reset();

@@ -5,6 +5,7 @@
 #include <QLocalServer>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "platform/single_instance.h"
 
@@ -18,15 +19,16 @@ class LocalSingleInstance : public SingleInstance {
   bool claim(const SecondLaunch& self,
              std::function<void(const SecondLaunch&)> on_second_launch) override;
 
-  // $XDG_RUNTIME_DIR/<app id>-<display>, or a per-user name in the temporary
-  // folder when there is no runtime folder.
-  static QString endpoint_name();
+  // $XDG_RUNTIME_DIR, or this user's private folder in the temporary folder
+  // when there is no runtime folder; none when that folder cannot be trusted.
+  static std::optional<QString> endpoint_folder();
 
  private:
   bool hand_over(const SecondLaunch& self) const;
   bool listen();
   void accept_launches();
 
+  QString endpoint_;  // <folder>/<app id>-<uid>-<display>
   std::unique_ptr<QLocalServer> server_;
   std::function<void(const SecondLaunch&)> on_second_launch_;
 };

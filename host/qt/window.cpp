@@ -22,24 +22,19 @@ int to_pixels(double logical) {
 QtWindow::QtWindow(FramelessWindow* window, HostChannel* channel)
     : window_(window), channel_(channel) {}
 
-double QtWindow::scale() const {
-  const QScreen* screen = window_ ? window_->screen() : nullptr;
-  return screen ? screen->devicePixelRatio() : 1.0;
-}
-
 Result<PhysicalPosition> QtWindow::outer_position() {
   if (!window_) return kWindowGone;
-  return to_physical(window_->frameGeometry().topLeft(), scale());
+  return native_frame(*window_).position;
 }
 
 Result<PhysicalSize> QtWindow::outer_size() {
   if (!window_) return kWindowGone;
-  return to_physical(window_->frameGeometry().size(), scale());
+  return native_frame(*window_).size;
 }
 
 Result<std::optional<Monitor>> QtWindow::current_monitor() {
   if (!window_) return kWindowGone;
-  const QScreen* screen = window_->screen();
+  const QScreen* screen = screen_under(*window_);
   if (!screen) return std::optional<Monitor>();
   return std::optional<Monitor>(to_monitor(*screen));
 }
@@ -58,7 +53,7 @@ Result<std::optional<Monitor>> QtWindow::primary_monitor() {
 
 Status QtWindow::set_outer_position(PhysicalPosition position) {
   if (!window_) return kWindowGone;
-  window_->move(to_logical(position, scale()));
+  move_native(*window_, position);
   return {};
 }
 

@@ -32,8 +32,6 @@ class QtWindow : public Window {
   Status emit(const std::string& event, const std::string& payload_json) override;
 
  private:
-  double scale() const;
-
   QPointer<FramelessWindow> window_;
   QPointer<HostChannel> channel_;
 };

@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { BINARY, netWmState, poll, skipReason, sleep, windowInfo } from './harness.mjs';
+import { TEST_BINARY, netWmState, poll, skipReason, sleep, windowInfo } from './harness.mjs';
 import {
   invoke, pageEval, pageReady, pageSettled, pastShowFallback, prefsPath, startHooked, xdotool,
 } from './hooks.mjs';
@@ -138,7 +138,7 @@ test('openAtLogin creates and removes a valid autostart entry', { skip: skipReas
     const text = readFileSync(entry, 'utf8');
     assert.match(text, /^Name=Zephalo World Clock$/m);
     const exec = text.match(/^Exec=(.*)$/m)?.[1] ?? '';
-    assert.ok(exec.includes(BINARY.startsWith('/') ? BINARY : join(process.cwd(), BINARY)) || exec.startsWith('/'),
+    assert.ok(exec.includes(TEST_BINARY.startsWith('/') ? TEST_BINARY : join(process.cwd(), TEST_BINARY)) || exec.startsWith('/'),
       `Exec names the executable by its absolute path: ${exec}`);
     execFileSync('desktop-file-validate', [entry], { timeout: 10000 });
     assert.equal((await invoke(app, 'get_os')).openAtLogin, true);

@@ -14,7 +14,10 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+// The widget as it ships, and the build whose page the tests can drive (hooks.mjs): the same
+// widget with a remote control of its page linked in.
 export const BINARY = process.env.ZWC_BINARY || join(ROOT, 'build', 'zephalo-world-clock');
+export const TEST_BINARY = process.env.ZWC_TEST_BINARY || join(ROOT, 'build', 'zephalo-world-clock-test');
 export const WINDOW_TITLE = 'Zephalo World Clock';
 export const DEBUG_LOG_NAME = 'world-clock-debug.log';
 

@@ -1,6 +1,7 @@
-// Drives the real page of a running widget through the host's test hooks: with ZWC_TEST_HOOKS
-// naming a folder, the host evaluates each line "<id>\t<expression>" appended to <folder>/commands
-// in the page (awaiting a promise) and appends "<id>\t<outcome JSON>" to <folder>/results.
+// Drives the real page of a running widget through the test hooks of its test build
+// (build/zephalo-world-clock-test; the shipped executable has none): with ZWC_TEST_HOOKS naming a
+// folder, that build evaluates each line "<id>\t<expression>" appended to <folder>/commands in the
+// page (awaiting a promise) and appends "<id>\t<outcome JSON>" to <folder>/results.
 //
 //   const app = startHooked();
 //   await pageReady(app);
@@ -12,15 +13,20 @@ import {
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { poll, startApp, xtool } from './harness.mjs';
+import { TEST_BINARY, poll, startApp, xtool } from './harness.mjs';
 
 let nextId = 1;
 
-// Starts the widget with the test hooks on; same options as startApp.
+// Starts the test build with its hooks on; same options as startApp (binary: a copy of the test
+// build elsewhere).
 export function startHooked(options = {}) {
   const hooks = mkdtempSync(join(options.dirs?.base ?? tmpdir(), 'hooks-'));
   writeFileSync(join(hooks, 'commands'), '');
-  const app = startApp({ ...options, env: { ...(options.env || {}), ZWC_TEST_HOOKS: hooks } });
+  const app = startApp({
+    binary: TEST_BINARY,
+    ...options,
+    env: { ...(options.env || {}), ZWC_TEST_HOOKS: hooks },
+  });
   app.hooks = hooks;
   const stop = app.stop;
   app.stop = async (opts) => {

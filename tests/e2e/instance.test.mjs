@@ -4,7 +4,7 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { chmodSync, chownSync, existsSync, lstatSync, mkdirSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { poll, skipReason, startApp, windowInfo } from './harness.mjs';
@@ -71,4 +71,56 @@ test('the endpoint is private to the user', { skip: skipReason, timeout: TIMEOUT
   } finally {
     await app.stop();
   }
+});
+
+// Without XDG_RUNTIME_DIR the endpoint and its lock live in the shared temporary folder, in a
+// folder of the user's own that nobody else may own or enter.
+test("without a runtime folder: a private folder of the user's own; another user's is refused", { skip: skipReason, timeout: TIMEOUT }, async (t) => {
+  const env = { XDG_RUNTIME_DIR: undefined };
+  const uid = process.getuid();
+  const folderIn = (dirs) => join(dirs.tmp, `app.zephalo.WorldClock-${uid}`);
+
+  await t.test('made private, used, and found by a second launch', async () => {
+    const first = startApp({ env });
+    await first.stop({ removeDirs: false });
+    const dirs = first.dirs;
+    // Left open to everyone by someone: closed again before use.
+    rmSync(folderIn(dirs), { recursive: true, force: true });
+    mkdirSync(folderIn(dirs));
+    chmodSync(folderIn(dirs), 0o777);
+    const app = startApp({ env, dirs });
+    try {
+      await app.findWindow({ visible: true });
+      const folder = lstatSync(folderIn(dirs));
+      assert.ok(folder.isDirectory());
+      assert.equal(folder.uid, uid);
+      assert.equal(folder.mode & 0o777, 0o700);
+      assert.ok(readdirSync(folderIn(dirs)).some((f) => f.startsWith('app.zephalo.WorldClock') && !f.endsWith('.lock')),
+        'the endpoint is in the folder');
+      const second = startApp({ env, dirs });
+      assert.equal((await second.waitForExit(10000)).code, 0, second.output());
+      await second.stop({ removeDirs: false });
+    } finally {
+      await app.stop({ removeDirs: true });
+    }
+  });
+
+  await t.test("another user's folder: refused on stderr, the widget runs without it", { skip: uid === 0 ? false : 'needs root to make a folder of another user' }, async () => {
+    const first = startApp({ env });
+    await first.stop({ removeDirs: false });
+    const dirs = first.dirs;
+    rmSync(folderIn(dirs), { recursive: true, force: true });
+    mkdirSync(folderIn(dirs));
+    chmodSync(folderIn(dirs), 0o777);
+    chownSync(folderIn(dirs), 65534, 65534);
+    const app = startApp({ env, dirs });
+    try {
+      await app.findWindow({ visible: true });
+      assert.match(app.output(), new RegExp(`single instance: not using ${folderIn(dirs)}: it belongs to another user`));
+      assert.deepEqual(readdirSync(folderIn(dirs)), [], 'nothing put into it');
+      assert.equal(statSync(folderIn(dirs)).mode & 0o777, 0o777, 'left as it was');
+    } finally {
+      await app.stop({ removeDirs: true });
+    }
+  });
 });

@@ -15,7 +15,7 @@ import net from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { BINARY, poll, skipReason, sleep } from './harness.mjs';
+import { TEST_BINARY, poll, skipReason, sleep } from './harness.mjs';
 import { invoke, pageEval, pageReady, pageSettled, startHooked } from './hooks.mjs';
 import { record } from '../reliability/record.mjs';
 
@@ -284,7 +284,7 @@ test('the launch-at-login entry names the exact executable path, however odd', {
         mkdirSync(where, { recursive: true });
         const exe = join(where, 'zephalo world clock%');
         // A copy, not a link: the widget names the file it runs from.
-        copyFileSync(BINARY, exe);
+        copyFileSync(TEST_BINARY, exe);
         chmodSync(exe, 0o755);
         const app = startHooked({ binary: exe });
         try {

@@ -1,5 +1,6 @@
 // The widget's window as the desktop sees it: created hidden and shown by the start-up fallback,
-// kept out of the taskbar, frameless, not resizable; and the diagnostic log's on/off switch.
+// kept out of the taskbar, frameless, not resizable, with the mark as its icon; and the diagnostic
+// log's on/off switch.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -29,7 +30,7 @@ test('window is created hidden and shown within the fallback delay', { skip: ski
   }
 });
 
-test('window skips the taskbar, is frameless, transparent and of fixed size', { skip: skipReason, timeout: 30000 }, async () => {
+test('window skips the taskbar, is frameless, transparent, of fixed size and carries the mark as its icon', { skip: skipReason, timeout: 30000 }, async () => {
   const app = startApp();
   try {
     const wid = await app.findWindow({ visible: true, timeoutMs: SHOW_FALLBACK_MS + START_MARGIN_MS });
@@ -41,6 +42,9 @@ test('window skips the taskbar, is frameless, transparent and of fixed size', { 
     assert.equal(hints.decorations, 0, 'no title bar or border');
 
     assert.match(xprop(wid, '_NET_WM_NAME'), /"Zephalo World Clock"/);
+    // The mark as its icon, for switchers and docks that do not go by the desktop entry.
+    const icons = [...xprop(wid, '_NET_WM_ICON').matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`);
+    assert.ok(icons.includes('32x32') && icons.includes('16x16'), `_NET_WM_ICON sizes: ${icons.join(', ') || 'none'}`);
     const info = windowInfo(wid);
     assert.equal(info.depth, 32, 'an alpha channel: only what the page paints is visible');
     assert.equal(info.width, 384, 'card 340 px plus the 22 px margin on both sides');

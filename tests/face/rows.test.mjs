@@ -417,7 +417,7 @@ describe('row actions', () => {
       }, DUBAI);
       await p.page.click('#toast button');
       assert.deepEqual((await p.rows()).map((r) => r.name), ['London', 'Tokyo', 'Kolkata', 'Dubai']);
-      assert.equal(await p.toastText(), 'Dubai is already back on the list');
+      assert.equal(await p.toastText(), 'Dubai is already back on the list.');
     } finally {
       await p.close();
     }

@@ -140,6 +140,29 @@ test('with no clocks a result shows the time without a difference; the first cit
   }
 });
 
+test('the first city added to an empty list is home, whatever stale homeId the list carried', T, async () => {
+  const { page, errors, close } = await open([], { extra: { homeId: TYO.id } });
+  try {
+    const home = () => page.evaluate(() => {
+      const s = window.__zwcTest.getSettings();
+      return [s.homeId, document.querySelector('#list .row.home')?.dataset.id ?? null];
+    });
+    await page.click('#empty-add');
+    await page.fill('#q', 'london');
+    await page.press('#q', 'Enter');
+    assert.deepEqual(await home(), [LDN.id, LDN.id]);
+    // The city the stale id named does not take the home base over when it comes.
+    await page.fill('#q', 'tokyo');
+    await page.press('#q', 'Enter');
+    assert.deepEqual(await home(), [LDN.id, LDN.id]);
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('zq-world-clock')));
+    assert.equal(stored.homeId, LDN.id);
+    assert.deepEqual(pageErrors(errors), []);
+  } finally {
+    await close();
+  }
+});
+
 test('arrow keys wrap, Enter adds the highlighted city, Escape closes only the panel', T, async () => {
   const { page, clock, errors, close } = await open([LDN, NYC]);
   try {

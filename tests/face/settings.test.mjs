@@ -220,3 +220,38 @@ test('Escape closes an open panel first, then ends the preview', T, async () => 
     await close();
   }
 });
+
+test('a panel asked for before boot ends is drawn once the settings are loaded', { timeout: 90000 }, async (t) => {
+  // The host takes a while to answer get_os, so the page boots late (the wait runs on the page's
+  // paused clock, so the test decides when the answer comes).
+  const slowHost = { answers: { get_os: { value: { alwaysOnTop: true, openAtLogin: false, platform: 'linux' }, delay: 1500 } } };
+  const cases = [
+    ['the tray asks for settings', (p) => p.emit('ui:open', 'settings'), 'settings'],
+    ['Ctrl+, for settings', (p) => p.page.keyboard.press('Control+,'), 'settings'],
+    ['the tray asks for the add panel', (p) => p.emit('ui:open', 'add'), 'add'],
+  ];
+  for (const [name, ask, panel] of cases) {
+    await t.test(name, async () => {
+      const p = await open({ hostStub: slowHost, waitForBoot: false });
+      try {
+        assert.equal(await p.page.evaluate(() => !!window.__zwcTest.booted), false, 'asked before boot');
+        await ask(p);
+        await p.clock.runFor(2000);
+        await p.page.waitForFunction(() => window.__zwcTest.booted, null, { timeout: 10000 });
+        if (panel === 'settings') {
+          const content = await panelContent(p.page);
+          assert.equal(content.rows.length, 8);
+          assert.deepEqual(content.rows[6], ['Always on top', 'alwaysOnTop switch true true']);
+        } else {
+          const results = await p.page.$$eval('#results .res', (r) => r.length);
+          assert.ok(results > 0, 'the add panel lists cities');
+          assert.equal(await p.page.textContent('#slots'), '2/4');
+        }
+        assert.equal(await p.page.evaluate((n) => document.getElementById('panel-' + n).hidden, panel), false);
+        assert.deepEqual(pageErrors(p.errors), []);
+      } finally {
+        await p.close();
+      }
+    });
+  }
+});

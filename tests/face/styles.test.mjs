@@ -157,6 +157,39 @@ describe('rules that decide what shows', () => {
     });
   });
 
+  test('the rename field keeps its own border and shows no focus ring, from the keyboard too', T, async () => {
+    await withPage({}, {}, async (page) => {
+      // Reached from the keyboard: Tab to the row's rename tool, Enter opens the field.
+      await page.focus('.row:nth-child(2) [data-act="rename"]');
+      await page.keyboard.press('Enter');
+      const field = '.row:nth-child(2) input.rename';
+      await page.waitForSelector(field);
+      const look = await page.$eval(field, (el) => {
+        const cs = getComputedStyle(el);
+        const card = getComputedStyle(document.getElementById('card'));
+        const probe = document.createElement('i');
+        document.getElementById('card').appendChild(probe);
+        const colour = (v) => {
+          probe.style.color = card.getPropertyValue(v);
+          return getComputedStyle(probe).color;
+        };
+        const out = {
+          focused: document.activeElement === el && el.matches(':focus-visible'),
+          outline: cs.outlineStyle,
+          color: cs.color === colour('--ink'),
+          border: cs.borderTopColor === colour('--line-strong'),
+        };
+        probe.remove();
+        return out;
+      });
+      assert.deepEqual(look, { focused: true, outline: 'none', color: true, border: true });
+      // Other controls keep the accent ring.
+      await page.keyboard.press('Escape');
+      await page.focus('#btn-add');
+      assert.equal(await page.$eval('#btn-add', (el) => getComputedStyle(el).outlineStyle), 'solid');
+    });
+  });
+
   test('previewing another time: accent italics and dashed borders; live: neither', T, async () => {
     await withPage({}, {}, async (page) => {
       const look = async () => ({

@@ -1,4 +1,4 @@
-#include "qt/web/test_hooks.h"
+#include "qt/hooks/test_hooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWebEnginePage>
+
+#include "qt/hooks/page_hooks.h"
 
 namespace zwc::qt {
 
@@ -84,6 +86,10 @@ void TestHooks::collect_results() {
       --outstanding_;
     }
   });
+}
+
+void attach_page_hooks(QWebEnginePage* page, QObject* owner) {
+  TestHooks::start_if_requested(page, owner);
 }
 
 }  // namespace zwc::qt

@@ -1,4 +1,5 @@
-// Test-only remote control of the page, off unless ZWC_TEST_HOOKS names a
+// Remote control of the page for the end-to-end tests, built only into their
+// executable (zephalo-world-clock-test) and off unless ZWC_TEST_HOOKS names a
 // folder. End-to-end tests append lines "<id><TAB><script expression>" to
 // <folder>/commands; each expression is evaluated in the page (a promise is
 // awaited) and "<id><TAB><JSON outcome>" is appended to <folder>/results,

@@ -1,0 +1,36 @@
+#include "core/engine_flags.h"
+
+namespace zwc {
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t\n\r\f\v";
+
+// The switch's name: a value after "=" does not make it another switch.
+std::string_view switch_name(std::string_view token) { return token.substr(0, token.find('=')); }
+
+bool has_switch(std::string_view flags, std::string_view wanted) {
+  for (size_t start = flags.find_first_not_of(kBlanks); start != std::string_view::npos;) {
+    const size_t end = flags.find_first_of(kBlanks, start);
+    const std::string_view token = flags.substr(start, end - start);
+    if (switch_name(token) == wanted) return true;
+    if (end == std::string_view::npos) break;
+    start = flags.find_first_not_of(kBlanks, end);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string engine_flags(std::string_view user_flags) {
+  std::string flags(user_flags);
+  if (has_switch(user_flags, kDisableGpu)) return flags;
+  if (flags.find_first_not_of(kBlanks) != std::string::npos)
+    flags += ' ';
+  else
+    flags.clear();
+  flags += kDisableGpu;
+  return flags;
+}
+
+}  // namespace zwc
