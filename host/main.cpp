@@ -148,8 +148,7 @@ int main(int argc, char** argv) {
     zwc::on_second_instance(*core, launch);
     zwc::qt::finish_startup(main_handle, launch.startup_id);
   };
-  const bool first =
-      single_instance.claim(this_launch(argc, argv, startup_id), on_launch);
+  const bool first = single_instance.claim(this_launch(argc, argv, startup_id), on_launch);
   if (!first) return 0;
 
   zwc::qt::QtEnvironment environment;
