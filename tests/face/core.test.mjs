@@ -104,7 +104,7 @@ test('the skeleton: head, elements, labels and script order', T, async () => {
       track: ['band', 'ticks', 'dots'],
       scrubEnds: ['sun', 'track', 'moon'],
       cta: ['Free meeting planner', 'zephalo.app'],
-      last: 'toast',
+      last: 'announcer',
       icons: ['16', '16', '16'],
     });
   } finally {

@@ -75,9 +75,10 @@ test('the pill: "Your holiday" at home, "Holiday" elsewhere, the name as tooltip
   });
   try {
     assert.deepEqual(await pills(h.page), [
-      ['pill holiday', 'Your holiday', 'Christmas Day', true],
-      ['pill holiday', 'Holiday', 'Christmas Day', true],
-      ['pill sleep', 'Asleep', null, true],
+      // London's Monday is Boxing Day's substitute: back on Tuesday.
+      ['pill holiday', 'Your holiday', 'Christmas Day\nBack at 9:00 AM Tue · in 3d 18h', true],
+      ['pill holiday', 'Holiday', 'Christmas Day\nBack at 9:00 AM Mon · in 2d 17h', true],
+      ['pill sleep', 'Asleep', 'Back at 9:00 AM Mon · in 2d 9h', true],
     ]);
     const look = await h.page.evaluate(() => {
       const t = window.__zwcTest;
