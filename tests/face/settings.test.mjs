@@ -240,8 +240,8 @@ test('a panel asked for before boot ends is drawn once the settings are loaded',
         await p.page.waitForFunction(() => window.__zwcTest.booted, null, { timeout: 10000 });
         if (panel === 'settings') {
           const content = await panelContent(p.page);
-          assert.equal(content.rows.length, 8);
-          assert.deepEqual(content.rows[6], ['Always on top', 'alwaysOnTop switch true true']);
+          assert.equal(content.rows.length, 9);
+          assert.deepEqual(content.rows[7], ['Always on top', 'alwaysOnTop switch true true']);
         } else {
           const results = await p.page.$$eval('#results .res', (r) => r.length);
           assert.ok(results > 0, 'the add panel lists cities');
