@@ -3,31 +3,15 @@
 // their time zones. Fixed clock, zone and locale in every test.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, closeBrowser, baseUrl, city, pageErrors, settingsRecord } from './harness.mjs';
+import { closeBrowser, baseUrl, city, pageErrors } from './harness.mjs';
+import { LDN, NYC, TYO, WED, openTeam as open } from './team-fixtures.mjs';
 
 after(closeBrowser);
 
 const T = { timeout: 120000 };
 
-const LDN = city('London', 'United Kingdom', 'Europe/London', 'LDN');
-const NYC = city('New York', 'United States', 'America/New_York', 'NYC');
-const TYO = city('Tokyo', 'Japan', 'Asia/Tokyo', 'TYO');
 const BLR = city('Bengaluru', 'India', 'Asia/Kolkata', 'BLR');
 const DXB = city('Dubai', 'United Arab Emirates', 'Asia/Dubai', 'DXB');
-
-// Wednesday 4 March 2026, 14:05 UTC: London on GMT, New York still on EST
-// (its clocks go forward on Sunday 8 March, London's on 29 March).
-const WED = '2026-03-04T14:05:00Z';
-
-function open(cities, { now = WED, extra, ...opts } = {}) {
-  return openPage({
-    now,
-    paused: true,
-    testHooks: true,
-    storage: { 'zq-world-clock': settingsRecord(cities, extra) },
-    ...opts,
-  });
-}
 
 const shiftOf = (page) => page.evaluate(() => window.__zwcTest.getShift());
 const setShift = (page, v) => page.evaluate((m) => window.__zwcTest.setShift(m), v);

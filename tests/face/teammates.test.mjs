@@ -3,31 +3,15 @@
 // Fixed clock, zone and locale in every test.
 import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, closeBrowser, city, pageErrors, settingsRecord } from './harness.mjs';
+import { closeBrowser, city, pageErrors } from './harness.mjs';
+import { LDN, NYC, TYO, WED, openTeam as open, SETTINGS_KEY as KEY } from './team-fixtures.mjs';
 
 after(closeBrowser);
 
 const T = { timeout: 120000 };
-const KEY = 'zq-world-clock';
 
-const LDN = city('London', 'United Kingdom', 'Europe/London', 'LDN');
-const NYC = city('New York', 'United States', 'America/New_York', 'NYC');
-const TYO = city('Tokyo', 'Japan', 'Asia/Tokyo', 'TYO');
 const LHI = city('Lord Howe Island', 'Australia', 'Australia/Lord_Howe', 'LHI');
 const RUH = city('Riyadh', 'Saudi Arabia', 'Asia/Riyadh', 'RUH');
-
-// Wednesday 4 March 2026, 14:05 UTC.
-const WED = '2026-03-04T14:05:00Z';
-
-function open(cities, { now = WED, extra, ...opts } = {}) {
-  return openPage({
-    now,
-    paused: true,
-    testHooks: true,
-    storage: { [KEY]: settingsRecord(cities, extra) },
-    ...opts,
-  });
-}
 
 // What a row offers beyond its time: pill text and tooltip, the label read
 // out, and the clock-change badge.
