@@ -6,27 +6,10 @@
 //   node bench/face-core.mjs [boots=15]
 import { openPage, closeBrowser } from '../tests/face/harness.mjs';
 import { median } from './lib/stats.mjs';
+import { markFirstRows } from './lib/first-rows.mjs';
 
 const BOOTS = Number(process.argv[2]) || 15;
 const ms = (x) => `${x.toFixed(3)} ms`;
-
-// Marks the moment the first row (or, before rows exist, the boot's save)
-// appears, in the page's own time since navigation start.
-function markFirstRows() {
-  window.__firstRows = null;
-  const realSet = Storage.prototype.setItem;
-  Storage.prototype.setItem = function (key, value) {
-    if (key === 'zq-world-clock' && window.__savedAt == null) window.__savedAt = performance.now();
-    return realSet.call(this, key, value);
-  };
-  new MutationObserver((records, obs) => {
-    const list = document.getElementById('list');
-    if (list && list.firstElementChild) {
-      window.__firstRows = performance.now();
-      obs.disconnect();
-    }
-  }).observe(document, { childList: true, subtree: true });
-}
 
 async function snapshotCost() {
   const h = await openPage({ now: null, testHooks: true, timezoneId: 'Europe/London', locale: 'en-GB' });

@@ -10,6 +10,7 @@ import zlib from 'node:zlib';
 import { openPage, closeBrowser } from '../tests/face/harness.mjs';
 import { holidayScript } from '../tests/face/holiday-script.mjs';
 import { median } from './lib/stats.mjs';
+import { markFirstRows } from './lib/first-rows.mjs';
 
 const BOOTS = Number(process.argv[2]) || 21;
 const ms = (x) => `${x.toFixed(2)} ms`;
@@ -24,17 +25,6 @@ function packedSize(bytes) {
       [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length,
     },
   }).length;
-}
-
-function markFirstRows() {
-  window.__firstRows = null;
-  new MutationObserver((records, obs) => {
-    const list = document.getElementById('list');
-    if (list && list.firstElementChild) {
-      window.__firstRows = performance.now();
-      obs.disconnect();
-    }
-  }).observe(document, { childList: true, subtree: true });
 }
 
 async function bootOnce(withTable) {
