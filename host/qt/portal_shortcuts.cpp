@@ -76,6 +76,9 @@ QString session_handle(const QVariantMap& results) {
 
 PortalShortcuts::PortalShortcuts(QDBusConnection bus) : bus_(std::move(bus)) {
   qDBusRegisterMetaType<PortalShortcut>();
+  // QtDBus matches a slot's parameters by type name; a type nobody named yet
+  // is unknown to it, and connecting Activated would fail without a word.
+  qRegisterMetaType<QDBusObjectPath>();
   qDBusRegisterMetaType<QList<PortalShortcut>>();
   auto* watcher =
       new QDBusServiceWatcher(kPortal, bus_, QDBusServiceWatcher::WatchForUnregistration, this);
@@ -104,10 +107,12 @@ Status PortalShortcuts::register_shortcut(const Shortcut& shortcut) {
   const QDBusReply<QString> owner = bus_.interface()->serviceOwner(kPortal);
   if (!owner.isValid() || owner.value().isEmpty()) return Error{"no shortcuts portal"};
   owner_ = owner.value();
-  bus_.connect(owner_, kPath, kShortcuts, QStringLiteral("Activated"), this,
-               SLOT(on_activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-  bus_.connect(owner_, kPath, kShortcuts, QStringLiteral("Deactivated"), this,
-               SLOT(on_deactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+  const bool listening =
+      bus_.connect(owner_, kPath, kShortcuts, QStringLiteral("Activated"), this,
+                   SLOT(on_activated(QDBusObjectPath, QString, qulonglong, QVariantMap))) &&
+      bus_.connect(owner_, kPath, kShortcuts, QStringLiteral("Deactivated"), this,
+                   SLOT(on_deactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+  if (!listening) return Error{"cannot listen to the shortcuts portal"};
   const QString token = QStringLiteral("zwc_create_%1").arg(++tokens_);
   const QVariantMap options{
       {QStringLiteral("handle_token"), token},

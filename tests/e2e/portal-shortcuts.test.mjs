@@ -51,9 +51,7 @@ test('binds "toggle" through the portal with the request/response protocol', { s
   });
 });
 
-// Known gap: the widget does not yet act on the portal's Activated signal in this setup (the
-// signal reaches its bus connection but not its handler), so this part is marked todo.
-test('each Activated for "toggle" toggles the widget once', { skip: skipReason || busMissing, todo: 'Activated is not delivered to the handler yet', timeout: TIMEOUT }, async () => {
+test('each Activated for "toggle" toggles the widget once', { skip: skipReason || busMissing, timeout: TIMEOUT }, async () => {
   await withPortal([], async (app, portal) => {
     const wid = await app.findWindow({ visible: true });
     await portal.waitFor((e) => e.method === 'BindShortcuts', { what: 'BindShortcuts' });
