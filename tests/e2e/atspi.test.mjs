@@ -10,7 +10,7 @@ import { join } from 'node:path';
 
 import { ROOT, poll, skipReason, sleep, xtool } from './harness.mjs';
 import { pageEval, pageReady, startHooked } from './hooks.mjs';
-import { startSessionBus } from './session-bus.mjs';
+import { startBus } from './bus.mjs';
 
 const LAUNCHER = '/usr/libexec/at-spi-bus-launcher';
 const TREE = join(ROOT, 'tests', 'e2e', 'atspi_tree.py');
@@ -30,7 +30,7 @@ function tree(env, pid) {
 }
 
 test('slider, header buttons and rows in the AT-SPI tree', { skip: skipReason || missing, timeout: 240000 }, async (ctx) => {
-  const bus = await startSessionBus();
+  const bus = await startBus();
   const launcher = spawn(LAUNCHER, ['--launch-immediately'], {
     env: { ...process.env, ...bus.env }, stdio: 'ignore', detached: true,
   });

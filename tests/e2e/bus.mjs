@@ -38,14 +38,15 @@ function lines(stream, onRecord) {
   });
 }
 
-async function stopChild(child, graceMs = 3000) {
+// Ends a child: TERM, then KILL when it outstays the grace.
+export async function stopChild(child, graceMs = 3000) {
   if (child.exitCode !== null || child.signalCode !== null) return;
   const gone = new Promise((r) => child.once('exit', r));
   child.kill('SIGTERM');
   if (!(await Promise.race([gone.then(() => true), sleep(graceMs)]))) child.kill('SIGKILL');
 }
 
-// Starts dbus-daemon on a socket in a fresh folder; resolves with { address, stop }.
+// Starts dbus-daemon on a socket in a fresh folder; resolves with { address, env, stop }.
 export async function startBus() {
   const dir = mkdtempSync(join(tmpdir(), 'zwc-bus-'));
   const config = join(dir, 'bus.conf');
@@ -72,6 +73,7 @@ export async function startBus() {
   if (!address.trim()) throw new Error('dbus-daemon did not start');
   return {
     address: address.trim(),
+    env: { DBUS_SESSION_BUS_ADDRESS: address.trim() },
     async stop() {
       await stopChild(child);
       rmSync(dir, { recursive: true, force: true });

@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 
 import { poll, skipReason } from './harness.mjs';
 import { pageEval, pageReady, startHooked } from './hooks.mjs';
-import { portalReads, portalSet, startFakePortal, startSessionBus } from './session-bus.mjs';
+import { startBus } from './bus.mjs';
+import { portalReads, portalSet, startFakePortal } from './settings-portal.mjs';
 
 const APPEARANCE = 'org.freedesktop.appearance';
 const GNOME = 'org.gnome.desktop.interface';
@@ -39,7 +40,7 @@ const chooseAuto = (app) =>
   })()`);
 
 test('the portal\'s settings reach the page at start and when they change', { skip: skipReason, timeout: 120000 }, async (t) => {
-  const bus = await startSessionBus();
+  const bus = await startBus();
   const portal = await startFakePortal(bus, {
     [APPEARANCE]: { 'color-scheme': 2, contrast: 1 },
     [GNOME]: { 'enable-animations': false },
@@ -73,7 +74,7 @@ test('the portal\'s settings reach the page at start and when they change', { sk
 });
 
 test('without a portal the page keeps to the engine\'s own queries', { skip: skipReason, timeout: 90000 }, async () => {
-  const bus = await startSessionBus();
+  const bus = await startBus();
   const app = startHooked({ env: bus.env });
   try {
     await pageReady(app);

@@ -1,7 +1,7 @@
-// A private D-Bus session bus for end-to-end tests, and the fake Settings portal on it. Never the
-// machine's own buses: each test starts its own daemon and ends it.
+// The fake Settings portal on a private session bus (startBus in bus.mjs), and the calls that
+// change its values or count its reads.
 //
-//   const bus = await startSessionBus();
+//   const bus = await startBus();
 //   const portal = await startFakePortal(bus, { 'org.freedesktop.appearance': { contrast: 1 } });
 //   portalSet(bus, 'org.freedesktop.appearance', 'contrast', 0);
 //   await portal.stop(); await bus.stop();
@@ -9,9 +9,10 @@
 import { spawn, execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 
-import { ROOT, sleep } from './harness.mjs';
+import { stopChild } from './bus.mjs';
+import { ROOT } from './harness.mjs';
 
-const FAKE_PORTAL = join(ROOT, 'tests', 'e2e', 'fake_portal.py');
+const FAKE_PORTAL = join(ROOT, 'tests', 'e2e', 'fakes', 'settings_portal.py');
 
 // Resolves with the first line the child prints, or rejects when it ends or takes too long.
 function firstLine(child, what, timeoutMs = 10000) {
@@ -31,27 +32,6 @@ function firstLine(child, what, timeoutMs = 10000) {
       reject(new Error(`${what} ended with ${code}`));
     });
   });
-}
-
-async function stopChild(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
-  const gone = new Promise((r) => child.once('exit', r));
-  child.kill('SIGTERM');
-  await Promise.race([gone, sleep(3000)]);
-  if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
-}
-
-// Starts a session bus daemon of its own; { address, env, stop() }.
-export async function startSessionBus() {
-  const child = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', '--print-address=1'], {
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
-  const address = await firstLine(child, 'the session bus');
-  return {
-    address,
-    env: { DBUS_SESSION_BUS_ADDRESS: address },
-    stop: () => stopChild(child),
-  };
 }
 
 // Starts the fake portal serving `table` ({ namespace: { key: value } }) on the bus.
