@@ -30,6 +30,9 @@ ZWC_DEBIAN_PACKAGES=(
   # accessibility tree as a screen reader sees it
   dbus-daemon python3-dbus python3-gi at-spi2-core python3-pyatspi
 )
+# Installed without their recommendations (metacity's pull in a whole desktop): a window manager
+# that prevents focus stealing, and a GTK window to work in, for the focus tests.
+ZWC_LEAN_PACKAGES=(metacity gir1.2-gtk-3.0)
 # Only the benchmarks need these: the native world clock measured side by side with the widget.
 ZWC_BENCH_PACKAGES=(gnome-clocks dbus)
 
@@ -57,14 +60,21 @@ zwc_missing_packages() {
 # Installs what is missing of the main list and of any extra lists named as arguments.
 zwc_install_debian_packages() {
   local missing
+  local lean
   mapfile -t missing < <(zwc_missing_packages "${ZWC_DEBIAN_PACKAGES[@]}" "$@")
-  if [ "${#missing[@]}" -eq 0 ]; then
+  mapfile -t lean < <(zwc_missing_packages "${ZWC_LEAN_PACKAGES[@]}")
+  if [ "${#missing[@]}" -eq 0 ] && [ "${#lean[@]}" -eq 0 ]; then
     zwc_say "Debian packages: all present"
     return 0
   fi
-  zwc_say "Installing Debian packages: ${missing[*]}"
+  zwc_say "Installing Debian packages: ${missing[*]} ${lean[*]}"
   zwc_as_root env DEBIAN_FRONTEND=noninteractive apt-get update
-  zwc_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+  if [ "${#missing[@]}" -gt 0 ]; then
+    zwc_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+  fi
+  if [ "${#lean[@]}" -gt 0 ]; then
+    zwc_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${lean[@]}"
+  fi
 }
 
 # npm packages (fonts, the browser driver) from the committed lock, when missing or stale.
