@@ -1,8 +1,9 @@
 // The tray over D-Bus, as KDE Plasma and GNOME's AppIndicator extension show it: with a
 // StatusNotifierWatcher on the session bus (faked on a private bus) the widget registers a
 // StatusNotifierItem titled "Zephalo World Clock", whose menu (dbusmenu) holds the tray menu in
-// order, whose Activate toggles the widget, whose tooltip lists the clocks, and whose menu
-// entries act. The site entry starts xdg-open with the environment the widget was given.
+// order, whose Activate toggles the widget, whose tooltip lists the clocks as its text under the
+// title, and whose menu entries act. A panel restart gets the item registered again. The site entry
+// starts xdg-open with the environment the widget was given.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -54,8 +55,13 @@ test('tray icon over D-Bus: item, menu, activation, tooltip and entries', { skip
     await pageReady(app);
     await pastShowFallback(app);
 
-    await t.test('title and menu', async () => {
+    await t.test('title, icon and menu', async () => {
+      assert.match(registered.service, /^org\.kde\.StatusNotifierItem-\d+-\d+$/);
       assert.equal(await prop('Title'), 'Zephalo World Clock');
+      // Pixmaps come back as [width, height, byte count]: ARGB32, four bytes a pixel.
+      const pixmaps = await prop('IconPixmap');
+      assert.ok(pixmaps.some(([w]) => w === 32), 'the icon at the tray image\'s own size');
+      for (const [w, h, bytes] of pixmaps) assert.equal(bytes, w * h * 4);
       const layout = await call(MENU, 'GetLayout', 'iias', [0, -1, []]);
       assert.deepEqual(entries(layout).map((e) => e.label), [
         'Show / hide widget', 'Add a city…', 'Settings…', '---', 'Reset position', '---',
@@ -63,19 +69,41 @@ test('tray icon over D-Bus: item, menu, activation, tooltip and entries', { skip
       ]);
     });
 
-    await t.test('the tooltip lists the clocks under the title', async () => {
-      const rows = await pageEval(app, "Array.from(document.querySelectorAll('.row')).map((r) => r.querySelector('.nm').textContent + ' ' + r.querySelector('.t').textContent + (r.querySelector('.ap').textContent ? ' ' + r.querySelector('.ap').textContent : ''))");
-      assert.ok(rows.length > 0, 'the fresh widget shows clocks');
-      const tooltip = await poll(async () => {
-        const [, , title] = await prop('ToolTip');
-        return title.includes('\n') ? title : null;
-      }, { timeoutMs: 10000, what: 'the summary in the tooltip' });
-      const [first, ...lines] = tooltip.split('\n');
-      assert.equal(first, 'Zephalo World Clock');
-      // Read together, the minute may have turned in between.
-      assert.equal(lines.length, rows.length);
-      lines.forEach((line, i) => assert.equal(line.replace(/ \d+:\d\d.*$/, ''), rows[i].replace(/ \d+:\d\d.*$/, '')));
+    // The clocks as the rows show them, e.g. "London 2:05 PM".
+    const rowTexts = () => pageEval(app, "Array.from(document.querySelectorAll('.row')).map((r) => r.querySelector('.nm').textContent + ' ' + r.querySelector('.t').textContent + (r.querySelector('.ap').textContent ? ' ' + r.querySelector('.ap').textContent : ''))");
+    // The ToolTip (icon name, pixmaps, title, text) once its text has the given number of lines.
+    const tooltipWith = (count) => poll(async () => {
+      const [, , title, text] = await prop('ToolTip');
+      return text && text.split('\n').length === count ? { title, lines: text.split('\n') } : null;
+    }, { timeoutMs: 10000, what: `${count} clocks in the tooltip` });
+    const checkLines = (lines, rows) => {
+      // Read apart, the minute may have turned in between.
+      const city = (line) => line.replace(/ \d+:\d\d.*$/, '');
+      assert.deepEqual(lines.map(city), rows.map(city));
       for (const line of lines) assert.match(line, / \d{1,2}:\d\d( AM| PM)?$/);
+    };
+
+    await t.test('the tooltip lists the clocks as its text under the title', async () => {
+      const rows = await rowTexts();
+      assert.ok(rows.length > 1, 'the fresh widget shows clocks');
+      const { title, lines } = await tooltipWith(rows.length);
+      assert.equal(title, 'Zephalo World Clock');
+      checkLines(lines, rows);
+
+      // A removed clock leaves the tooltip, and the panel hears of it.
+      const told = () => fake.events.filter((e) => e.event === 'item-signal' && e.member === 'NewToolTip' && e.sender === dest).length;
+      const before = told();
+      await pageEval(app, "document.querySelector('.row:last-child [data-act=\"remove\"]').click()");
+      const after = await tooltipWith(rows.length - 1);
+      assert.equal(after.title, 'Zephalo World Clock');
+      checkLines(after.lines, rows.slice(0, -1));
+      await poll(() => told() > before, { timeoutMs: 5000, what: 'NewToolTip' });
+    });
+
+    await t.test('a panel restart gets the item registered again', async () => {
+      const count = () => fake.events.filter((e) => e.event === 'item-registered' && e.service === registered.service).length;
+      await fake.request({ op: 'restart-watcher' });
+      await poll(() => count() === 2, { timeoutMs: 10000, what: 'the second registration' });
     });
 
     await t.test('Activate toggles the widget', async () => {
