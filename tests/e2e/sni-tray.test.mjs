@@ -16,6 +16,9 @@ import { freshDirs } from './harness.mjs';
 
 const ITEM = 'org.kde.StatusNotifierItem';
 const MENU = 'com.canonical.dbusmenu';
+const PROPS = 'org.freedesktop.DBus.Properties';
+const ITEM_MEMBERS = ['Activate', 'SecondaryActivate', 'ContextMenu', 'Scroll', 'NewTitle', 'NewIcon', 'NewToolTip', 'NewStatus'];
+const MENU_MEMBERS = ['GetLayout', 'GetGroupProperties', 'GetProperty', 'Event', 'EventGroup', 'AboutToShow', 'AboutToShowGroup', 'LayoutUpdated', 'ItemsPropertiesUpdated'];
 
 const mapState = (wid) => windowInfo(wid)?.mapState;
 const waitForState = (wid, state) =>
@@ -62,6 +65,18 @@ test('tray icon over D-Bus: item, menu, activation, tooltip and entries', { skip
       const pixmaps = await prop('IconPixmap');
       assert.ok(pixmaps.some(([w]) => w === 32), 'the icon at the tray image\'s own size');
       for (const [w, h, bytes] of pixmaps) assert.equal(bytes, w * h * 4);
+      const getAll = (path, iface) => fake.request({ op: 'call', dest, path, iface: PROPS, method: 'GetAll', signature: 's', args: [iface] });
+      const item = await getAll('/StatusNotifierItem', ITEM);
+      assert.deepEqual(
+        Object.fromEntries(['Category', 'Status', 'WindowId', 'IconName', 'OverlayIconPixmap', 'AttentionIconPixmap', 'ItemIsMenu', 'Menu'].map((k) => [k, item[k]])),
+        { Category: 'ApplicationStatus', Status: 'Active', WindowId: 0, IconName: '', OverlayIconPixmap: [], AttentionIconPixmap: [], ItemIsMenu: false, Menu: menuPath });
+      assert.deepEqual(await getAll(menuPath, MENU), { Version: 3, TextDirection: 'ltr', Status: 'normal', IconThemePath: [] });
+      // QtDBus leaves out, without a word, a member whose types it cannot name.
+      for (const [path, members] of [['/StatusNotifierItem', ITEM_MEMBERS], [menuPath, MENU_MEMBERS]]) {
+        const xml = await fake.request({ op: 'call', dest, path, iface: 'org.freedesktop.DBus.Introspectable', method: 'Introspect', signature: '', args: [] });
+        const named = [...xml.matchAll(/<(?:method|signal) name="(\w+)"/g)].map((m) => m[1]);
+        assert.deepEqual(members.filter((m) => !named.includes(m)), [], `members missing at ${path}`);
+      }
       const layout = await call(MENU, 'GetLayout', 'iias', [0, -1, []]);
       assert.deepEqual(entries(layout).map((e) => e.label), [
         'Show / hide widget', 'Add a city…', 'Settings…', '---', 'Reset position', '---',

@@ -32,21 +32,24 @@ class DbusMenu : public QObject, protected QDBusContext {
   QString status() const { return QStringLiteral("normal"); }
   QStringList icon_theme_path() const { return {}; }
 
+  // QtDBus finds a parameter's type by the name written here and leaves out
+  // a member whose type it does not know: lists are spelled out, their
+  // aliases are unknown to it.
  public Q_SLOTS:
   uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
                  zwc::qt::DbusMenuLayoutItem& layout);
-  zwc::qt::DbusMenuItemPropertiesList GetGroupProperties(const QList<int>& ids,
-                                                         const QStringList& propertyNames);
+  QList<zwc::qt::DbusMenuItemProperties> GetGroupProperties(const QList<int>& ids,
+                                                            const QStringList& propertyNames);
   QDBusVariant GetProperty(int id, const QString& name);
   void Event(int id, const QString& eventId, const QDBusVariant& data, uint timestamp);
-  QList<int> EventGroup(const zwc::qt::DbusMenuEventList& events);
+  QList<int> EventGroup(const QList<zwc::qt::DbusMenuEvent>& events);
   bool AboutToShow(int id);
   QList<int> AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors);
 
  Q_SIGNALS:
   void LayoutUpdated(uint revision, int parent);
-  void ItemsPropertiesUpdated(const zwc::qt::DbusMenuItemPropertiesList& updatedProps,
-                              const zwc::qt::DbusMenuItemPropertyNamesList& removedProps);
+  void ItemsPropertiesUpdated(const QList<zwc::qt::DbusMenuItemProperties>& updatedProps,
+                              const QList<zwc::qt::DbusMenuItemPropertyNames>& removedProps);
 
  private:
   bool known(int id) const;
