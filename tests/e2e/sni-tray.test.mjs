@@ -8,9 +8,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { poll, skipReason, windowInfo } from './harness.mjs';
+import { poll, skipReason, windowInfo, xtool } from './harness.mjs';
 import { busMissing, startBus, startFake } from './bus.mjs';
-import { pageEval, pageReady, pastShowFallback, startHooked } from './hooks.mjs';
+import { pageEval, pageReady, pastShowFallback, startHooked, xdotool } from './hooks.mjs';
 import { recordingCommand } from './recorder.mjs';
 import { freshDirs } from './harness.mjs';
 
@@ -23,6 +23,10 @@ const MENU_MEMBERS = ['GetLayout', 'GetGroupProperties', 'GetProperty', 'Event',
 const mapState = (wid) => windowInfo(wid)?.mapState;
 const waitForState = (wid, state) =>
   poll(() => mapState(wid) === state, { timeoutMs: 5000, what: `window ${state}` });
+// Mapped windows of the app's process other than the main window.
+const popups = (app, wid) =>
+  (xtool('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(app.pid), '--name', '.*']) || '')
+    .split('\n').filter((id) => id && id !== String(wid));
 
 // The menu's top-level entries as labels, separators as "---", with their ids.
 function entries(layout) {
@@ -126,6 +130,16 @@ test('tray icon over D-Bus: item, menu, activation, tooltip and entries', { skip
       await waitForState(wid, 'IsUnMapped');
       await call(ITEM, 'Activate', 'ii', [0, 0]);
       await waitForState(wid, 'IsViewable');
+    });
+
+    await t.test('ContextMenu opens the tray menu at the point and toggles nothing', async () => {
+      await call(ITEM, 'ContextMenu', 'ii', [200, 150]);
+      const [menu] = await poll(() => popups(app, wid).length ? popups(app, wid) : null, { timeoutMs: 5000, what: 'the menu' });
+      const info = windowInfo(menu);
+      assert.deepEqual([info.x, info.y], [200, 150]);
+      assert.equal(mapState(wid), 'IsViewable');
+      xdotool('key', 'Escape');
+      await poll(() => popups(app, wid).length === 0, { timeoutMs: 5000, what: 'the menu to close' });
     });
 
     const layout = entries(await call(MENU, 'GetLayout', 'iias', [0, -1, []]));
