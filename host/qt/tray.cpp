@@ -55,18 +55,7 @@ Status QtTray::create_icon(const TrayIconOptions& options) {
   if (!menu_) return Error{"the tray menu does not exist"};
   if (icon_.isNull()) return Error{"the tray icon image does not exist"};
   options_ = options;
-  if (SniTray::watcher_present()) {
-    sni_ = std::make_unique<SniTray>();
-    auto on_menu = [this](const std::string& id) {
-      if (options_.on_menu) options_.on_menu(id);
-    };
-    if (sni_->start(entries_, image_, sni_actions(), on_menu)) {
-      sni_->set_tooltip(options.tooltip);
-      return {};
-    }
-    // The bus refused the item; Qt's own icon still has a chance.
-    sni_.reset();
-  }
+  if (SniTray::watcher_present() && start_item()) return {};
   tray_ = std::make_unique<QSystemTrayIcon>(icon_);
   tray_->setToolTip(QString::fromStdString(options.tooltip));
   tray_->setContextMenu(menu_.get());
@@ -88,6 +77,20 @@ Status QtTray::set_tooltip(const std::string& text) {
 // With an item registered, the watcher that was there at start shows it or
 // will when a panel returns.
 bool QtTray::available() const { return sni_ || QSystemTrayIcon::isSystemTrayAvailable(); }
+
+bool QtTray::start_item() {
+  sni_ = std::make_unique<SniTray>();
+  auto on_menu = [this](const std::string& id) {
+    if (options_.on_menu) options_.on_menu(id);
+  };
+  if (sni_->start(entries_, image_, sni_actions(), on_menu)) {
+    sni_->set_tooltip(options_.tooltip);
+    return true;
+  }
+  // The bus refused the item; Qt's own icon still has a chance.
+  sni_.reset();
+  return false;
+}
 
 void QtTray::report(const TrayEvent& event) {
   if (options_.on_pointer) options_.on_pointer(event);

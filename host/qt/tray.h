@@ -28,6 +28,8 @@ class QtTray : public Tray {
 
  private:
   void on_activated(QSystemTrayIcon::ActivationReason reason);
+  // Exports our StatusNotifierItem; false when the bus refuses it.
+  bool start_item();
   // The panel's calls as the pointer events QSystemTrayIcon reports.
   SniActions sni_actions();
   void report(const TrayEvent& event);
