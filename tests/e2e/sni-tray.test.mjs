@@ -51,7 +51,7 @@ test('tray icon over D-Bus: item, menu, activation, tooltip and entries', { skip
   });
   try {
     const registered = await fake.waitFor((e) => e.event === 'item-registered', { timeoutMs: 30000, what: 'the item to register' });
-    // Qt registers under its own well-known name on the same connection.
+    // The item registers its own well-known name, on the connection that calls the watcher.
     const dest = registered.service.startsWith(':') ? registered.service : registered.sender;
     const call = (iface, method, signature, args) =>
       fake.request({ op: 'call', dest, path: iface === MENU ? menuPath : '/StatusNotifierItem', iface, method, signature, args });
@@ -63,7 +63,9 @@ test('tray icon over D-Bus: item, menu, activation, tooltip and entries', { skip
     await pastShowFallback(app);
 
     await t.test('title, icon and menu', async () => {
+      // Panels reach the item by the name it registered.
       assert.match(registered.service, /^org\.kde\.StatusNotifierItem-\d+-\d+$/);
+      assert.equal(await fake.request({ op: 'get', dest: registered.service, path: '/StatusNotifierItem', iface: ITEM, prop: 'Id' }), 'app.zephalo.WorldClock');
       assert.equal(await prop('Title'), 'Zephalo World Clock');
       // Pixmaps come back as [width, height, byte count]: ARGB32, four bytes a pixel.
       const pixmaps = await prop('IconPixmap');
