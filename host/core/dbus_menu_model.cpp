@@ -51,4 +51,11 @@ const DbusMenuItem* find_dbus_menu_item(const std::vector<DbusMenuItem>& items, 
   return it == items.end() ? nullptr : &*it;
 }
 
+std::optional<DbusMenuProperties> dbus_menu_properties(const std::vector<DbusMenuItem>& items,
+                                                       int32_t id) {
+  if (id == kDbusMenuRootId) return dbus_menu_root_properties();
+  if (const DbusMenuItem* item = find_dbus_menu_item(items, id)) return item->properties;
+  return std::nullopt;
+}
+
 }  // namespace zwc

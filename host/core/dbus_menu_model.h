@@ -42,4 +42,8 @@ DbusMenuProperties select_dbus_menu_properties(const DbusMenuProperties& propert
 // The item with that id among the items, or nothing.
 const DbusMenuItem* find_dbus_menu_item(const std::vector<DbusMenuItem>& items, int32_t id);
 
+// The properties of the root or of the item with that id; nothing for an unknown id.
+std::optional<DbusMenuProperties> dbus_menu_properties(const std::vector<DbusMenuItem>& items,
+                                                       int32_t id);
+
 }  // namespace zwc

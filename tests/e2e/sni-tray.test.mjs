@@ -88,6 +88,9 @@ test('tray icon over D-Bus: item, menu, activation, tooltip and entries', { skip
         'Show / hide widget', 'Add a city…', 'Settings…', '---', 'Reset position', '---',
         'Free meeting planner — zephalo.app', 'Quit Zephalo World Clock',
       ]);
+      assert.deepEqual(await call(MENU, 'GetGroupProperties', 'aias', [[1, 4], ['label', 'type']]),
+        [[1, { label: 'Show / hide widget' }], [4, { type: 'separator' }]]);
+      await assert.rejects(call(MENU, 'Event', 'isvu', [99, 'clicked', '', 0]), /UnknownId/);
     });
 
     // The clocks as the rows show them, e.g. "London 2:05 PM".

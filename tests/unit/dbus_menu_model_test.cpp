@@ -39,6 +39,9 @@ TEST(DbusMenuModel, NumbersTheEntriesInOrderAfterTheRoot) {
   EXPECT_EQ(find_dbus_menu_item(items, 3), &items[2]);
   EXPECT_EQ(find_dbus_menu_item(items, kDbusMenuRootId), nullptr);
   EXPECT_EQ(find_dbus_menu_item(items, 4), nullptr);
+  EXPECT_EQ(dbus_menu_properties(items, kDbusMenuRootId), dbus_menu_root_properties());
+  EXPECT_EQ(dbus_menu_properties(items, 3), items[2].properties);
+  EXPECT_EQ(dbus_menu_properties(items, 4), std::nullopt);
 }
 
 TEST(DbusMenuModel, SelectsTheAskedPropertiesOrAll) {

@@ -38,9 +38,7 @@ DbusMenu::DbusMenu(const std::vector<MenuEntry>& entries,
                    std::function<void(const std::string&)> on_click)
     : items_(dbus_menu_items(entries)), on_click_(std::move(on_click)) {}
 
-bool DbusMenu::known(int id) const {
-  return id == kDbusMenuRootId || find_dbus_menu_item(items_, id) != nullptr;
-}
+bool DbusMenu::known(int id) const { return dbus_menu_properties(items_, id).has_value(); }
 
 void DbusMenu::refuse_unknown(int id) {
   if (calledFromDBus()) sendErrorReply(kUnknownId, QStringLiteral("no menu item %1").arg(id));
@@ -48,18 +46,14 @@ void DbusMenu::refuse_unknown(int id) {
 
 uint DbusMenu::GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
                          DbusMenuLayoutItem& layout) {
-  if (parentId != kDbusMenuRootId) {
-    const DbusMenuItem* item = find_dbus_menu_item(items_, parentId);
-    if (!item) {
-      refuse_unknown(parentId);
-      return revision_;
-    }
-    layout = layout_node(item->id, item->properties, propertyNames);
+  const auto properties = dbus_menu_properties(items_, parentId);
+  if (!properties) {
+    refuse_unknown(parentId);
     return revision_;
   }
-  layout = layout_node(kDbusMenuRootId, dbus_menu_root_properties(), propertyNames);
-  // Depth 0 asks for the root alone; any other depth reaches the one level of items.
-  if (recursionDepth != 0) {
+  layout = layout_node(parentId, *properties, propertyNames);
+  // Only the root has children; depth 0 asks for the node alone.
+  if (parentId == kDbusMenuRootId && recursionDepth != 0) {
     for (const DbusMenuItem& item : items_) {
       layout.children.append(layout_node(item.id, item.properties, propertyNames));
     }
@@ -69,27 +63,25 @@ uint DbusMenu::GetLayout(int parentId, int recursionDepth, const QStringList& pr
 
 DbusMenuItemPropertiesList DbusMenu::GetGroupProperties(const QList<int>& ids,
                                                         const QStringList& propertyNames) {
+  QList<int> wanted = ids;
+  // No ids asks for every item.
+  if (wanted.isEmpty()) {
+    for (const DbusMenuItem& item : items_) wanted.append(item.id);
+  }
   DbusMenuItemPropertiesList list;
   const auto names = to_names(propertyNames);
-  for (const DbusMenuItem& item : items_) {
-    // No ids asks for every item.
-    if (!ids.isEmpty() && !ids.contains(item.id)) continue;
-    list.append({item.id, to_variant_map(select_dbus_menu_properties(item.properties, names))});
-  }
-  if (ids.contains(kDbusMenuRootId)) {
-    list.prepend({kDbusMenuRootId,
-                  to_variant_map(select_dbus_menu_properties(dbus_menu_root_properties(), names))});
+  for (int id : wanted) {
+    if (const auto properties = dbus_menu_properties(items_, id)) {
+      list.append({id, to_variant_map(select_dbus_menu_properties(*properties, names))});
+    }
   }
   return list;
 }
 
 QDBusVariant DbusMenu::GetProperty(int id, const QString& name) {
-  const DbusMenuItem* item = find_dbus_menu_item(items_, id);
-  const DbusMenuProperties properties = item                    ? item->properties
-                                        : id == kDbusMenuRootId ? dbus_menu_root_properties()
-                                                                : DbusMenuProperties{};
-  const QVariantMap map = to_variant_map(properties);
-  if (!known(id) || !map.contains(name)) {
+  const auto properties = dbus_menu_properties(items_, id);
+  const QVariantMap map = properties ? to_variant_map(*properties) : QVariantMap{};
+  if (!map.contains(name)) {
     if (calledFromDBus()) {
       sendErrorReply(QDBusError::InvalidArgs,
                      QStringLiteral("menu item %1 has no property %2").arg(id).arg(name));
@@ -102,6 +94,7 @@ QDBusVariant DbusMenu::GetProperty(int id, const QString& name) {
 bool DbusMenu::handle_event(int id, const QString& event_id) {
   if (!known(id)) return false;
   const DbusMenuItem* item = find_dbus_menu_item(items_, id);
+  // Panels also report "hovered", "opened" and "closed"; only a click acts.
   if (event_id == QLatin1String("clicked") && item && !item->entry_id.empty() && on_click_) {
     // The entry runs once the call has returned: "Quit" must not cut the answer off.
     QTimer::singleShot(0, this, [this, entry = item->entry_id] { on_click_(entry); });
