@@ -9,10 +9,12 @@ pkg_check_modules(ZWC_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-xkb)
 
 qt_standard_project_setup()
 
-# host/qt holds the desktop adapters, host/qt/web the page's view, scheme and channel; what a build
-# attaches to the page lives apart, in host/qt/hooks.
+# host/qt holds the desktop adapters, host/qt/sni the tray's StatusNotifierItem and dbusmenu,
+# host/qt/web the page's view, scheme and channel; what a build attaches to the page lives apart,
+# in host/qt/hooks.
 file(GLOB ZWC_QT_SOURCES CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/host/qt/*.cpp ${CMAKE_SOURCE_DIR}/host/qt/*.h
+     ${CMAKE_SOURCE_DIR}/host/qt/sni/*.cpp ${CMAKE_SOURCE_DIR}/host/qt/sni/*.h
      ${CMAKE_SOURCE_DIR}/host/qt/web/*.cpp ${CMAKE_SOURCE_DIR}/host/qt/web/*.h)
 
 # Everything of the widget but its page hooks, shared by both executables; each takes its entry

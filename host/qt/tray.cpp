@@ -14,8 +14,9 @@ TrayEvent click(MouseButton button) { return {TrayEventKind::kClick, button, But
 QtTray::QtTray() = default;
 
 QtTray::~QtTray() {
-  // The icon refers to the menu; it goes first.
+  // The icons refer to the menu; they go first.
   tray_.reset();
+  sni_.reset();
 }
 
 Status QtTray::create_menu(const std::vector<MenuEntry>& entries) {
@@ -36,6 +37,7 @@ Status QtTray::create_menu(const std::vector<MenuEntry>& entries) {
     });
   }
   menu_ = std::move(menu);
+  entries_ = entries;
   return {};
 }
 
@@ -44,7 +46,8 @@ Status QtTray::decode_icon(const std::vector<uint8_t>& png) {
   if (png.empty() || !image.loadFromData(png.data(), static_cast<int>(png.size()), "PNG")) {
     return Error{"the tray icon image cannot be decoded"};
   }
-  icon_ = QIcon(QPixmap::fromImage(image.convertToFormat(QImage::Format_ARGB32)));
+  image_ = image.convertToFormat(QImage::Format_ARGB32);
+  icon_ = QIcon(QPixmap::fromImage(image_));
   return {};
 }
 
@@ -52,6 +55,7 @@ Status QtTray::create_icon(const TrayIconOptions& options) {
   if (!menu_) return Error{"the tray menu does not exist"};
   if (icon_.isNull()) return Error{"the tray icon image does not exist"};
   options_ = options;
+  if (SniTray::watcher_present() && start_item()) return {};
   tray_ = std::make_unique<QSystemTrayIcon>(icon_);
   tray_->setToolTip(QString::fromStdString(options.tooltip));
   tray_->setContextMenu(menu_.get());
@@ -65,11 +69,44 @@ Status QtTray::create_icon(const TrayIconOptions& options) {
 
 Status QtTray::set_tooltip(const std::string& text) {
   options_.tooltip = text;
+  if (sni_) sni_->set_tooltip(text);
   if (tray_) tray_->setToolTip(QString::fromStdString(text));
   return {};
 }
 
-bool QtTray::available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+// With an item registered, the watcher that was there at start shows it or
+// will when a panel returns.
+bool QtTray::available() const { return sni_ || QSystemTrayIcon::isSystemTrayAvailable(); }
+
+bool QtTray::start_item() {
+  sni_ = std::make_unique<SniTray>();
+  auto on_menu = [this](const std::string& id) {
+    if (options_.on_menu) options_.on_menu(id);
+  };
+  if (sni_->start(entries_, image_, sni_actions(), on_menu)) {
+    sni_->set_tooltip(options_.tooltip);
+    return true;
+  }
+  // The bus refused the item; Qt's own icon still has a chance.
+  sni_.reset();
+  return false;
+}
+
+void QtTray::report(const TrayEvent& event) {
+  if (options_.on_pointer) options_.on_pointer(event);
+}
+
+SniActions QtTray::sni_actions() {
+  SniActions actions;
+  actions.activate = [this] { report(click(MouseButton::kLeft)); };
+  actions.secondary_activate = [this] { report(click(MouseButton::kMiddle)); };
+  // Panels without dbusmenu ask for the menu at the pointer.
+  actions.context_menu = [this](int x, int y) {
+    report(click(MouseButton::kRight));
+    if (menu_) menu_->popup(QPoint(x, y));
+  };
+  return actions;
+}
 
 void QtTray::on_activated(QSystemTrayIcon::ActivationReason reason) {
   if (!options_.on_pointer) return;

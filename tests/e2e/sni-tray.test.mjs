@@ -1,24 +1,32 @@
 // The tray over D-Bus, as KDE Plasma and GNOME's AppIndicator extension show it: with a
 // StatusNotifierWatcher on the session bus (faked on a private bus) the widget registers a
 // StatusNotifierItem titled "Zephalo World Clock", whose menu (dbusmenu) holds the tray menu in
-// order, whose Activate toggles the widget, whose tooltip lists the clocks, and whose menu
-// entries act. The site entry starts xdg-open with the environment the widget was given.
+// order, whose Activate toggles the widget, whose tooltip lists the clocks as its text under the
+// title, and whose menu entries act. A panel restart gets the item registered again. The site entry
+// starts xdg-open with the environment the widget was given.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { poll, skipReason, windowInfo } from './harness.mjs';
+import { poll, skipReason, windowInfo, xtool } from './harness.mjs';
 import { busMissing, startBus, startFake } from './bus.mjs';
-import { pageEval, pageReady, pastShowFallback, startHooked } from './hooks.mjs';
+import { pageEval, pageReady, pastShowFallback, startHooked, xdotool } from './hooks.mjs';
 import { recordingCommand } from './recorder.mjs';
 import { freshDirs } from './harness.mjs';
 
 const ITEM = 'org.kde.StatusNotifierItem';
 const MENU = 'com.canonical.dbusmenu';
+const PROPS = 'org.freedesktop.DBus.Properties';
+const ITEM_MEMBERS = ['Activate', 'SecondaryActivate', 'ContextMenu', 'Scroll', 'NewTitle', 'NewIcon', 'NewToolTip', 'NewStatus'];
+const MENU_MEMBERS = ['GetLayout', 'GetGroupProperties', 'GetProperty', 'Event', 'EventGroup', 'AboutToShow', 'AboutToShowGroup', 'LayoutUpdated', 'ItemsPropertiesUpdated'];
 
 const mapState = (wid) => windowInfo(wid)?.mapState;
 const waitForState = (wid, state) =>
   poll(() => mapState(wid) === state, { timeoutMs: 5000, what: `window ${state}` });
+// Mapped windows of the app's process other than the main window.
+const popups = (app, wid) =>
+  (xtool('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(app.pid), '--name', '.*']) || '')
+    .split('\n').filter((id) => id && id !== String(wid));
 
 // The menu's top-level entries as labels, separators as "---", with their ids.
 function entries(layout) {
@@ -43,7 +51,7 @@ test('tray icon over D-Bus: item, menu, activation, tooltip and entries', { skip
   });
   try {
     const registered = await fake.waitFor((e) => e.event === 'item-registered', { timeoutMs: 30000, what: 'the item to register' });
-    // Qt registers under its own well-known name on the same connection.
+    // The item registers its own well-known name, on the connection that calls the watcher.
     const dest = registered.service.startsWith(':') ? registered.service : registered.sender;
     const call = (iface, method, signature, args) =>
       fake.request({ op: 'call', dest, path: iface === MENU ? menuPath : '/StatusNotifierItem', iface, method, signature, args });
@@ -54,28 +62,72 @@ test('tray icon over D-Bus: item, menu, activation, tooltip and entries', { skip
     await pageReady(app);
     await pastShowFallback(app);
 
-    await t.test('title and menu', async () => {
+    await t.test('title, icon and menu', async () => {
+      // Panels reach the item by the name it registered.
+      assert.match(registered.service, /^org\.kde\.StatusNotifierItem-\d+-\d+$/);
+      assert.equal(await fake.request({ op: 'get', dest: registered.service, path: '/StatusNotifierItem', iface: ITEM, prop: 'Id' }), 'app.zephalo.WorldClock');
       assert.equal(await prop('Title'), 'Zephalo World Clock');
+      // Pixmaps come back as [width, height, byte count]: ARGB32, four bytes a pixel.
+      const pixmaps = await prop('IconPixmap');
+      assert.ok(pixmaps.some(([w]) => w === 32), 'the icon at the tray image\'s own size');
+      for (const [w, h, bytes] of pixmaps) assert.equal(bytes, w * h * 4);
+      const getAll = (path, iface) => fake.request({ op: 'call', dest, path, iface: PROPS, method: 'GetAll', signature: 's', args: [iface] });
+      const item = await getAll('/StatusNotifierItem', ITEM);
+      assert.deepEqual(
+        Object.fromEntries(['Category', 'Status', 'WindowId', 'IconName', 'OverlayIconPixmap', 'AttentionIconPixmap', 'ItemIsMenu', 'Menu'].map((k) => [k, item[k]])),
+        { Category: 'ApplicationStatus', Status: 'Active', WindowId: 0, IconName: '', OverlayIconPixmap: [], AttentionIconPixmap: [], ItemIsMenu: false, Menu: menuPath });
+      assert.deepEqual(await getAll(menuPath, MENU), { Version: 3, TextDirection: 'ltr', Status: 'normal', IconThemePath: [] });
+      // QtDBus leaves out, without a word, a member whose types it cannot name.
+      for (const [path, members] of [['/StatusNotifierItem', ITEM_MEMBERS], [menuPath, MENU_MEMBERS]]) {
+        const xml = await fake.request({ op: 'call', dest, path, iface: 'org.freedesktop.DBus.Introspectable', method: 'Introspect', signature: '', args: [] });
+        const named = [...xml.matchAll(/<(?:method|signal) name="(\w+)"/g)].map((m) => m[1]);
+        assert.deepEqual(members.filter((m) => !named.includes(m)), [], `members missing at ${path}`);
+      }
       const layout = await call(MENU, 'GetLayout', 'iias', [0, -1, []]);
       assert.deepEqual(entries(layout).map((e) => e.label), [
         'Show / hide widget', 'Add a city…', 'Settings…', '---', 'Reset position', '---',
         'Free meeting planner — zephalo.app', 'Quit Zephalo World Clock',
       ]);
+      assert.deepEqual(await call(MENU, 'GetGroupProperties', 'aias', [[1, 4], ['label', 'type']]),
+        [[1, { label: 'Show / hide widget' }], [4, { type: 'separator' }]]);
+      await assert.rejects(call(MENU, 'Event', 'isvu', [99, 'clicked', '', 0]), /UnknownId/);
     });
 
-    await t.test('the tooltip lists the clocks under the title', async () => {
-      const rows = await pageEval(app, "Array.from(document.querySelectorAll('.row')).map((r) => r.querySelector('.nm').textContent + ' ' + r.querySelector('.t').textContent + (r.querySelector('.ap').textContent ? ' ' + r.querySelector('.ap').textContent : ''))");
-      assert.ok(rows.length > 0, 'the fresh widget shows clocks');
-      const tooltip = await poll(async () => {
-        const [, , title] = await prop('ToolTip');
-        return title.includes('\n') ? title : null;
-      }, { timeoutMs: 10000, what: 'the summary in the tooltip' });
-      const [first, ...lines] = tooltip.split('\n');
-      assert.equal(first, 'Zephalo World Clock');
-      // Read together, the minute may have turned in between.
-      assert.equal(lines.length, rows.length);
-      lines.forEach((line, i) => assert.equal(line.replace(/ \d+:\d\d.*$/, ''), rows[i].replace(/ \d+:\d\d.*$/, '')));
+    // The clocks as the rows show them, e.g. "London 2:05 PM".
+    const rowTexts = () => pageEval(app, "Array.from(document.querySelectorAll('.row')).map((r) => r.querySelector('.nm').textContent + ' ' + r.querySelector('.t').textContent + (r.querySelector('.ap').textContent ? ' ' + r.querySelector('.ap').textContent : ''))");
+    // The ToolTip (icon name, pixmaps, title, text) once its text has the given number of lines.
+    const tooltipWith = (count) => poll(async () => {
+      const [, , title, text] = await prop('ToolTip');
+      return text && text.split('\n').length === count ? { title, lines: text.split('\n') } : null;
+    }, { timeoutMs: 10000, what: `${count} clocks in the tooltip` });
+    const checkLines = (lines, rows) => {
+      // Read apart, the minute may have turned in between.
+      const city = (line) => line.replace(/ \d+:\d\d.*$/, '');
+      assert.deepEqual(lines.map(city), rows.map(city));
       for (const line of lines) assert.match(line, / \d{1,2}:\d\d( AM| PM)?$/);
+    };
+
+    await t.test('the tooltip lists the clocks as its text under the title', async () => {
+      const rows = await rowTexts();
+      assert.ok(rows.length > 1, 'the fresh widget shows clocks');
+      const { title, lines } = await tooltipWith(rows.length);
+      assert.equal(title, 'Zephalo World Clock');
+      checkLines(lines, rows);
+
+      // A removed clock leaves the tooltip, and the panel hears of it.
+      const told = () => fake.events.filter((e) => e.event === 'item-signal' && e.member === 'NewToolTip' && e.sender === dest).length;
+      const before = told();
+      await pageEval(app, "document.querySelector('.row:last-child [data-act=\"remove\"]').click()");
+      const after = await tooltipWith(rows.length - 1);
+      assert.equal(after.title, 'Zephalo World Clock');
+      checkLines(after.lines, rows.slice(0, -1));
+      await poll(() => told() > before, { timeoutMs: 5000, what: 'NewToolTip' });
+    });
+
+    await t.test('a panel restart gets the item registered again', async () => {
+      const count = () => fake.events.filter((e) => e.event === 'item-registered' && e.service === registered.service).length;
+      await fake.request({ op: 'restart-watcher' });
+      await poll(() => count() === 2, { timeoutMs: 10000, what: 'the second registration' });
     });
 
     await t.test('Activate toggles the widget', async () => {
@@ -83,6 +135,16 @@ test('tray icon over D-Bus: item, menu, activation, tooltip and entries', { skip
       await waitForState(wid, 'IsUnMapped');
       await call(ITEM, 'Activate', 'ii', [0, 0]);
       await waitForState(wid, 'IsViewable');
+    });
+
+    await t.test('ContextMenu opens the tray menu at the point and toggles nothing', async () => {
+      await call(ITEM, 'ContextMenu', 'ii', [200, 150]);
+      const [menu] = await poll(() => popups(app, wid).length ? popups(app, wid) : null, { timeoutMs: 5000, what: 'the menu' });
+      const info = windowInfo(menu);
+      assert.deepEqual([info.x, info.y], [200, 150]);
+      assert.equal(mapState(wid), 'IsViewable');
+      xdotool('key', 'Escape');
+      await poll(() => popups(app, wid).length === 0, { timeoutMs: 5000, what: 'the menu to close' });
     });
 
     const layout = entries(await call(MENU, 'GetLayout', 'iias', [0, -1, []]));

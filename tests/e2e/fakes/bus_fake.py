@@ -2,7 +2,8 @@
 """Desktop services faked on a private session bus for the end-to-end tests.
 
 Roles (more than one may be given):
-  watcher  org.kde.StatusNotifierWatcher with a registered host, as a panel offers it
+  watcher  org.kde.StatusNotifierWatcher with a registered host, as a panel offers it; reports
+           the signals items send
   portal   org.freedesktop.portal.Desktop with GlobalShortcuts (version 1)
 
 Talks JSON lines: it prints events ({"event": ...}) and answers ({"id": ..., "ok": ...}) on
@@ -12,6 +13,8 @@ stdout, and reads requests from stdin:
   {"id": 2, "op": "get", "dest": ..., "path": ..., "iface": ..., "prop": ...}
   {"id": 3, "op": "activate", "shortcut": "toggle"}    portal: Activated and Deactivated
   {"id": 4, "op": "vanish"}                           portal: gives up its name
+  {"id": 5, "op": "restart-watcher"}                  watcher: gives up its name, forgets its
+                                                      items and takes the name again
 It ends when stdin closes.
 """
 
@@ -25,6 +28,7 @@ from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
 
 WATCHER = 'org.kde.StatusNotifierWatcher'
+ITEM = 'org.kde.StatusNotifierItem'
 PORTAL_NAME = 'org.freedesktop.portal.Desktop'
 PORTAL_PATH = '/org/freedesktop/portal/desktop'
 SHORTCUTS = 'org.freedesktop.portal.GlobalShortcuts'
@@ -83,6 +87,19 @@ class Watcher(dbus.service.Object):
         self.items = []
         super().__init__(bus, '/StatusNotifierWatcher')
         self.name = dbus.service.BusName(WATCHER, bus)
+        bus.add_signal_receiver(self.on_item_signal, dbus_interface=ITEM, member_keyword='member',
+                                sender_keyword='sender', path_keyword='path')
+
+    def on_item_signal(self, *args, member=None, sender=None, path=None):
+        emit({'event': 'item-signal', 'member': str(member), 'sender': str(sender),
+              'path': str(path), 'args': plain(list(args))})
+
+    def restart(self):
+        """As a panel restarting: the name goes away and comes back with no items known."""
+        self.bus.release_name(WATCHER)
+        self.items = []
+        self.bus.request_name(WATCHER, dbus.bus.NAME_FLAG_DO_NOT_QUEUE)
+        return True
 
     @dbus.service.method(WATCHER, in_signature='s', sender_keyword='sender')
     def RegisterStatusNotifierItem(self, service, sender=None):
@@ -229,6 +246,8 @@ class Driver:
             return plain(value)
         if op == 'activate':
             return self.portal.activate(request['shortcut'])
+        if op == 'restart-watcher':
+            return self.watcher.restart()
         if op == 'vanish':
             self.bus.release_name(PORTAL_NAME)
             self.portal.remove_from_connection()

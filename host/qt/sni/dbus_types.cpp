@@ -1,0 +1,117 @@
+#include "qt/sni/dbus_types.h"
+
+#include <QDBusMetaType>
+
+namespace zwc::qt {
+
+void register_tray_dbus_types() {
+  qDBusRegisterMetaType<SniPixmap>();
+  qDBusRegisterMetaType<SniPixmapList>();
+  qDBusRegisterMetaType<SniToolTip>();
+  qDBusRegisterMetaType<DbusMenuLayoutItem>();
+  qDBusRegisterMetaType<DbusMenuItemProperties>();
+  qDBusRegisterMetaType<DbusMenuItemPropertiesList>();
+  qDBusRegisterMetaType<DbusMenuItemPropertyNames>();
+  qDBusRegisterMetaType<DbusMenuItemPropertyNamesList>();
+  qDBusRegisterMetaType<DbusMenuEvent>();
+  qDBusRegisterMetaType<DbusMenuEventList>();
+}
+
+QDBusArgument& operator<<(QDBusArgument& arg, const SniPixmap& value) {
+  arg.beginStructure();
+  arg << value.width << value.height << value.bytes;
+  arg.endStructure();
+  return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, SniPixmap& value) {
+  arg.beginStructure();
+  arg >> value.width >> value.height >> value.bytes;
+  arg.endStructure();
+  return arg;
+}
+
+QDBusArgument& operator<<(QDBusArgument& arg, const SniToolTip& value) {
+  arg.beginStructure();
+  arg << value.icon_name << value.icon_pixmaps << value.title << value.text;
+  arg.endStructure();
+  return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, SniToolTip& value) {
+  arg.beginStructure();
+  arg >> value.icon_name >> value.icon_pixmaps >> value.title >> value.text;
+  arg.endStructure();
+  return arg;
+}
+
+QDBusArgument& operator<<(QDBusArgument& arg, const DbusMenuLayoutItem& value) {
+  arg.beginStructure();
+  arg << value.id << value.properties;
+  arg.beginArray(QMetaType::fromType<QDBusVariant>());
+  for (const DbusMenuLayoutItem& child : value.children) {
+    arg << QDBusVariant(QVariant::fromValue(child));
+  }
+  arg.endArray();
+  arg.endStructure();
+  return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, DbusMenuLayoutItem& value) {
+  arg.beginStructure();
+  arg >> value.id >> value.properties;
+  value.children.clear();
+  arg.beginArray();
+  while (!arg.atEnd()) {
+    QDBusVariant child;
+    arg >> child;
+    value.children.append(qdbus_cast<DbusMenuLayoutItem>(child.variant()));
+  }
+  arg.endArray();
+  arg.endStructure();
+  return arg;
+}
+
+QDBusArgument& operator<<(QDBusArgument& arg, const DbusMenuItemProperties& value) {
+  arg.beginStructure();
+  arg << value.id << value.properties;
+  arg.endStructure();
+  return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, DbusMenuItemProperties& value) {
+  arg.beginStructure();
+  arg >> value.id >> value.properties;
+  arg.endStructure();
+  return arg;
+}
+
+QDBusArgument& operator<<(QDBusArgument& arg, const DbusMenuItemPropertyNames& value) {
+  arg.beginStructure();
+  arg << value.id << value.names;
+  arg.endStructure();
+  return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, DbusMenuItemPropertyNames& value) {
+  arg.beginStructure();
+  arg >> value.id >> value.names;
+  arg.endStructure();
+  return arg;
+}
+
+QDBusArgument& operator<<(QDBusArgument& arg, const DbusMenuEvent& value) {
+  arg.beginStructure();
+  arg << value.id << value.event_id << value.data << value.timestamp;
+  arg.endStructure();
+  return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, DbusMenuEvent& value) {
+  arg.beginStructure();
+  arg >> value.id >> value.event_id >> value.data >> value.timestamp;
+  arg.endStructure();
+  return arg;
+}
+
+}  // namespace zwc::qt

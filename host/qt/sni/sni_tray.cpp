@@ -1,0 +1,108 @@
+#include "qt/sni/sni_tray.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+#include "core/status_notifier_model.h"
+
+namespace zwc::qt {
+
+namespace {
+
+const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString kItemPath = QStringLiteral("/StatusNotifierItem");
+const QString kMenuPath = QStringLiteral("/MenuBar");
+// Panels pick the size nearest to what they draw.
+constexpr int kIconSizes[] = {16, 24, 32};
+
+constexpr QDBusConnection::RegisterOptions kExport = QDBusConnection::ExportAllSlots |
+                                                     QDBusConnection::ExportAllProperties |
+                                                     QDBusConnection::ExportAllSignals;
+
+SniPixmap pixmap(const QImage& source, int size) {
+  const QImage image =
+      source.width() == size && source.height() == size
+          ? source.convertToFormat(QImage::Format_ARGB32)
+          : source.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_ARGB32);
+  std::vector<uint8_t> bytes;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+    append_argb_big_endian(bytes, row, static_cast<size_t>(image.width()));
+  }
+  return {image.width(), image.height(),
+          QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()))};
+}
+
+// The image at the usual tray sizes, none larger than the image itself.
+SniPixmapList pixmaps(const QImage& image) {
+  SniPixmapList list;
+  for (int size : kIconSizes) {
+    if (size <= std::max(image.width(), image.height())) list.append(pixmap(image, size));
+  }
+  if (list.isEmpty()) list.append(pixmap(image, image.width()));
+  return list;
+}
+
+}  // namespace
+
+SniTray::SniTray(QDBusConnection bus)
+    : bus_(std::move(bus)), watcher_(kWatcher, bus_, QDBusServiceWatcher::WatchForOwnerChange) {
+  register_tray_dbus_types();
+  connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+          [this](const QString&, const QString&, const QString& owner) {
+            if (!owner.isEmpty() && item_) register_with_watcher();
+          });
+}
+
+SniTray::~SniTray() { unexport(); }
+
+bool SniTray::watcher_present(const QDBusConnection& bus) {
+  if (!bus.isConnected() || !bus.interface()) return false;
+  return bus.interface()->isServiceRegistered(kWatcher).value();
+}
+
+bool SniTray::start(const std::vector<MenuEntry>& entries, const QImage& icon, SniActions actions,
+                    std::function<void(const std::string&)> on_menu) {
+  static int count = 0;
+  service_ = QString::fromStdString(
+      status_notifier_service_name(QCoreApplication::applicationPid(), ++count));
+  menu_ = std::make_unique<DbusMenu>(entries, std::move(on_menu));
+  item_ = std::make_unique<StatusNotifierItem>(QStringLiteral(ZWC_APP_ID),
+                                               QStringLiteral(ZWC_PRODUCT_NAME), pixmaps(icon),
+                                               QDBusObjectPath(kMenuPath), std::move(actions));
+  if (!bus_.registerObject(kMenuPath, menu_.get(), kExport) ||
+      !bus_.registerObject(kItemPath, item_.get(), kExport) || !bus_.registerService(service_)) {
+    unexport();
+    return false;
+  }
+  register_with_watcher();
+  return true;
+}
+
+void SniTray::set_tooltip(const std::string& tooltip) {
+  if (!item_) return;
+  const StatusNotifierToolTip split = split_tray_tooltip(tooltip);
+  item_->set_tool_tip(QString::fromStdString(split.title), QString::fromStdString(split.text));
+}
+
+void SniTray::register_with_watcher() {
+  QDBusMessage call = QDBusMessage::createMethodCall(kWatcher, kWatcherPath, kWatcher,
+                                                     QStringLiteral("RegisterStatusNotifierItem"));
+  call << service_;
+  // A watcher that refuses leaves the item unseen, as a missing panel does.
+  bus_.asyncCall(call);
+}
+
+void SniTray::unexport() {
+  if (!item_ && !menu_) return;
+  bus_.unregisterObject(kItemPath);
+  bus_.unregisterObject(kMenuPath);
+  bus_.unregisterService(service_);
+  item_.reset();
+  menu_.reset();
+}
+
+}  // namespace zwc::qt

@@ -1,0 +1,49 @@
+// The tray icon where a panel runs a StatusNotifierWatcher: the item and its
+// menu exported on the session bus under a name of their own, registered
+// with the watcher, and registered again whenever the watcher's name gets a
+// new owner (a panel restart).
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QImage>
+#include <QObject>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/tray.h"
+#include "qt/sni/dbus_menu.h"
+#include "qt/sni/status_notifier_item.h"
+
+namespace zwc::qt {
+
+class SniTray : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit SniTray(QDBusConnection bus = QDBusConnection::sessionBus());
+  ~SniTray() override;
+
+  // Whether a watcher owns its name on the bus now.
+  static bool watcher_present(const QDBusConnection& bus = QDBusConnection::sessionBus());
+
+  // Exports item and menu and registers them; false when the bus refuses the
+  // objects or the name, and nothing stays exported.
+  bool start(const std::vector<MenuEntry>& entries, const QImage& icon, SniActions actions,
+             std::function<void(const std::string& entry_id)> on_menu);
+  // The tooltip text: its first line the title, the lines below it the text.
+  void set_tooltip(const std::string& tooltip);
+
+ private:
+  void register_with_watcher();
+  void unexport();
+
+  QDBusConnection bus_;
+  QString service_;
+  std::unique_ptr<DbusMenu> menu_;
+  std::unique_ptr<StatusNotifierItem> item_;
+  QDBusServiceWatcher watcher_;
+};
+
+}  // namespace zwc::qt
