@@ -49,24 +49,29 @@
 //   - The machine's load average is printed with every round and start; a round that started
 //     with a 1-minute load above 1 is marked: on two cores its figures are not to be trusted.
 //
-// Why the two earlier measurements in its issue differed (0.63× against 1.14× the peer's map
-// time, 181 against 147 MiB for the peer, 1.1 against 1.6 % idle CPU): the earlier version of
-// this script timed both from dbus-run-session too, but
-//   - it had no warm-up: in its first round the widget started cold and, always started first,
-//     paid the disk reads of the libraries the peer then found cached (X, fontconfig, freetype,
-//     GLib, Mesa); with three rounds one cold start moves the median and the spread;
-//   - it counted only the process tree under the program. The peer's accessibility bus launcher,
-//     its bus daemon and registry are re-parented to init when the bus activates them and were
-//     never counted; whether the widget's engine processes were all found depended on their
-//     being in the tree at 10 s;
-//   - its CPU figures came from 10 ms ticks per process, summed over a changing set of processes,
-//     and its PSS from a summed PSS that depends on what else runs: a library page that another
-//     process maps counts half. On a machine shared with builds and test runs (other Qt WebEngine
-//     and Chromium instances share the widget's libraries, nothing shares GTK 4's) both memory
-//     figures and the map times swing by tens of percent between runs. The load average was
-//     printed but not heeded.
-// The run-to-run spread this script prints (min–max per figure) and the "alone" figure show how
-// much of a difference is the machine rather than the programs.
+// Why the two earlier measurements in its issue differed (map 0.63× against 1.14× the peer's time,
+// PSS 228 against 181 and then 147 MiB for the peer, idle CPU 1.1 against 1.6 %). The earlier
+// version of this script already timed both programs from the exec of dbus-run-session; what set
+// it apart, and what this one measures instead:
+//   - No warm-up: its first round started both programs cold, the widget always first, so the
+//     widget paid the disk reads of the libraries and files the peer then found in the page cache;
+//     with three rounds one cold start moves the median and the spread.
+//   - Processes: it measured the program's own tree only. The peer's accessibility bus launcher,
+//     that bus's daemon and its registry (about 5 MiB) are re-parented to init when the session
+//     bus activates them and were never counted; now they are, and listed. The widget activates
+//     nothing on its bus.
+//   - Summed PSS is not a property of a program alone: a library page that another process maps
+//     counts half. On a machine shared with builds and test runs, other Qt WebEngine and GTK 4
+//     programs come and go; in one run of this script the widget's PSS ranged 161–220 MiB while
+//     its pages counted once stayed at 252–253 MiB, and a GNOME Clocks running elsewhere halves
+//     the peer's GTK 4, libadwaita and Mesa pages. Both earlier PSS figures for the peer are
+//     within that swing; compare the "pages counted once" row, which does not swing.
+//   - Load: it printed the load average but did not heed it. On two shared cores the peer's map
+//     time was 1.24–1.28 s on a quiet machine and 1.9–2.4 s while another build ran (load 2–3),
+//     which alone moves the ratio between about 1.1× and 0.65×; the idle CPU moves with it (frames and their
+//     copies compete with the builds), and it came from 10 ms clock ticks per process.
+//   - The peer showed no world clocks, so it had nothing to tick at all.
+// The min–max spread this script prints per figure shows how much of a difference is the machine.
 
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync } from 'node:fs';
@@ -213,13 +218,13 @@ function startLine(label, r) {
   if (!r.stayedVisible) notes.push('the window was no longer mapped at the end of the visible window!');
   if (r.stayedHidden === false) notes.push('the window came back while hidden!');
   if (r.hiddenNote) notes.push(r.hiddenNote);
-  if (busy(r.load)) notes.push(`started at load ${r.load}: doubtful`);
+  if (busy(r.load)) notes.push('the machine was busy at its start: figures doubtful');
   const once = Number.isNaN(r.onceMiB) ? '' : `, alone ${f(r.onceMiB, 1)}`;
   const hidden = r.hiddenCpu === undefined ? '' : `; hidden ${f(r.hiddenCpu, 3)} %, ${f(r.hiddenWakeups, 1)} wake-ups/s`;
   return [
     `  ${label}mapped ${f(r.mappedMs, 0)} ms, PSS ${f(r.pssMiB, 1)} MiB (own tree ${f(r.ownMiB, 1)}${once}), `
       + `visible ${f(r.cpu, 3)} %, ${f(r.wakeups, 1)} wake-ups/s${hidden}`,
-    `  ${' '.repeat(label.length)}counted, PSS MiB: ${r.counted}`,
+    `  ${' '.repeat(label.length)}load ${r.load} at its start; counted, PSS MiB: ${r.counted}`,
     ...notes.map((n) => `  ${' '.repeat(label.length)}note: ${n}`),
   ].join('\n');
 }
@@ -303,7 +308,7 @@ function programs(binary, display) {
 async function main() {
   const binary = process.env.ZWC_BINARY || resolve(ROOT, 'build', 'zephalo-world-clock');
   if (!existsSync(binary)) throw new Error(`no widget binary at ${binary}: build it first`);
-  for (const cmd of ['dbus-run-session', 'xdotool', 'xwd']) {
+  for (const cmd of ['dbus-run-session', 'xdotool', ...(SHOTS ? ['xwd'] : [])]) {
     if (!hasCommand(cmd)) throw new Error(`${cmd} is missing`);
   }
   const withPeer = hasCommand('gnome-clocks') && hasCommand('gsettings');

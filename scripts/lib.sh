@@ -31,7 +31,7 @@ ZWC_DEBIAN_PACKAGES=(
   dbus-daemon python3-dbus python3-gi at-spi2-core python3-pyatspi
 )
 # Only the benchmarks need these: the native world clock measured side by side with the widget.
-ZWC_BENCH_PACKAGES=(gnome-clocks dbus)
+ZWC_BENCH_PACKAGES=(gnome-clocks libglib2.0-bin dbus)
 
 zwc_say() { printf '==> %s\n' "$*"; }
 
