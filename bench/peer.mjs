@@ -1,43 +1,104 @@
 #!/usr/bin/env node
 // The widget side by side with a native world clock, GNOME Clocks (Debian's gnome-clocks, GTK 4),
-// on one private X server: in each round the widget and then the peer start with fresh home and
-// XDG folders, and for each the benchmark prints
-//   - the time from exec until its window is mapped (for the widget, its first show),
-//   - the summed PSS of its process tree 10 s after exec,
-//   - the CPU its process tree uses over the next 30 s while it sits visible and untouched,
-// then the medians, their spread and the ratio widget/peer, against the widget's targets. The
+// on one private X server with an XEmbed tray. Per round, in alternating order, it starts the
+// widget, the peer with no world clocks (its first-start state) and the peer with the widget's
+// four first-run clocks, and prints for each
+//   - exec to window mapped, ms (for the widget, its first show);
+//   - PSS of the counted processes 10 s after exec, MiB (and, as root, the same pages counted
+//     once: the PSS it would have with nothing else on the machine sharing its libraries);
+//   - CPU, % of one core, and wake-ups per second (context switches, voluntary and involuntary,
+//     of every thread) over the next 30 s while visible and untouched;
+//   - for the widget, the same over 30 s while hidden with its hotkey Ctrl+Alt+Shift+W, the
+//     user's own way (as the end-to-end tests hide it);
+// then the ratios widget/peer per round, the medians with their spread and the ratios of the
+// medians, beside the widget's targets. The targets are information: no figure fails the run. The
 // face figures (bench/face-*.mjs) and the host's command round trip follow in the same report.
-// The machine's load average is printed with each round: figures from a busy machine are noisy,
-// which is why the two programs take turns.
 //
-//   node bench/peer.mjs [rounds=5] [--no-face]       (ZWC_BINARY selects another build)
+//   node bench/peer.mjs [rounds=3] [--no-face] [--shots DIR]   (ZWC_BINARY selects another build)
 //
-// Each program runs under its own session bus (dbus-run-session), as on a desktop; the bus daemon
-// and what it activates are scaffolding a desktop already has, so they are left out of both
-// programs' figures. Summed PSS depends on what else runs on the machine (a library page that
-// another program maps counts half), so where physical pages can be read (as root) the tree's
-// resident pages counted once are printed beside it: the PSS it would have with nothing sharing.
+// --shots DIR saves a screenshot of each program's window in the first round (to see that the
+// peer really shows the four clocks).
+//
+// Method, the same for every program:
+//   - Exec point: the clock starts just before the exec of `dbus-run-session -- PROGRAM`; the bus
+//     daemon's start is part of every figure alike.
+//   - Environment: this process's own, minus any session bus, debug switch and Wayland display;
+//     fresh HOME and XDG folders per start; the same DISPLAY; LANG=C.UTF-8 and TZ=Europe/Berlin
+//     for both (the zone makes the widget's first-run home city Berlin, a city GNOME Clocks
+//     knows, so both show Berlin, New York, London and Dubai).
+//   - Processes: the program's own process tree plus the helpers started for it: every process
+//     that carries this start's fresh HOME apart from dbus-run-session and the session bus daemon.
+//     Services the bus activates are re-parented to init and so missing from any process tree;
+//     the private bus has no other client, so they run for this program alone (for GNOME Clocks,
+//     the accessibility bus launcher, its bus daemon and the registry that GTK asks for). The bus
+//     daemon itself is scaffolding that every desktop session has. The names of what was counted
+//     are printed with every start, and the program's own tree is printed beside the total.
+//     GeoClue, which GNOME Clocks asks for on the system bus, is a shared system service and not
+//     counted (there is no system bus here; the peer logs that and goes on).
+//   - Warm-up: one start of the widget and one of the peer before the rounds, not counted. It
+//     evens out what a first start after a build or after a while pays once per machine: the
+//     binaries, libraries and data files (the web engine's ~100 MiB of code and resources, GTK 4,
+//     libadwaita, GWeather's location database, the zone files) read from disk into the page
+//     cache, the system fontconfig cache and the font files, GLib's schemas, icon theme caches,
+//     the X server's first-client work. The per-home caches (fontconfig's and Mesa's in
+//     XDG_CACHE_HOME, the web engine's profile) start empty at every measured start for both,
+//     as on a first login; the warm-up cannot and should not even those out. Its own map time is
+//     printed: that is the cold start.
+//   - CPU and wake-ups come from every thread's schedstat and context-switch counters, in
+//     nanoseconds, so that a hidden figure near 0.05 % is not lost in 10 ms clock ticks.
+//   - The machine's load average is printed with every round and start; a round that started
+//     with a 1-minute load above 1 is marked: on two cores its figures are not to be trusted.
+//
+// Why the two earlier measurements in its issue differed (map 0.63× against 1.14× the peer's time,
+// PSS 228 against 181 and then 147 MiB for the peer, idle CPU 1.1 against 1.6 %). The earlier
+// version of this script already timed both programs from the exec of dbus-run-session; what set
+// it apart, and what this one measures instead:
+//   - No warm-up: its first round started both programs cold, the widget always first, so the
+//     widget paid the disk reads of the libraries and files the peer then found in the page cache;
+//     with three rounds one cold start moves the median and the spread.
+//   - Processes: it measured the program's own tree only. The peer's accessibility bus launcher,
+//     that bus's daemon and its registry (about 5 MiB) are re-parented to init when the session
+//     bus activates them and were never counted; now they are, and listed. The widget activates
+//     nothing on its bus.
+//   - Summed PSS is not a property of a program alone: a library page that another process maps
+//     counts half. On a machine shared with builds and test runs, other Qt WebEngine and GTK 4
+//     programs come and go; in one run of this script the widget's PSS ranged 161–220 MiB while
+//     its pages counted once stayed at 252–253 MiB, and a GNOME Clocks running elsewhere halves
+//     the peer's GTK 4, libadwaita and Mesa pages. Both earlier PSS figures for the peer are
+//     within that swing; compare the "pages counted once" row, which does not swing.
+//   - Load: it printed the load average but did not heed it. On two shared cores the peer's map
+//     time was 1.24–1.28 s on a quiet machine and 1.9–2.4 s while another build ran (load 2–3),
+//     which alone moves the ratio between about 1.1× and 0.65×; the idle CPU moves with it (frames and their
+//     copies compete with the builds), and it came from 10 ms clock ticks per process.
+//   - The peer showed no world clocks, so it had nothing to tick at all.
+// The min–max spread this script prints per figure shows how much of a difference is the machine.
 
-import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, readdirSync, rmSync } from 'node:fs';
-import { basename, dirname, join, resolve } from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readdirSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import {
-  cpuSecondsBetween, findInTree, loadAverage, processTree, treePss, treeResidentOnceKiB, treeTicks,
-} from './lib/procfs.mjs';
+import { commOf, countersBetween, loadAverage, pssKiB, residentOnceKiB, threadCounters } from './lib/procfs.mjs';
+import { runUnderBus, startSession } from './lib/session.mjs';
 import { median, ratio, summary } from './lib/stats.mjs';
-import { startTray, startXvfb, stopStarted, visibleWindows, waitMapped } from './lib/xserver.mjs';
-import { freshDirs } from '../tests/e2e/harness.mjs';
+import { screenshot, startTray, startXvfb, stopStarted, visibleWindows, waitMapped } from './lib/xserver.mjs';
+import { clocksWorldClocks, widgetFirstRunCities } from './lib/world-clocks.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
+const ROOT = resolve(HERE, '..');
 const args = process.argv.slice(2);
-const ROUNDS = Math.max(1, Number(args.find((a) => /^\d+$/.test(a))) || 5);
+const ROUNDS = Math.max(1, Number(args.find((a) => /^\d+$/.test(a))) || 3);
 const WITH_FACE = !args.includes('--no-face');
+const SHOTS = args.includes('--shots') ? resolve(args[args.indexOf('--shots') + 1]) : null;
 const MEMORY_AT_MS = 10000;
-const CPU_WINDOW_MS = 30000;
+const IDLE_WINDOW_MS = 30000;
+const HIDDEN_SETTLE_MS = 3000;
 const MAP_TIMEOUT_MS = 60000;
-const WIDGET_TITLE = 'Zephalo World Clock';
+const BUSY_LOAD = 1.0;
+const TZ = 'Europe/Berlin';
+const HOME_CITY = 'Berlin';
+const LANG = 'C.UTF-8';
+const HOTKEY = 'ctrl+alt+shift+w';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, Math.max(0, ms)));
 
@@ -58,104 +119,86 @@ function hasCommand(name) {
   }
 }
 
-// Measures one running program: exec (startedAt) to mapped, PSS at 10 s, CPU over the next 30 s.
-// measuredRoot() names the process whose tree is measured; stillMapped() checks that the window
-// stayed visible all along.
-async function measure({ startedAt, windowSearch, alive, measuredRoot }) {
-  await waitMapped(windowSearch, { timeoutMs: MAP_TIMEOUT_MS, alive });
-  const mappedMs = performance.now() - startedAt;
-  await sleep(startedAt + MEMORY_AT_MS - performance.now());
-  const root = measuredRoot();
-  const pss = treePss(root);
-  const once = treeResidentOnceKiB(root);
-  const before = treeTicks(root);
-  const cpuStart = performance.now();
-  await sleep(CPU_WINDOW_MS);
-  const after = treeTicks(root);
-  const seconds = cpuSecondsBetween(before, after);
-  const window = (performance.now() - cpuStart) / 1000;
-  const visible = visibleWindows(windowSearch).length > 0;
-  return {
-    mappedMs,
-    pssMiB: pss.kib / 1024,
-    onceMiB: once === null ? NaN : once / 1024,
-    processes: pss.processes,
-    cpuPercent: (100 * seconds) / window,
-    visible,
-  };
+// CPU % of one core and wake-ups per second of the session's counted processes over ms.
+async function idleWindow(session, ms) {
+  const before = threadCounters(session.members().all);
+  const t0 = performance.now();
+  await sleep(ms);
+  const after = threadCounters(session.members().all);
+  const seconds = (performance.now() - t0) / 1000;
+  const { cpuSeconds, switches } = countersBetween(before, after);
+  return { cpu: (100 * cpuSeconds) / seconds, wakeups: switches / seconds };
 }
 
-// Ends the process group of the session a program runs in, and any member of its tree that left
-// the group; only processes this benchmark started.
-async function stopTree(child, graceMs = 3000) {
-  const members = processTree(child.pid);
-  const exited = new Promise((r) => (child.exitCode !== null || child.signalCode !== null ? r() : child.once('exit', r)));
-  const signal = (sig) => {
-    try { process.kill(-child.pid, sig); } catch { /* gone */ }
-    for (const pid of members) {
-      try { process.kill(pid, sig); } catch { /* gone */ }
-    }
-  };
-  signal('SIGTERM');
-  await Promise.race([exited, sleep(graceMs)]);
-  signal('SIGKILL');
-  await Promise.race([exited, sleep(graceMs)]);
+// "name 123.4" per process, the same names folded: "QtWebEngineProc ×3 210.2".
+function describe(pids) {
+  const byName = new Map();
+  for (const pid of pids) {
+    const name = commOf(pid);
+    const e = byName.get(name) ?? { n: 0, kib: 0 };
+    e.n += 1;
+    e.kib += pssKiB(pid);
+    byName.set(name, e);
+  }
+  return [...byName].map(([name, e]) => `${name}${e.n > 1 ? ` ×${e.n}` : ''} ${(e.kib / 1024).toFixed(1)}`).join(', ') || 'none';
 }
 
-// Runs a program as a desktop session would start it: with fresh home and XDG folders and its
-// own session bus (a desktop has one; without it the widget's D-Bus library would spawn a bus
-// of its own through dbus-launch, which outlives it), then measures it. The clock starts at the
-// exec of dbus-run-session for both programs alike; the bus daemon is not part of the figures.
-async function runInSession({ command, title, extraEnv = {} }) {
-  const dirs = freshDirs('zwc-peer-');
-  const env = {
-    ...process.env,
-    HOME: dirs.home,
-    XDG_CONFIG_HOME: dirs.config,
-    XDG_DATA_HOME: dirs.data,
-    XDG_CACHE_HOME: dirs.cache,
-    XDG_RUNTIME_DIR: dirs.runtime,
-    TMPDIR: dirs.tmp,
-    ...extraEnv,
-  };
-  delete env.DBUS_SESSION_BUS_ADDRESS;
-  delete env.WC_DEBUG;
-  const comm = basename(command).slice(0, 15);
-  const startedAt = performance.now();
-  const child = spawn('dbus-run-session', ['--', command], {
-    env, cwd: dirs.home, stdio: 'ignore', detached: true,
-  });
-  let gone = false;
-  child.once('exit', () => { gone = true; });
-  child.once('error', () => { gone = true; });
+async function hideWithHotkey(session, search) {
+  execFileSync('xdotool', ['key', '--clearmodifiers', HOTKEY], { env: session.env, timeout: 5000 });
+  for (let i = 0; i < 50; i++) {
+    if (!visibleWindows(search).length) return true;
+    await sleep(100);
+  }
+  return false;
+}
+
+// One measured start of a program.
+async function measure(program, { shot } = {}) {
+  const load = loadAverage();
+  const session = startSession({ command: program.command, opts: program.opts, prepare: program.prepare });
   try {
-    return await measure({
-      startedAt,
-      windowSearch: ['--name', title],
-      alive: () => !gone,
-      measuredRoot: () => findInTree(child.pid, comm) ?? child.pid,
-    });
+    const wid = await waitMapped(program.search, { timeoutMs: MAP_TIMEOUT_MS, alive: session.alive });
+    const r = { load, mappedMs: performance.now() - session.startedAt };
+    await sleep(session.startedAt + MEMORY_AT_MS - performance.now());
+    const { own, helpers, all } = session.members();
+    r.pssMiB = all.reduce((s, pid) => s + pssKiB(pid), 0) / 1024;
+    r.ownMiB = own.reduce((s, pid) => s + pssKiB(pid), 0) / 1024;
+    const once = residentOnceKiB(all);
+    r.onceMiB = once === null ? NaN : once / 1024;
+    r.counted = `own: ${describe(own)}; helpers: ${describe(helpers)}`;
+    if (shot) screenshot(wid, shot);
+    const visible = await idleWindow(session, IDLE_WINDOW_MS);
+    r.cpu = visible.cpu;
+    r.wakeups = visible.wakeups;
+    r.stayedVisible = visibleWindows(program.search).length > 0;
+    if (program.hideable) {
+      if (await hideWithHotkey(session, program.search)) {
+        await sleep(HIDDEN_SETTLE_MS);
+        const hidden = await idleWindow(session, IDLE_WINDOW_MS);
+        r.hiddenCpu = hidden.cpu;
+        r.hiddenWakeups = hidden.wakeups;
+        r.stayedHidden = visibleWindows(program.search).length === 0;
+      } else {
+        r.hiddenNote = 'the hotkey did not hide it: no hidden figures';
+      }
+    }
+    return r;
   } finally {
-    await stopTree(child);
-    rmSync(dirs.base, { recursive: true, force: true });
+    await session.stop();
   }
 }
 
-const runWidget = (binary) => runInSession({
-  command: binary,
-  title: `^${WIDGET_TITLE}$`,
-  // The web engine's own sandbox cannot start as root; only then is it switched off.
-  extraEnv: process.getuid?.() === 0 ? { QTWEBENGINE_DISABLE_SANDBOX: '1' } : {},
-});
-
-const runPeer = () => runInSession({ command: 'gnome-clocks', title: '^Clocks$' });
-
-function roundLine(label, r) {
-  if (r.error) return `${label}: failed: ${r.error}`;
-  const hidden = r.visible ? '' : ' (window was no longer mapped at the end!)';
-  const once = Number.isNaN(r.onceMiB) ? '' : `, alone ${r.onceMiB.toFixed(1)} MiB`;
-  return `${label}: mapped ${r.mappedMs.toFixed(0)} ms, PSS ${r.pssMiB.toFixed(1)} MiB${once} (${r.processes} processes), `
-    + `CPU ${r.cpuPercent.toFixed(2)} %${hidden}`;
+// The warm-up start: mapped, a moment for the first paint and the helpers, then stopped.
+async function warmUp(program) {
+  const session = startSession({ command: program.command, opts: program.opts, prepare: program.prepare });
+  try {
+    await waitMapped(program.search, { timeoutMs: MAP_TIMEOUT_MS, alive: session.alive });
+    const ms = performance.now() - session.startedAt;
+    await sleep(3000);
+    return ms;
+  } finally {
+    await session.stop();
+  }
 }
 
 async function attempt(fn) {
@@ -166,31 +209,59 @@ async function attempt(fn) {
   }
 }
 
-function report(widget, peer, peerName) {
-  const ok = (rs) => rs.filter((r) => !r.error);
-  const w = ok(widget);
-  const p = ok(peer);
+const f = (x, d) => (Number.isFinite(x) ? x.toFixed(d) : 'n/a');
+const busy = (load) => Number(load.split(' ')[0]) > BUSY_LOAD;
+
+function startLine(label, r) {
+  if (r.error) return `  ${label}failed: ${r.error}`;
+  const notes = [];
+  if (!r.stayedVisible) notes.push('the window was no longer mapped at the end of the visible window!');
+  if (r.stayedHidden === false) notes.push('the window came back while hidden!');
+  if (r.hiddenNote) notes.push(r.hiddenNote);
+  if (busy(r.load)) notes.push('the machine was busy at its start: figures doubtful');
+  const once = Number.isNaN(r.onceMiB) ? '' : `, alone ${f(r.onceMiB, 1)}`;
+  const hidden = r.hiddenCpu === undefined ? '' : `; hidden ${f(r.hiddenCpu, 3)} %, ${f(r.hiddenWakeups, 1)} wake-ups/s`;
+  return [
+    `  ${label}mapped ${f(r.mappedMs, 0)} ms, PSS ${f(r.pssMiB, 1)} MiB (own tree ${f(r.ownMiB, 1)}${once}), `
+      + `visible ${f(r.cpu, 3)} %, ${f(r.wakeups, 1)} wake-ups/s${hidden}`,
+    `  ${' '.repeat(label.length)}load ${r.load} at its start; counted, PSS MiB: ${r.counted}`,
+    ...notes.map((n) => `  ${' '.repeat(label.length)}note: ${n}`),
+  ].join('\n');
+}
+
+function ratioLine(w, p, name) {
+  if (!w || !p || w.error || p.error) return null;
+  return `  widget/${name}: map ${ratio(w.mappedMs, p.mappedMs)}, PSS ${ratio(w.pssMiB, p.pssMiB)}`
+    + ` (own tree ${ratio(w.ownMiB, p.ownMiB)}), visible CPU ${ratio(w.cpu, p.cpu)}, wake-ups ${ratio(w.wakeups, p.wakeups)}`;
+}
+
+const ROWS = [
+  ['exec to window mapped, ms', 'mappedMs', 0, '≤ 0.5× the peer'],
+  ['PSS at 10 s, MiB', 'pssMiB', 1, '≤ 1.0× the peer'],
+  ['  own tree only, MiB', 'ownMiB', 1, ''],
+  ['  pages counted once, MiB', 'onceMiB', 1, '(PSS with nothing else sharing)'],
+  ['CPU visible idle, % core', 'cpu', 3, '≤ 0.5 % (widget)'],
+  ['wake-ups visible idle, /s', 'wakeups', 1, 'as few as the pulse allows'],
+  ['CPU hidden, % core', 'hiddenCpu', 3, '≤ 0.05 % (widget)'],
+  ['wake-ups hidden, /s', 'hiddenWakeups', 1, ''],
+];
+
+function report(results, names) {
   const col = (s, n) => String(s).padEnd(n);
-  const rows = [
-    ['exec to window mapped, ms', 'mappedMs', 0, (wm, pm) => wm <= pm, 'no slower than the peer'],
-    ['PSS of the tree at 10 s, MiB', 'pssMiB', 1, (wm, pm) => wm <= 2 * pm, 'at most 2× the peer'],
-    ['  alone (pages counted once)', 'onceMiB', 1, null, '(PSS with nothing else sharing)'],
-    ['CPU visible and idle, % core', 'cpuPercent', 2, (wm) => wm <= 2, 'at most 2 % of one core'],
-  ];
+  const ok = (rs) => rs.filter((r) => !r.error);
+  const values = (key, rs) => ok(rs).map((r) => r[key]).filter((x) => Number.isFinite(x));
+  const [w, p4, p0] = ['widget', 'four', 'none'].map((k) => results[k]);
   console.log('');
-  console.log(`Medians (min–max) over ${w.length} widget and ${p.length} peer rounds:`);
-  console.log(`  ${col('', 30)}${col('widget', 24)}${col(peerName, 24)}${col('widget/peer', 13)}target`);
-  for (const [label, key, decimals, meets, target] of rows) {
-    const wx = w.map((r) => r[key]).filter((x) => !Number.isNaN(x));
-    const px = p.map((r) => r[key]).filter((x) => !Number.isNaN(x));
-    if (!meets && !wx.length) continue;
+  console.log(`Medians (min–max) over ${ok(w).length} widget, ${ok(p4).length} and ${ok(p0).length} peer starts; `
+    + 'ratios of the medians; targets for information:');
+  console.log(`  ${col('', 28)}${col('widget', 22)}${col(names.four, 22)}${col(names.none, 22)}`
+    + `${col('w/peer 4', 10)}${col('w/peer 0', 10)}target`);
+  for (const [label, key, d, target] of ROWS) {
+    const [wx, p4x, p0x] = [w, p4, p0].map((rs) => values(key, rs));
+    if (!wx.length && !p4x.length) continue;
     const wm = median(wx);
-    const pm = median(px);
-    let verdict = 'n/a';
-    if (!meets) verdict = '';
-    else if (wx.length && (px.length || key === 'cpuPercent')) verdict = meets(wm, pm) ? 'met' : 'NOT met';
-    console.log(`  ${col(label, 30)}${col(summary(wx, decimals), 24)}${col(summary(px, decimals), 24)}`
-      + `${col(ratio(wm, pm), 13)}${target}${verdict ? `: ${verdict}` : ''}`);
+    console.log(`  ${col(label, 28)}${col(summary(wx, d), 22)}${col(summary(p4x, d), 22)}${col(summary(p0x, d), 22)}`
+      + `${col(ratio(wm, median(p4x)), 10)}${col(ratio(wm, median(p0x)), 10)}${target}`);
   }
 }
 
@@ -209,7 +280,7 @@ function faceFigures() {
     let out;
     try {
       out = execFileSync(cmd, [join(HERE, name)], {
-        cwd: join(HERE, '..'), encoding: 'utf8', timeout: 300000, stdio: ['ignore', 'pipe', 'pipe'],
+        cwd: ROOT, encoding: 'utf8', timeout: 300000, stdio: ['ignore', 'pipe', 'pipe'],
       });
     } catch (err) {
       out = `${err.stdout || ''}failed: ${(err.stderr || err.message).trim().split('\n').pop()}\n`;
@@ -219,38 +290,73 @@ function faceFigures() {
   }
 }
 
+function programs(binary, display) {
+  const opts = { display, tz: TZ, lang: LANG };
+  const cities = widgetFirstRunCities(ROOT, HOME_CITY);
+  const worldClocks = clocksWorldClocks(cities);
+  // The setting goes into the fresh home through dconf, under a bus of its own, before the timed
+  // start; the measured start then reads it from $XDG_CONFIG_HOME/dconf/user.
+  const writeClocks = (env) => runUnderBus(['gsettings', 'set', 'org.gnome.clocks', 'world-clocks', worldClocks], env);
+  return {
+    cities,
+    widget: { command: binary, opts, search: ['--name', '^Zephalo World Clock$'], hideable: true },
+    four: { command: 'gnome-clocks', opts, search: ['--name', '^Clocks$'], prepare: writeClocks },
+    none: { command: 'gnome-clocks', opts, search: ['--name', '^Clocks$'] },
+  };
+}
+
 async function main() {
-  const binary = process.env.ZWC_BINARY || resolve(HERE, '..', 'build', 'zephalo-world-clock');
+  const binary = process.env.ZWC_BINARY || resolve(ROOT, 'build', 'zephalo-world-clock');
   if (!existsSync(binary)) throw new Error(`no widget binary at ${binary}: build it first`);
-  if (!hasCommand('dbus-run-session')) throw new Error('dbus-run-session is missing (Debian package dbus)');
-  const peerAvailable = hasCommand('gnome-clocks');
-  const peerName = `GNOME Clocks ${packageVersion('gnome-clocks')}`;
+  for (const cmd of ['dbus-run-session', 'xdotool', ...(SHOTS ? ['xwd'] : [])]) {
+    if (!hasCommand(cmd)) throw new Error(`${cmd} is missing`);
+  }
+  const withPeer = hasCommand('gnome-clocks') && hasCommand('gsettings');
+  const clocks = `GNOME Clocks ${packageVersion('gnome-clocks')}`;
+  const names = { four: 'peer, 4 clocks', none: 'peer, no clocks' };
 
-  process.env.DISPLAY = await startXvfb();
+  const display = await startXvfb();
+  process.env.DISPLAY = display;
   startTray();
+  const progs = programs(binary, display);
+  if (SHOTS) mkdirSync(SHOTS, { recursive: true });
   console.log(`Widget ${binary}`);
-  console.log(peerAvailable
-    ? `Peer ${peerName}; each under its own dbus-run-session`
-    : 'Peer: gnome-clocks is not installed; measuring the widget alone');
-  console.log(`${ROUNDS} rounds on display ${process.env.DISPLAY}; PSS at ${MEMORY_AT_MS / 1000} s after exec, `
-    + `CPU over the following ${CPU_WINDOW_MS / 1000} s`);
+  console.log(withPeer ? `Peer ${clocks}` : 'Peer: gnome-clocks is not installed; measuring the widget alone');
+  console.log(`Each under its own dbus-run-session, timed from its exec; TZ=${TZ}, LANG=${LANG}; `
+    + `the clocks: ${progs.cities.join(', ')}`);
+  console.log(`${ROUNDS} rounds on display ${display}; PSS at ${MEMORY_AT_MS / 1000} s after exec, CPU and `
+    + `wake-ups over the next ${IDLE_WINDOW_MS / 1000} s visible, then (widget) ${IDLE_WINDOW_MS / 1000} s hidden`);
 
-  const widget = [];
-  const peer = [];
+  const order = withPeer ? ['widget', 'four', 'none'] : ['widget'];
+  const label = { widget: 'widget          ', four: 'peer, 4 clocks  ', none: 'peer, no clocks ' };
+  console.log(`warm-up, load average ${loadAverage()} (not counted; cold start, exec to mapped):`);
+  for (const key of order.filter((k) => k !== 'none')) {
+    const ms = await attempt(() => warmUp(progs[key]));
+    console.log(`  ${label[key]}${ms.error ? `failed: ${ms.error}` : `${f(ms, 0)} ms`}`);
+  }
+
+  const results = { widget: [], four: [], none: [] };
   for (let round = 1; round <= ROUNDS; round++) {
-    console.log(`round ${round}, load average ${loadAverage()}`);
-    widget.push(await attempt(() => runWidget(binary)));
-    console.log(`  ${roundLine('widget', widget.at(-1))}`);
-    if (peerAvailable) {
-      peer.push(await attempt(runPeer));
-      console.log(`  ${roundLine('peer  ', peer.at(-1))}`);
+    const load = loadAverage();
+    console.log(`round ${round}, load average ${load}${busy(load) ? ' (busy machine: figures doubtful)' : ''}`);
+    const turn = round % 2 ? order : [...order].reverse();
+    const now = {};
+    for (const key of turn) {
+      const shot = SHOTS && round === 1 ? join(SHOTS, `${key}.png`) : null;
+      now[key] = await attempt(() => measure(progs[key], { shot }));
+      results[key].push(now[key]);
+      console.log(startLine(label[key], now[key]));
+    }
+    for (const key of ['four', 'none']) {
+      const line = now[key] && ratioLine(now.widget, now[key], names[key]);
+      if (line) console.log(line);
     }
   }
   console.log(`load average at the end ${loadAverage()}`);
-  report(widget, peer, peerName);
+  report(results, names);
   stopStarted();
   if (WITH_FACE) faceFigures();
-  if (widget.every((r) => r.error)) process.exitCode = 1;
+  if (results.widget.every((r) => r.error)) process.exitCode = 1;
 }
 
 try {

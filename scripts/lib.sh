@@ -34,7 +34,7 @@ ZWC_DEBIAN_PACKAGES=(
 # that prevents focus stealing, and a GTK window to work in, for the focus tests.
 ZWC_LEAN_PACKAGES=(metacity gir1.2-gtk-3.0)
 # Only the benchmarks need these: the native world clock measured side by side with the widget.
-ZWC_BENCH_PACKAGES=(gnome-clocks dbus)
+ZWC_BENCH_PACKAGES=(gnome-clocks libglib2.0-bin dbus)
 
 zwc_say() { printf '==> %s\n' "$*"; }
 

@@ -71,7 +71,12 @@ export function pssKiB(pid) {
 // Summed PSS of a process tree: { processes, kib }.
 export function treePss(root) {
   const tree = processTree(root);
-  return { processes: tree.length, kib: tree.reduce((sum, pid) => sum + pssKiB(pid), 0) };
+  return { processes: tree.length, kib: pssOf(tree) };
+}
+
+// Summed PSS of the given processes, in KiB.
+export function pssOf(pids) {
+  return pids.reduce((sum, pid) => sum + pssKiB(pid), 0);
 }
 
 const PAGE_KIB = 4;
@@ -122,8 +127,13 @@ function addFrames(pid, frames) {
 // machine swings the figure by tens of MiB between runs; this one does not. Physical frame
 // numbers are visible to root only (CAP_SYS_ADMIN); returns null without them.
 export function treeResidentOnceKiB(root) {
+  return residentOnceKiB(processTree(root));
+}
+
+// The same for any set of processes.
+export function residentOnceKiB(pids) {
   const frames = new Set();
-  for (const pid of processTree(root)) addFrames(pid, frames);
+  for (const pid of pids) addFrames(pid, frames);
   return frames.size ? frames.size * PAGE_KIB : null;
 }
 
@@ -158,4 +168,74 @@ export function loadAverage() {
   } catch {
     return '?';
   }
+}
+
+// The command name of a process ("?" when it is gone).
+export function commOf(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+  } catch {
+    return '?';
+  }
+}
+
+// PIDs of the live processes whose environment holds name=value exactly. A program started with
+// a home folder of its own passes that HOME to everything it starts, and so does a bus daemon to
+// the services it activates, even after they have left the process tree (a D-Bus-activated
+// service is re-parented to init). Zombies have no environment and are not listed.
+export function processesWithEnv(name, value) {
+  const wanted = Buffer.from(`${name}=${value}\0`);
+  const pids = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let env;
+    try {
+      env = readFileSync(`/proc/${entry}/environ`);
+    } catch {
+      continue; // gone, or not ours to read
+    }
+    const at = env.indexOf(wanted);
+    if (at === 0 || (at > 0 && env[at - 1] === 0)) pids.push(Number(entry));
+  }
+  return pids;
+}
+
+// Per thread of the given processes: CPU time in nanoseconds (schedstat, exact where the tick
+// counts of /proc/<pid>/stat are 10 ms steps) and context switches, voluntary plus involuntary
+// (each is a moment the thread stopped running; voluntary ones are the sleeps that a wake-up
+// ends). Keyed by thread id, which is unique machine-wide while the thread lives.
+export function threadCounters(pids) {
+  const counters = new Map();
+  for (const pid of pids) {
+    let tids;
+    try {
+      tids = readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue;
+    }
+    for (const tid of tids) {
+      try {
+        const ns = Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
+        const status = readFileSync(`/proc/${pid}/task/${tid}/status`, 'utf8');
+        const count = (label) => Number((status.match(new RegExp(`^${label}:\\s+(\\d+)`, 'm')) || [])[1] || 0);
+        counters.set(tid, { ns, switches: count('voluntary_ctxt_switches') + count('nonvoluntary_ctxt_switches') });
+      } catch {
+        // the thread ended while we read it
+      }
+    }
+  }
+  return counters;
+}
+
+// CPU seconds and context switches between two threadCounters readings. A thread that started in
+// between counts from zero; one that ended in between is lost, which in an idle window is rare.
+export function countersBetween(before, after) {
+  let ns = 0;
+  let switches = 0;
+  for (const [tid, now] of after) {
+    const then = before.get(tid) ?? { ns: 0, switches: 0 };
+    ns += now.ns - then.ns;
+    switches += now.switches - then.switches;
+  }
+  return { cpuSeconds: ns / 1e9, switches };
 }

@@ -2,6 +2,7 @@
 // window to be mapped the way the end-to-end tests do (polling xdotool).
 
 import { spawn, execFileSync } from 'node:child_process';
+import { rmSync } from 'node:fs';
 
 const started = [];
 
@@ -64,4 +65,17 @@ export async function waitMapped(searchArgs, { timeoutMs = 30000, intervalMs = 1
     if (performance.now() >= deadline) throw new Error(`no mapped window within ${timeoutMs} ms`);
     await new Promise((r) => setTimeout(r, intervalMs));
   }
+}
+
+// Saves the part of the screen a window covers, with a margin, as a PNG (xwd and the project's
+// own converter, nothing else).
+export function screenshot(wid, outPng, margin = 16) {
+  const geometry = execFileSync('xdotool', ['getwindowgeometry', '--shell', String(wid)], { encoding: 'utf8', timeout: 5000 });
+  const g = Object.fromEntries(geometry.trim().split('\n').map((l) => l.split('=')));
+  const dump = `${outPng}.xwd`;
+  execFileSync('xwd', ['-root', '-silent', '-out', dump], { timeout: 10000 });
+  const crop = [Math.max(0, g.X - margin), Math.max(0, g.Y - margin), Number(g.WIDTH) + 2 * margin, Number(g.HEIGHT) + 2 * margin];
+  execFileSync(process.execPath, [new URL('../../tools/xwd-to-png.mjs', import.meta.url).pathname, dump, outPng,
+    '--crop', crop.join(',')], { timeout: 30000 });
+  rmSync(dump, { force: true });
 }

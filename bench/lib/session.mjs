@@ -1,0 +1,117 @@
+// A program started as a desktop session starts it, for the side-by-side benchmark: fresh home and
+// XDG folders, its own session bus (dbus-run-session), one environment rule for every program, and
+// the processes that belong to the start sorted into the program's own tree, the helpers started
+// for it, and the bus scaffolding.
+
+import { spawn, execFileSync } from 'node:child_process';
+import { rmSync } from 'node:fs';
+import { basename } from 'node:path';
+
+import { commOf, findInTree, processTree, processesWithEnv } from './procfs.mjs';
+import { freshDirs } from '../../tests/e2e/harness.mjs';
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, Math.max(0, ms)));
+
+// The environment every measured program gets, the same for all of them: this one's, without any
+// session bus, debug switch or Wayland display, with fresh home and XDG folders, the given X
+// display, one locale and one time zone (the zone decides the widget's first-run home city, and
+// so which clocks both programs show). The web engine's sandbox cannot start as root; the switch
+// that turns it off is set for every program alike, and only the widget reads it.
+export function sessionEnv(dirs, { display, tz, lang }) {
+  const env = { ...process.env };
+  for (const key of Object.keys(env)) {
+    if (key.startsWith('LC_')) delete env[key];
+  }
+  for (const key of ['DBUS_SESSION_BUS_ADDRESS', 'WC_DEBUG', 'WAYLAND_DISPLAY', 'ZWC_TEST_HOOKS']) delete env[key];
+  Object.assign(env, {
+    DISPLAY: display,
+    HOME: dirs.home,
+    XDG_CONFIG_HOME: dirs.config,
+    XDG_DATA_HOME: dirs.data,
+    XDG_CACHE_HOME: dirs.cache,
+    XDG_RUNTIME_DIR: dirs.runtime,
+    TMPDIR: dirs.tmp,
+    TZ: tz,
+    LANG: lang,
+  });
+  if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
+  else delete env.QTWEBENGINE_DISABLE_SANDBOX;
+  return env;
+}
+
+// Runs argv to the end under a session bus of its own with the given environment, untimed: how a
+// setting is written into a fresh home before the measured start (dconf's writer is activated on
+// that bus, writes $XDG_CONFIG_HOME/dconf/user and ends with it).
+export function runUnderBus(argv, env, timeoutMs = 30000) {
+  execFileSync('dbus-run-session', ['--', ...argv], {
+    env, cwd: env.HOME, stdio: ['ignore', 'ignore', 'pipe'], timeout: timeoutMs,
+  });
+}
+
+// What a setup's bus activated ends with that bus; waits for it, and ends a straggler, so that the
+// measured start finds no process of the setup.
+function settleHelpers(home) {
+  for (let i = 0; i < 40 && processesWithEnv('HOME', home).length; i++) execFileSync('sleep', ['0.05']);
+  for (const pid of processesWithEnv('HOME', home)) {
+    try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ }
+  }
+}
+
+// Starts `dbus-run-session -- command` with fresh folders; prepare(env) runs first, untimed.
+// startedAt is taken just before the exec of dbus-run-session, the same point for every program.
+export function startSession({ command, opts, prepare }) {
+  const dirs = freshDirs('zwc-peer-');
+  const env = sessionEnv(dirs, opts);
+  if (prepare) {
+    prepare(env);
+    settleHelpers(dirs.home);
+  }
+  const comm = basename(command).slice(0, 15);
+  const startedAt = performance.now();
+  const child = spawn('dbus-run-session', ['--', command], {
+    env, cwd: dirs.home, stdio: 'ignore', detached: true,
+  });
+  let gone = false;
+  child.once('exit', () => { gone = true; });
+  child.once('error', () => { gone = true; });
+
+  // Which processes count, by one rule for every program:
+  //   - own: the program's process tree (it and all its descendants);
+  //   - helpers: every other process that carries this start's fresh HOME, except the scaffolding:
+  //     what the bus activated for the program (dconf-service, the accessibility bus launcher with
+  //     its own bus daemon and registry, …). The bus is private to this start and the program its
+  //     only client, so whatever runs on it runs for the program alone;
+  //   - scaffolding, not counted: dbus-run-session and the session bus daemon, which every desktop
+  //     session already has and which both programs need alike.
+  const members = () => {
+    const root = findInTree(child.pid, comm);
+    const own = root === null ? [] : processTree(root);
+    const ownSet = new Set(own);
+    const scaffolding = new Set(processTree(child.pid)
+      .filter((pid) => pid === child.pid || (!ownSet.has(pid) && commOf(pid) === 'dbus-daemon')));
+    const helpers = processesWithEnv('HOME', dirs.home)
+      .filter((pid) => !ownSet.has(pid) && !scaffolding.has(pid));
+    return { own, helpers, all: [...own, ...helpers] };
+  };
+
+  // Ends every process of this start: the session's process group, its tree, and the helpers
+  // that left the tree; all of them carry this start's HOME, so only what it started is hit.
+  const stop = async (graceMs = 3000) => {
+    const exited = new Promise((r) => (child.exitCode !== null || child.signalCode !== null ? r() : child.once('exit', r)));
+    const targets = () => [...new Set([...processTree(child.pid), ...processesWithEnv('HOME', dirs.home)])];
+    const signal = (sig, pids) => {
+      try { process.kill(-child.pid, sig); } catch { /* gone */ }
+      for (const pid of pids) {
+        try { process.kill(pid, sig); } catch { /* gone */ }
+      }
+    };
+    signal('SIGTERM', targets());
+    await Promise.race([exited, sleep(graceMs)]);
+    for (let i = 0; i < 20 && processesWithEnv('HOME', dirs.home).length; i++) await sleep(100);
+    signal('SIGKILL', targets());
+    await Promise.race([exited, sleep(graceMs)]);
+    rmSync(dirs.base, { recursive: true, force: true });
+  };
+
+  return { child, dirs, env, startedAt, alive: () => !gone, members, stop };
+}

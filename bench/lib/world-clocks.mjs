@@ -1,0 +1,46 @@
+// The clocks the widget shows on a first start, and the same clocks as GNOME Clocks' world-clocks
+// setting, so that the peer in the side-by-side benchmark has the same work to do.
+
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+// The widget's first run: the city of the system zone as home base, then the first-run picks in
+// their order, skipping a zone already shown, up to the card's limit. Read from the face's own
+// sources so that the benchmark follows them.
+export function widgetFirstRunCities(root, homeCity) {
+  const app = readFileSync(join(root, 'face', 'app.js'), 'utf8');
+  const catalogue = readFileSync(join(root, 'face', 'cities.js'), 'utf8');
+  const picks = JSON.parse(app.match(/FIRST_RUN_PICKS = (\[[^\]]*\])/)[1].replace(/'/g, '"'));
+  const max = Number(app.match(/MAX_CITIES = (\d+)/)[1]);
+  const zoneOf = (name) => (catalogue.match(new RegExp(`\\['${name}', '[^']*', '([^']+)'`)) || [])[1];
+  const cities = [homeCity];
+  for (const name of picks) {
+    if (cities.length >= max) break;
+    if (!cities.some((c) => zoneOf(c) === zoneOf(name))) cities.push(name);
+  }
+  return cities;
+}
+
+// GWeather locations as GNOME Clocks stores them: format 2, (name, weather station code, is a
+// city, [station latitude, longitude], [city latitude, longitude]), angles in radians. The station
+// is the one nearest the city in libgweather's Locations.xml, which is the one the library itself
+// attaches to the city; with it the stored entry resolves to the catalogue's city and its zone.
+const GWEATHER = {
+  Berlin: ['EDDT', [0.9174614159494501, 0.23241968454167575], [0.9165887513234529, 0.23387411976724015]],
+  'New York': ['KNYC', [0.7118034407872565, -1.2909618758762367], [0.7105980465926592, -1.2916478949920254]],
+  London: ['EGWU', [0.8997172294030769, -0.007272211034407213], [0.8988445647770797, -0.0020362232784242244]],
+  Dubai: ['OMDB', [0.4406956361285682, 0.9657488469524316], [0.44073441734454755, 0.9648180105024654]],
+  Tokyo: ['RJTI', [0.6219189843095486, 2.44084295891407], [0.6228207435741765, 2.4391218722853854]],
+  Singapore: ['WSAP', [0.023852838928353347, 1.8136879868485383], [0.022568084612667797, 1.81262623325138]],
+};
+
+// The GVariant text of org.gnome.clocks world-clocks (type aa{sv}) for the named cities.
+export function clocksWorldClocks(names) {
+  const entries = names.map((name) => {
+    const known = GWEATHER[name];
+    if (!known) throw new Error(`no GWeather location known for ${name}: add it to bench/lib/world-clocks.mjs`);
+    const [code, [slat, slon], [clat, clon]] = known;
+    return `{'location': <(uint32 2, <('${name}', '${code}', true, [(${slat}, ${slon})], [(${clat}, ${clon})])>)>}`;
+  });
+  return `[${entries.join(', ')}]`;
+}
