@@ -14,7 +14,11 @@
 // medians, beside the widget's targets. The targets are information: no figure fails the run. The
 // face figures (bench/face-*.mjs) and the host's command round trip follow in the same report.
 //
-//   node bench/peer.mjs [rounds=3] [--no-face] [--shots DIR]   (ZWC_BINARY selects another build)
+//   node bench/peer.mjs [rounds=3] [--no-face] [--shots DIR] [--before BINARY] [--no-peer]
+//
+// ZWC_BINARY selects another build. --before BINARY measures an earlier build of the widget in
+// the same rounds, so a change's figures before and after come from one run (with --no-peer,
+// without the peer); its column and the ratio after/before join the medians.
 //
 // --shots DIR saves a screenshot of each program's window in the first round (to see that the
 // peer really shows the four clocks).
@@ -90,6 +94,8 @@ const args = process.argv.slice(2);
 const ROUNDS = Math.max(1, Number(args.find((a) => /^\d+$/.test(a))) || 3);
 const WITH_FACE = !args.includes('--no-face');
 const SHOTS = args.includes('--shots') ? resolve(args[args.indexOf('--shots') + 1]) : null;
+const BEFORE = args.includes('--before') ? resolve(args[args.indexOf('--before') + 1]) : null;
+const NO_PEER = args.includes('--no-peer');
 const MEMORY_AT_MS = 10000;
 const IDLE_WINDOW_MS = 30000;
 const HIDDEN_SETTLE_MS = 3000;
@@ -250,18 +256,21 @@ function report(results, names) {
   const col = (s, n) => String(s).padEnd(n);
   const ok = (rs) => rs.filter((r) => !r.error);
   const values = (key, rs) => ok(rs).map((r) => r[key]).filter((x) => Number.isFinite(x));
-  const [w, p4, p0] = ['widget', 'four', 'none'].map((k) => results[k]);
+  const [w, p4, p0, b] = ['widget', 'four', 'none', 'before'].map((k) => results[k]);
+  const withBefore = b.length > 0;
   console.log('');
-  console.log(`Medians (min–max) over ${ok(w).length} widget, ${ok(p4).length} and ${ok(p0).length} peer starts; `
-    + 'ratios of the medians; targets for information:');
+  console.log(`Medians (min–max) over ${ok(w).length} widget, ${ok(p4).length} and ${ok(p0).length} peer starts`
+    + `${withBefore ? `, ${ok(b).length} of the earlier build` : ''}; ratios of the medians; targets for information:`);
   console.log(`  ${col('', 28)}${col('widget', 22)}${col(names.four, 22)}${col(names.none, 22)}`
-    + `${col('w/peer 4', 10)}${col('w/peer 0', 10)}target`);
+    + `${withBefore ? col('earlier build', 22) : ''}${col('w/peer 4', 10)}${col('w/peer 0', 10)}`
+    + `${withBefore ? col('w/earlier', 10) : ''}target`);
   for (const [label, key, d, target] of ROWS) {
-    const [wx, p4x, p0x] = [w, p4, p0].map((rs) => values(key, rs));
+    const [wx, p4x, p0x, bx] = [w, p4, p0, b].map((rs) => values(key, rs));
     if (!wx.length && !p4x.length) continue;
     const wm = median(wx);
     console.log(`  ${col(label, 28)}${col(summary(wx, d), 22)}${col(summary(p4x, d), 22)}${col(summary(p0x, d), 22)}`
-      + `${col(ratio(wm, median(p4x)), 10)}${col(ratio(wm, median(p0x)), 10)}${target}`);
+      + `${withBefore ? col(summary(bx, d), 22) : ''}${col(ratio(wm, median(p4x)), 10)}${col(ratio(wm, median(p0x)), 10)}`
+      + `${withBefore ? col(ratio(wm, median(bx)), 10) : ''}${target}`);
   }
 }
 
@@ -300,6 +309,7 @@ function programs(binary, display) {
   return {
     cities,
     widget: { command: binary, opts, search: ['--name', '^Zephalo World Clock$'], hideable: true },
+    before: BEFORE && { command: BEFORE, opts, search: ['--name', '^Zephalo World Clock$'], hideable: true },
     four: { command: 'gnome-clocks', opts, search: ['--name', '^Clocks$'], prepare: writeClocks },
     none: { command: 'gnome-clocks', opts, search: ['--name', '^Clocks$'] },
   };
@@ -311,7 +321,8 @@ async function main() {
   for (const cmd of ['dbus-run-session', 'xdotool', ...(SHOTS ? ['xwd'] : [])]) {
     if (!hasCommand(cmd)) throw new Error(`${cmd} is missing`);
   }
-  const withPeer = hasCommand('gnome-clocks') && hasCommand('gsettings');
+  const withPeer = !NO_PEER && hasCommand('gnome-clocks') && hasCommand('gsettings');
+  if (BEFORE && !existsSync(BEFORE)) throw new Error(`no earlier build at ${BEFORE}`);
   const clocks = `GNOME Clocks ${packageVersion('gnome-clocks')}`;
   const names = { four: 'peer, 4 clocks', none: 'peer, no clocks' };
 
@@ -321,21 +332,22 @@ async function main() {
   const progs = programs(binary, display);
   if (SHOTS) mkdirSync(SHOTS, { recursive: true });
   console.log(`Widget ${binary}`);
-  console.log(withPeer ? `Peer ${clocks}` : 'Peer: gnome-clocks is not installed; measuring the widget alone');
+  if (BEFORE) console.log(`Earlier build ${BEFORE}`);
+  console.log(withPeer ? `Peer ${clocks}` : `Peer: ${NO_PEER ? 'left out (--no-peer)' : 'gnome-clocks is not installed'}; measuring the widget alone`);
   console.log(`Each under its own dbus-run-session, timed from its exec; TZ=${TZ}, LANG=${LANG}; `
     + `the clocks: ${progs.cities.join(', ')}`);
   console.log(`${ROUNDS} rounds on display ${display}; PSS at ${MEMORY_AT_MS / 1000} s after exec, CPU and `
     + `wake-ups over the next ${IDLE_WINDOW_MS / 1000} s visible, then (widget) ${IDLE_WINDOW_MS / 1000} s hidden`);
 
-  const order = withPeer ? ['widget', 'four', 'none'] : ['widget'];
-  const label = { widget: 'widget          ', four: 'peer, 4 clocks  ', none: 'peer, no clocks ' };
+  const order = [...(BEFORE ? ['before'] : []), 'widget', ...(withPeer ? ['four', 'none'] : [])];
+  const label = { widget: 'widget          ', four: 'peer, 4 clocks  ', none: 'peer, no clocks ', before: 'earlier build   ' };
   console.log(`warm-up, load average ${loadAverage()} (not counted; cold start, exec to mapped):`);
   for (const key of order.filter((k) => k !== 'none')) {
     const ms = await attempt(() => warmUp(progs[key]));
     console.log(`  ${label[key]}${ms.error ? `failed: ${ms.error}` : `${f(ms, 0)} ms`}`);
   }
 
-  const results = { widget: [], four: [], none: [] };
+  const results = { widget: [], four: [], none: [], before: [] };
   for (let round = 1; round <= ROUNDS; round++) {
     const load = loadAverage();
     console.log(`round ${round}, load average ${load}${busy(load) ? ' (busy machine: figures doubtful)' : ''}`);
@@ -347,8 +359,8 @@ async function main() {
       results[key].push(now[key]);
       console.log(startLine(label[key], now[key]));
     }
-    for (const key of ['four', 'none']) {
-      const line = now[key] && ratioLine(now.widget, now[key], names[key]);
+    for (const key of ['four', 'none', 'before']) {
+      const line = now[key] && ratioLine(now.widget, now[key], key === 'before' ? 'earlier' : names[key]);
       if (line) console.log(line);
     }
   }

@@ -760,6 +760,12 @@
   // the entrance animation and re-parse every skyline).
   function update() {
     if (!settings) return;
+    // A hidden card is redrawn when it shows again; meanwhile only the
+    // tray's list of times keeps up with the clock.
+    if (document.visibilityState === 'hidden') {
+      sendTraySummary(snapshot(new Date()));
+      return;
+    }
     const at = shiftedNow();
     const snap = snapshot(at);
     const homeEntry = snap.find((e) => e.isHome);

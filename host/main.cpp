@@ -37,6 +37,7 @@
 #include "qt/desktop_settings.h"
 #include "qt/environment.h"
 #include "qt/event_loop.h"
+#include "qt/expected_messages.h"
 #include "qt/frameless_window.h"
 #include "qt/hooks/page_hooks.h"
 #include "qt/hotkey.h"
@@ -67,10 +68,25 @@ void prefer_x11() {
   if (reachable) qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-// The engine's switches: the user's own, then the host's --disable-gpu.
+// The engine's switches: the user's own, then the host's (see engine_flags.h).
 void set_engine_flags() {
   const std::string flags = zwc::engine_flags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").toStdString());
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray::fromStdString(flags));
+}
+
+// Qt's scene composes the engine's software frames in software too (see
+// face_view.cpp), so unless the user picked another scene backend the process
+// needs no OpenGL at all: no shared context and no GL driver loaded at start,
+// which spares both memory and start-up time. A scene on OpenGL needs the
+// contexts shared with the engine.
+void choose_opengl_use() {
+  if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ||
+      qEnvironmentVariableIsSet("QMLSCENE_DEVICE")) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return;
+  }
+  if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+  zwc::qt::quiet_expected_messages();
 }
 
 int stop(const std::string& message) {
@@ -121,8 +137,8 @@ int main(int argc, char** argv) {
   const std::string startup_id = launch_startup_id();
   prefer_x11();
   set_engine_flags();
+  choose_opengl_use();
   zwc::qt::register_app_scheme();
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // The widget has no command-line options, and nothing else may read them:
   // Qt would act on -platform, -style, -reverse or -qwindowgeometry, and the
   // web engine takes Chromium switches from the application's arguments, a

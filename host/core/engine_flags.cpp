@@ -24,12 +24,14 @@ bool has_switch(std::string_view flags, std::string_view wanted) {
 
 std::string engine_flags(std::string_view user_flags) {
   std::string flags(user_flags);
-  if (has_switch(user_flags, kDisableGpu)) return flags;
-  if (flags.find_first_not_of(kBlanks) != std::string::npos)
-    flags += ' ';
-  else
-    flags.clear();
-  flags += kDisableGpu;
+  for (std::string_view host_switch : kHostSwitches) {
+    if (has_switch(user_flags, host_switch)) continue;
+    if (flags.find_first_not_of(kBlanks) != std::string::npos)
+      flags += ' ';
+    else
+      flags.clear();
+    flags += host_switch;
+  }
   return flags;
 }
 

@@ -1,5 +1,6 @@
-// The web engine's switches: the user's come first and --disable-gpu is added
-// unless the user gave that exact switch.
+// The web engine's switches: the user's come first, then each of the host's
+// (--disable-gpu, --single-process) that the user did not
+// give as that exact switch.
 #include "core/engine_flags.h"
 
 #include <gtest/gtest.h>
@@ -7,23 +8,26 @@
 namespace zwc {
 namespace {
 
-TEST(EngineFlags, AddsDisableGpuUnlessThatVerySwitchIsThere) {
+constexpr const char* kAll = "--disable-gpu --single-process";
+
+TEST(EngineFlags, AddsEachHostSwitchUnlessThatVerySwitchIsThere) {
   struct Case {
     const char* user;
     const char* flags;
   } cases[] = {
-      {"", "--disable-gpu"},
-      {"   ", "--disable-gpu"},
-      {"--disable-gpu", "--disable-gpu"},
-      {"--lang=de --disable-gpu", "--lang=de --disable-gpu"},
-      {"\t--disable-gpu\n", "\t--disable-gpu\n"},
-      {"--disable-gpu=1", "--disable-gpu=1"},
+      {"", kAll},
+      {"   ", kAll},
+      {"--disable-gpu", kAll},
+      {"--lang=de --disable-gpu", "--lang=de --disable-gpu --single-process"},
+      {"\t--disable-gpu\n", "\t--disable-gpu\n --single-process"},
+      {"--disable-gpu=1", "--disable-gpu=1 --single-process"},
+      {"--single-process --disable-gpu", "--single-process --disable-gpu"},
+      {"--single-process --lang=de", "--single-process --lang=de --disable-gpu"},
       // Other switches that merely start with the same letters.
-      {"--disable-gpu-compositing", "--disable-gpu-compositing --disable-gpu"},
-      {"--disable-gpu-rasterization --lang=de",
-       "--disable-gpu-rasterization --lang=de --disable-gpu"},
-      {"--x=--disable-gpu", "--x=--disable-gpu --disable-gpu"},
-      {"--no-disable-gpu", "--no-disable-gpu --disable-gpu"},
+      {"--disable-gpu-compositing", "--disable-gpu-compositing --disable-gpu --single-process"},
+      {"--x=--disable-gpu", "--x=--disable-gpu --disable-gpu --single-process"},
+      {"--no-disable-gpu --single-process-x",
+       "--no-disable-gpu --single-process-x --disable-gpu --single-process"},
   };
   for (const auto& c : cases) EXPECT_EQ(engine_flags(c.user), c.flags) << '"' << c.user << '"';
 }
