@@ -74,3 +74,33 @@ test('the summary stays within 400 characters', T, async () => {
     await h.close();
   }
 });
+
+// A hidden card is not redrawn (the widget may stay hidden all day); the tray's summary still
+// follows the minute, and the card catches up the moment it shows.
+test('while hidden only the summary keeps up; the card redraws on showing', T, async () => {
+  const h = await openPage({
+    hostStub: true,
+    testHooks: true,
+    paused: true,
+    now: '2025-03-04T12:05:10Z',
+    storage: { 'zq-world-clock': settingsRecord(CITIES) },
+  });
+  try {
+    const { page } = h;
+    const setVisibility = (state) => page.evaluate((s) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => s });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, state);
+    const firstTime = () => page.evaluate(() => document.querySelector('.row .t').textContent);
+    await setVisibility('hidden');
+    await h.clock.runFor(60000);
+    await h.clock.runFor(25000);
+    assert.equal((await summaries(h)).at(-1), 'London 12:06 PM\nTokyo 9:06 PM\nNew York 7:06 AM');
+    assert.equal(await firstTime(), '12:05');
+    await setVisibility('visible');
+    assert.equal(await firstTime(), '12:06');
+    assert.deepEqual(pageErrors(h.errors), []);
+  } finally {
+    await h.close();
+  }
+});
