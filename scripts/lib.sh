@@ -67,7 +67,8 @@ zwc_install_debian_packages() {
     zwc_say "Debian packages: all present"
     return 0
   fi
-  zwc_say "Installing Debian packages: ${missing[*]} ${lean[*]}"
+  local all=("${missing[@]}" "${lean[@]}")
+  zwc_say "Installing Debian packages: ${all[*]}"
   zwc_as_root env DEBIAN_FRONTEND=noninteractive apt-get update
   if [ "${#missing[@]}" -gt 0 ]; then
     zwc_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
