@@ -14,17 +14,20 @@ const CITIES = [
   city('New York', 'US', 'America/New_York', 'NYC'),
 ];
 
+// The three clocks at 12:05 UTC, with the page's clock paused.
+const openClocks = () => openPage({
+  hostStub: true,
+  testHooks: true,
+  paused: true,
+  now: '2025-03-04T12:05:10Z',
+  storage: { 'zq-world-clock': settingsRecord(CITIES) },
+});
+
 const summaries = async (h) =>
   (await h.calls()).filter((c) => c.name === 'set_tray_summary').map((c) => c.args.text);
 
 test('the summary follows the live time, the list and the clock format', T, async () => {
-  const h = await openPage({
-    hostStub: true,
-    testHooks: true,
-    paused: true,
-    now: '2025-03-04T12:05:10Z',
-    storage: { 'zq-world-clock': settingsRecord(CITIES) },
-  });
+  const h = await openClocks();
   try {
     const { page } = h;
     assert.deepEqual(await summaries(h), ['London 12:05 PM\nTokyo 9:05 PM\nNew York 7:05 AM']);
@@ -78,13 +81,7 @@ test('the summary stays within 400 characters', T, async () => {
 // A hidden card is not redrawn (the widget may stay hidden all day); the tray's summary still
 // follows the minute, and the card catches up the moment it shows.
 test('while hidden only the summary keeps up; the card redraws on showing', T, async () => {
-  const h = await openPage({
-    hostStub: true,
-    testHooks: true,
-    paused: true,
-    now: '2025-03-04T12:05:10Z',
-    storage: { 'zq-world-clock': settingsRecord(CITIES) },
-  });
+  const h = await openClocks();
   try {
     const { page } = h;
     const setVisibility = (state) => page.evaluate((s) => {
