@@ -8,7 +8,7 @@ import { rmSync } from 'node:fs';
 import { basename } from 'node:path';
 
 import { commOf, findInTree, processTree, processesWithEnv } from './procfs.mjs';
-import { freshDirs } from '../../tests/e2e/harness.mjs';
+import { dirsEnv, freshDirs } from '../../tests/e2e/harness.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, Math.max(0, ms)));
 
@@ -23,17 +23,7 @@ export function sessionEnv(dirs, { display, tz, lang }) {
     if (key.startsWith('LC_')) delete env[key];
   }
   for (const key of ['DBUS_SESSION_BUS_ADDRESS', 'WC_DEBUG', 'WAYLAND_DISPLAY', 'ZWC_TEST_HOOKS']) delete env[key];
-  Object.assign(env, {
-    DISPLAY: display,
-    HOME: dirs.home,
-    XDG_CONFIG_HOME: dirs.config,
-    XDG_DATA_HOME: dirs.data,
-    XDG_CACHE_HOME: dirs.cache,
-    XDG_RUNTIME_DIR: dirs.runtime,
-    TMPDIR: dirs.tmp,
-    TZ: tz,
-    LANG: lang,
-  });
+  Object.assign(env, dirsEnv(dirs), { DISPLAY: display, TZ: tz, LANG: lang });
   if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
   else delete env.QTWEBENGINE_DISABLE_SANDBOX;
   return env;

@@ -125,17 +125,22 @@ export function freshDirs(prefix = 'zwc-e2e-') {
   return dirs;
 }
 
-function appEnvironment(dirs, extra) {
-  const env = { ...process.env };
-  delete env.WC_DEBUG;  // the log is on only when a test asks for it
-  Object.assign(env, {
+// The variables that point a program at the fresh folders of freshDirs.
+export function dirsEnv(dirs) {
+  return {
     HOME: dirs.home,
     XDG_CONFIG_HOME: dirs.config,
     XDG_DATA_HOME: dirs.data,
     XDG_CACHE_HOME: dirs.cache,
     XDG_RUNTIME_DIR: dirs.runtime,
     TMPDIR: dirs.tmp,
-  });
+  };
+}
+
+function appEnvironment(dirs, extra) {
+  const env = { ...process.env };
+  delete env.WC_DEBUG;  // the log is on only when a test asks for it
+  Object.assign(env, dirsEnv(dirs));
   // No session bus: without one, D-Bus clients in the widget would start a bus of their own
   // through dbus-launch that outlives every start; and a developer's own bus would put the tray
   // icon on their desktop's panel instead of the test's tray. A test that needs a bus passes one.
