@@ -574,15 +574,20 @@
   // drawing at the display's frame rate for as long as the widget is on the
   // desktop, so the ring is moved from here in three held frames per 2.4 s
   // beat: half grown and half faded, fully grown and faint, then gone until
-  // the next beat; about one repaint a second. It rests while the page is
-  // hidden, while the header shows a previewed time (the dot turns gold and
-  // stands still), before the first update gives the dot a state, and
-  // always when the desktop asks for reduced motion.
+  // the next beat; about one repaint a second. In the widget even that costs
+  // the engine a whole frame a step, so there the host draws the same frames
+  // over the page and is only told where the dot is and when to rest. The
+  // pulse rests while the page is hidden, while the header shows a previewed
+  // time (the dot turns gold and stands still), before the first update
+  // gives the dot a state, and always when the desktop asks for reduced motion.
   const PULSE_FRAMES = [['1', 420], ['2', 420], ['', 1560]];
   const liveState = document.getElementById('today-state');
   const calmMotion = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+  const hostPulse = typeof desk.setPulse === 'function';
+  let pulseOn = false;
   let pulseTimer = 0;
   let pulseFrame = 0;
+  let pulseAt = null; // the centre the host was last given
   function pulseStep() {
     const [frame, hold] = PULSE_FRAMES[pulseFrame];
     if (frame) liveState.dataset.pulse = frame;
@@ -590,10 +595,22 @@
     pulseFrame = (pulseFrame + 1) % PULSE_FRAMES.length;
     pulseTimer = setTimeout(pulseStep, hold);
   }
+  // The ring's centre: the dot is the state's first 6 px, centred on its
+  // line, and the engine paints it on whole device pixels.
+  function dotCentre() {
+    const box = liveState.getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    const snap = (v) => Math.round(v * ratio) / ratio;
+    return { x: snap(box.left) + 3, y: snap(box.top + box.height / 2 - 3) + 3 };
+  }
   function syncPulse() {
     const wanted = document.visibilityState === 'visible' && !motionReduced() &&
       liveState.textContent !== '' && !liveState.classList.contains('planning');
-    if (wanted && !pulseTimer) {
+    if (hostPulse) {
+      const at = wanted ? dotCentre() : null;
+      if (at ? !pulseAt || at.x !== pulseAt.x || at.y !== pulseAt.y : pulseAt) desk.setPulse(at);
+      pulseAt = at;
+    } else if (wanted && !pulseTimer) {
       pulseFrame = 0;
       pulseStep();
     } else if (!wanted && pulseTimer) {
@@ -601,13 +618,20 @@
       pulseTimer = 0;
       delete liveState.dataset.pulse;
     }
+    pulseOn = wanted;
   }
   // The header's update rewrites the state's text and its planning class;
   // watching them keeps the pulse in step with whatever changed the time.
   new MutationObserver(syncPulse).observe(liveState, { attributeFilter: ['class'], childList: true });
+  // The host's ring follows the dot wherever the header's layout moves it.
+  if (hostPulse && window.ResizeObserver) {
+    const follow = new ResizeObserver(syncPulse);
+    follow.observe(card);
+    follow.observe(liveState);
+  }
   document.addEventListener('visibilitychange', syncPulse);
   if (calmMotion) calmMotion.addEventListener('change', syncPulse);
-  if (window.__zwcTest) Object.assign(window.__zwcTest, { applyLook, toast, esc, pulseRunning: () => pulseTimer !== 0 });
+  if (window.__zwcTest) Object.assign(window.__zwcTest, { applyLook, toast, esc, pulseRunning: () => pulseOn });
 
   // ==== pointer drags ====
   // A drag captures its pointer on `el` so moves and the release still arrive
@@ -776,18 +800,22 @@
       const e = snap[i];
       const c = e.c;
       row.classList.toggle('home', e.isHome);
-      row.querySelector('.star').hidden = !e.isHome;
-      row.querySelector('.nm').textContent = c.name;
+      const star = row.querySelector('.star');
+      if (star.hidden !== !e.isHome) star.hidden = !e.isHome;
+      setText(row.querySelector('.nm'), c.name);
       const sub = row.querySelector('.sub');
       const field = sub.querySelector('input.rename');
-      if (!field || !openRenames.has(field)) sub.innerHTML = subLine(e);
-      row.querySelector('.pw').innerHTML = pill(e.st, e.isHome);
+      if (!field || !openRenames.has(field)) setHTML(sub, subLine(e));
+      setHTML(row.querySelector('.pw'), pill(e.st, e.isHome));
       const ft = fmtTime(e.h, e.m);
-      row.querySelector('.t').textContent = ft.t;
-      row.querySelector('.ap').textContent = ft.ap;
-      row.querySelector('.d').innerHTML = dateLine(e);
-      row.querySelector('.ring').innerHTML = ring(e, theme);
-      row.setAttribute('aria-label', c.name + ': ' + ft.t + (ft.ap ? ' ' + ft.ap : '') + ', ' + e.date + planNotes(row, e, at));
+      setText(row.querySelector('.t'), ft.t);
+      setText(row.querySelector('.ap'), ft.ap);
+      setHTML(row.querySelector('.d'), dateLine(e));
+      setHTML(row.querySelector('.ring'), ring(e, theme));
+      setAttr(row, 'aria-label', c.name + ': ' + ft.t + (ft.ap ? ' ' + ft.ap : '') + ', ' + e.date + planNotes(row, e, at));
+      // The notes add the pill's tip and the clock-change badge to what was written.
+      remember(row.querySelector('.pw'));
+      remember(row.querySelector('.d'));
       if (typeof drawScene === 'function') {
         const scene = drawScene(c, e.hf, theme);
         if (sceneMemory.get(row) !== scene) {
@@ -798,19 +826,43 @@
     }
 
     if (homeEntry) {
-      document.getElementById('today-date').textContent = homeEntry.date;
+      setText(document.getElementById('today-date'), homeEntry.date);
       const state = document.getElementById('today-state');
-      state.textContent = shift ? 'Planning' : 'Live';
+      setText(state, shift ? 'Planning' : 'Live');
       state.classList.toggle('planning', shift !== 0);
     }
     const n = settings.cities.length;
-    document.getElementById('tagline').innerHTML = shift
+    setHTML(document.getElementById('tagline'), shift
       ? 'Previewing <em>' + esc(roughDelta(shift)) + '</em>'
-      : n + ' ' + (n === 1 ? 'city' : 'cities') + '. <em>No borders.</em>';
+      : n + ' ' + (n === 1 ? 'city' : 'cities') + '. <em>No borders.</em>');
 
     updateFooter(snap, homeEntry);
     speakShift();
     sendTraySummary(shift ? snapshot(new Date()) : snap);
+    syncPulse();
+  }
+
+  // The 20-second refresh mostly finds every part as it was. Writing a part
+  // again would still replace its nodes and make the engine lay out, paint
+  // and raster it anew, so a part is written only when its text changed or
+  // something else rewrote it since.
+  const written = new WeakMap();
+  function setHTML(el, html) {
+    const last = written.get(el);
+    if (last && last.html === html && last.dom === el.innerHTML) return;
+    el.innerHTML = html;
+    written.set(el, { html, dom: el.innerHTML });
+  }
+  // Takes what a part shows now as written, after additions made on purpose.
+  function remember(el) {
+    const last = written.get(el);
+    if (last) last.dom = el.innerHTML;
+  }
+  function setText(el, text) {
+    if (el.textContent !== text) el.textContent = text;
+  }
+  function setAttr(el, name, value) {
+    if (el.getAttribute(name) !== value) el.setAttribute(name, value);
   }
 
   // The tray's tooltip lists every clock at the live time, one line each
@@ -1117,14 +1169,14 @@
   // Called by update with the snapshot and the home entry of the same pass.
   function updateFooter(snap, homeEntry) {
     const live = shift === 0;
-    planEl.hidden = live;
+    if (planEl.hidden !== live) planEl.hidden = live;
     card.classList.toggle('previewing', !live);
     if (!live && homeEntry) {
-      planStateEl.textContent = 'Preview · ' + DAYS[homeEntry.dow] + ' ' + timeText(homeEntry.h, homeEntry.m);
+      setText(planStateEl, 'Preview · ' + DAYS[homeEntry.dow] + ' ' + timeText(homeEntry.h, homeEntry.m));
     }
-    dotsEl.innerHTML = timelineDots(snap || []).map(dotMarkup).join('');
-    scrubEl.setAttribute('aria-valuenow', String(shift));
-    scrubEl.setAttribute('aria-valuetext', live ? 'now' : fmtDelta(shift) + ' from now');
+    setHTML(dotsEl, timelineDots(snap || []).map(dotMarkup).join(''));
+    setAttr(scrubEl, 'aria-valuenow', String(shift));
+    setAttr(scrubEl, 'aria-valuetext', live ? 'now' : fmtDelta(shift) + ' from now');
   }
 
   // One line per clock, ready to paste into a meeting invitation.
@@ -1318,16 +1370,18 @@
     }
     const pillEl = row.querySelector('.pill');
     if (pillEl) {
-      if (tips.length) pillEl.title = tips.join('\n');
-      else pillEl.removeAttribute('title');
+      if (tips.length) setAttr(pillEl, 'title', tips.join('\n'));
+      else if (pillEl.hasAttribute('title')) pillEl.removeAttribute('title');
     }
+    // The badge is left alone while it still says the same.
     const dateEl = row.querySelector('.d');
     const oldBadge = dateEl.querySelector('.dst');
-    if (oldBadge) oldBadge.remove();
     const ch = clockChange(c.tz, t);
+    const text = ch ? changeText(ch) : '';
+    const same = !!oldBadge && !!ch && oldBadge.title === 'Clocks go ' + text;
+    if (oldBadge && !same) oldBadge.remove();
     if (ch) {
-      const text = changeText(ch);
-      dateEl.insertAdjacentHTML('beforeend', '<span class="dst" title="Clocks go ' + text + '">DST</span>');
+      if (!same) dateEl.insertAdjacentHTML('beforeend', '<span class="dst" title="Clocks go ' + text + '">DST</span>');
       spoken += ', clocks go ' + text;
     }
     return spoken;

@@ -146,6 +146,9 @@
     dragEnd: () => {},
     openSite: (path) => send('open_site', { path: String(path) }),
     setTraySummary: (text) => send('set_tray_summary', { text: String(text) }),
+    // The host draws the live dot's ring over the page: a centre runs it
+    // there, null rests it.
+    setPulse: (at) => send('set_pulse', at ? { x: Number(at.x), y: Number(at.y) } : {}),
     on,
   };
 })();

@@ -15,6 +15,7 @@ App::App(Platform platform) : platform_(platform), log_(platform.environment) {
   show_fallback_ = platform_.loop.create_timer([this] {
     if (Window* window = main_window()) window->show();
   });
+  pulse_ = std::make_unique<PulseRing>(platform_.loop, [this] { return main_window(); });
   platform_.hotkey.set_handler([this](const HotkeyEvent& event) { on_hotkey(*this, event); });
 }
 

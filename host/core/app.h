@@ -6,6 +6,7 @@
 
 #include "core/debug_log.h"
 #include "core/prefs.h"
+#include "core/pulse_ring.h"
 #include "platform/environment.h"
 #include "platform/event_loop.h"
 #include "platform/hotkey.h"
@@ -54,12 +55,16 @@ class App {
   // The start-up show fallback (never cancelled once started).
   Timer& show_fallback() { return *show_fallback_; }
 
+  // The live dot's ring, drawn over the page.
+  PulseRing& pulse() { return *pulse_; }
+
  private:
   Platform platform_;
   DebugLog log_;
   std::unique_ptr<AppState> state_;
   std::unique_ptr<Timer> move_timer_;
   std::unique_ptr<Timer> show_fallback_;
+  std::unique_ptr<PulseRing> pulse_;
   uint64_t pending_move_ = 0;
 };
 

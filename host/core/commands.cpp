@@ -49,6 +49,22 @@ CommandAnswer run_set_tray_summary(App& app, const json& args) {
   return std::string(kNull);
 }
 
+// {"x", "y"}: the live dot's centre in CSS pixels, where the ring runs;
+// no keys: the ring rests.
+CommandAnswer run_set_pulse(App& app, const json& args) {
+  const bool rests = args.is_object() && !args.contains("x") && !args.contains("y");
+  if (rests) {
+    set_pulse(app, std::nullopt);
+    return std::string(kNull);
+  }
+  auto x = required_number(args, "set_pulse", "x");
+  if (!x) return Error{x.error()};
+  auto y = required_number(args, "set_pulse", "y");
+  if (!y) return Error{y.error()};
+  set_pulse(app, LogicalPoint{x.value(), y.value()});
+  return std::string(kNull);
+}
+
 // Runs an effect on the main window and answers null.
 template <typename Effect>
 CommandAnswer run_simple(App& app, Effect effect) {
@@ -70,6 +86,14 @@ void hide(App& app) {
   if (Window* window = app.main_window()) window->hide();
 }
 
+void set_pulse(App& app, std::optional<LogicalPoint> centre) {
+  if (centre) {
+    app.pulse().run_at(*centre);
+  } else {
+    app.pulse().rest();
+  }
+}
+
 CommandAnswer dispatch_command(App& app, std::string_view name, const json& args) {
   if (name == "get_os") return get_os(app);
   if (name == "set_os") return run_set_os(app, args);
@@ -79,6 +103,7 @@ CommandAnswer dispatch_command(App& app, std::string_view name, const json& args
   if (name == "hide") return run_simple(app, hide);
   if (name == "open_site") return run_open_site(app, args);
   if (name == "set_tray_summary") return run_set_tray_summary(app, args);
+  if (name == "set_pulse") return run_set_pulse(app, args);
   return Error{"command " + std::string(name) + " not found"};
 }
 

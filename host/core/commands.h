@@ -28,5 +28,6 @@ void fit(App& app, double width, double height);
 void ready(App& app);
 void drag(App& app);
 void hide(App& app);
+void set_pulse(App& app, std::optional<LogicalPoint> centre);
 
 }  // namespace zwc

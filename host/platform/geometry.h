@@ -34,6 +34,13 @@ struct LogicalSize {
   bool operator==(const LogicalSize&) const = default;
 };
 
+// A point in the page's CSS pixels, from the top-left of the web view.
+struct LogicalPoint {
+  double x = 0;
+  double y = 0;
+  bool operator==(const LogicalPoint&) const = default;
+};
+
 struct Monitor {
   std::optional<std::string> name;
   double scale_factor = 1.0;

@@ -11,6 +11,18 @@
 
 namespace zwc {
 
+// A filled disc over the page: centre and radius in the page's CSS pixels,
+// colour straight (not premultiplied), alpha 0..1.
+struct RingDisc {
+  LogicalPoint centre;
+  double radius = 0;
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+  double alpha = 0;
+  bool operator==(const RingDisc&) const = default;
+};
+
 class Window {
  public:
   virtual ~Window() = default;
@@ -39,6 +51,10 @@ class Window {
   // Hands the window to the window manager for a move that follows the
   // pointer until the button is released.
   virtual Status start_dragging() = 0;
+
+  // Draws the live dot's ring over the page, or clears it (no disc). The
+  // core sets each frame of the beat; see core/pulse_ring.h.
+  virtual Status draw_ring(std::optional<RingDisc> disc) = 0;
 
   // Delivers a named event with a JSON payload (serialized text) to the page.
   virtual Status emit(const std::string& event, const std::string& payload_json) = 0;

@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "qt/pulse_overlay.h"
 #include "qt/x11_window_state.h"
 
 namespace zwc::qt {
@@ -69,6 +70,7 @@ FramelessWindow::FramelessWindow(QWidget* parent)
 void FramelessWindow::set_view(QWebEngineView* view) {
   view_ = view;
   layout()->addWidget(view);
+  pulse_ = new PulseOverlay(view, this);
 }
 
 void FramelessWindow::create_hidden() {

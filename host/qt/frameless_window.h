@@ -12,6 +12,8 @@ class QWebEngineView;
 
 namespace zwc::qt {
 
+class PulseOverlay;
+
 class FramelessWindow : public QWidget {
   Q_OBJECT
  public:
@@ -20,6 +22,8 @@ class FramelessWindow : public QWidget {
   // Places the web view that fills the window.
   void set_view(QWebEngineView* view);
   QWebEngineView* view() const { return view_; }
+  // The live dot's ring over the view; null before the view is placed.
+  PulseOverlay* pulse() const { return pulse_; }
 
   // Called for every window event (the core acts on moves).
   void set_event_handler(std::function<void(WindowEventKind)> handler) {
@@ -47,6 +51,7 @@ class FramelessWindow : public QWidget {
   void follow_pointer();
 
   QWebEngineView* view_ = nullptr;
+  PulseOverlay* pulse_ = nullptr;
   std::function<void(WindowEventKind)> on_event_;
   QTimer pointer_follow_;
   QPoint grab_offset_;

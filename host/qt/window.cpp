@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <cmath>
 
+#include "qt/pulse_overlay.h"
 #include "qt/screens.h"
 
 namespace zwc::qt {
@@ -95,6 +96,14 @@ Status QtWindow::set_always_on_top(bool on_top) {
 Status QtWindow::start_dragging() {
   if (!window_) return kWindowGone;
   if (!window_->start_move()) return Error{"no move in progress: the button is up"};
+  return {};
+}
+
+Status QtWindow::draw_ring(std::optional<RingDisc> disc) {
+  if (!window_) return kWindowGone;
+  PulseOverlay* pulse = window_->pulse();
+  if (!pulse) return Error{"the page's view is not placed yet"};
+  pulse->draw(disc);
   return {};
 }
 

@@ -30,6 +30,7 @@ class QtWindow : public Window {
   Status set_always_on_top(bool on_top) override;
   Status start_dragging() override;
   Status emit(const std::string& event, const std::string& payload_json) override;
+  Status draw_ring(std::optional<RingDisc> disc) override;
 
  private:
   QPointer<FramelessWindow> window_;

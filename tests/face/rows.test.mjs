@@ -525,27 +525,37 @@ describe('refresh schedule', () => {
   test('50 ms after each minute, every 20 s, on becoming visible', T, async () => {
     const p = await open({ now: '2025-03-04T12:00:30Z' });
     try {
-      // Every update rewrites the header date: count the rewrites.
-      await p.page.evaluate(() => {
-        window.__updates = 0;
-        new MutationObserver((ms) => (window.__updates += ms.length)).observe(document.getElementById('today-date'), { childList: true });
-      });
-      const updates = () => p.page.evaluate(() => window.__updates);
+      // An update writes only what changed, so the probe makes the header
+      // date stale: it is right again after the next update, not before.
+      const refreshed = () =>
+        p.page.evaluate(() => {
+          const date = document.getElementById('today-date');
+          const was = date.textContent;
+          date.textContent = '?';
+          return was !== '?';
+        });
       const time = async () => (await p.rows())[0].t;
+      await refreshed();
 
-      await p.clock.runFor(20000); // 12:00:50, the 20-second refresh
-      assert.equal(await updates(), 1);
+      await p.clock.runFor(19999);
+      assert.equal(await refreshed(), false);
+      await p.clock.runFor(1); // 12:00:50, the 20-second refresh
+      assert.equal(await refreshed(), true);
       await p.clock.runFor(10049); // 12:01:00.049
       assert.equal(await time(), '12:00');
+      assert.equal(await refreshed(), false);
       await p.clock.runFor(1); // 12:01:00.050
       assert.equal(await time(), '12:01');
-      assert.equal(await updates(), 2);
-      await p.clock.runFor(60000); // 12:02:00.050: the next tick and the refreshes at :10, :30, :50
+      assert.equal(await refreshed(), true);
+      // The refreshes at :10, :30, :50, then the next tick.
+      for (const [ms, want] of [[10000, true], [19000, false], [1000, true], [20000, true], [9999, false], [1, true]]) {
+        await p.clock.runFor(ms);
+        assert.equal(await refreshed(), want, `after ${ms} ms more`);
+      }
       assert.equal(await time(), '12:02');
-      assert.equal(await updates(), 6);
 
       await p.page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
-      assert.equal(await updates(), 7);
+      assert.equal(await refreshed(), true);
 
       // A jump of the system clock (resume from sleep): right within 20 s,
       // although the tick still waits for the old boundary.
@@ -556,6 +566,28 @@ describe('refresh schedule', () => {
       await p.close();
     }
   });
+});
+
+test('a refresh that finds nothing new writes nothing; the next minute rewrites the times', T, async () => {
+  const p = await open({ now: '2025-03-04T12:00:30Z' });
+  try {
+    await p.page.evaluate(() => {
+      window.__writes = [];
+      new MutationObserver((ms) => {
+        for (const m of ms) {
+          // The live dot's held frames are not a refresh.
+          if (m.attributeName !== 'data-pulse') window.__writes.push(m.target.className || m.target.nodeName);
+        }
+      }).observe(document.getElementById('card'), { subtree: true, childList: true, attributes: true, characterData: true });
+    });
+    const writes = () => p.page.evaluate(() => window.__writes.splice(0));
+    await p.clock.runFor(20000); // 12:00:50
+    assert.deepEqual(await writes(), []);
+    await p.clock.runFor(10050); // 12:01:00.050
+    assert.ok((await writes()).includes('t'), 'the times are rewritten');
+  } finally {
+    await p.close();
+  }
 });
 
 describe('pointer drags', () => {

@@ -252,30 +252,31 @@ describe('motion', () => {
     });
   });
 
-  test('the live dot pulses in held frames and rests while hidden, previewing or asked for calm', T, async () => {
-    const pulse = (page) =>
-      page.evaluate(() => ({
-        frame: document.getElementById('today-state').dataset.pulse || '',
-        running: window.__zwcTest.pulseRunning(),
-      }));
-    // The frames seen over a stretch of time, repeats folded.
-    const frames = async (page, clock, ms) => {
-      const seen = [];
-      for (let t = 0; t < ms; t += 60) {
-        await clock.runFor(60);
-        const { frame } = await pulse(page);
-        if (seen[seen.length - 1] !== frame) seen.push(frame);
-      }
-      return seen;
-    };
-    const ring = (page) => css(page, '#today-state', ['transform', 'opacity'], '::after');
-    const setHidden = (page, hidden) =>
-      page.evaluate((h) => {
-        if (h) Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
-        else delete document.visibilityState;
-        document.dispatchEvent(new Event('visibilitychange'));
-      }, hidden);
+  // The live dot's pulse: its frame and whether it runs.
+  const pulse = (page) =>
+    page.evaluate(() => ({
+      frame: document.getElementById('today-state').dataset.pulse || '',
+      running: window.__zwcTest.pulseRunning(),
+    }));
+  // The frames seen over a stretch of time, repeats folded.
+  const frames = async (page, clock, ms) => {
+    const seen = [];
+    for (let t = 0; t < ms; t += 60) {
+      await clock.runFor(60);
+      const { frame } = await pulse(page);
+      if (seen[seen.length - 1] !== frame) seen.push(frame);
+    }
+    return seen;
+  };
+  const ring = (page) => css(page, '#today-state', ['transform', 'opacity'], '::after');
+  const setHidden = (page, hidden) =>
+    page.evaluate((h) => {
+      if (h) Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      else delete document.visibilityState;
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
 
+  test('the live dot pulses in held frames and rests while hidden, previewing or asked for calm', T, async () => {
     await withPage({}, { testHooks: true }, async (page, p) => {
       // Two beats of 2.4 s: grown, fully grown, gone, and again; three visible
       // changes a beat.
@@ -307,6 +308,62 @@ describe('motion', () => {
     await withPage({}, { testHooks: true, reducedMotion: 'reduce' }, async (page, p) => {
       assert.deepEqual(await pulse(page), { frame: '', running: false });
       assert.deepEqual(await frames(page, p.clock, 3000), ['']);
+    });
+  });
+
+  test('in the widget the host draws the ring: the page gives the dot\'s centre once and says when it rests', T, async () => {
+    const pulses = async (p) => (await p.calls()).filter((c) => c.name === 'set_pulse').map((c) => c.args);
+    // The dot's centre as the engine paints it: on whole pixels, 3 px into the state.
+    const centre = (page) =>
+      page.evaluate(() => {
+        const b = document.getElementById('today-state').getBoundingClientRect();
+        return { x: Math.round(b.left) + 3, y: Math.round(b.top + b.height / 2 - 3) + 3 };
+      });
+    await withPage({}, { testHooks: true, hostStub: true }, async (page, p) => {
+      await page.evaluate(() => document.fonts.ready);
+      const at = await centre(page);
+      assert.ok(at.x > 100 && at.y > 0, JSON.stringify(at));
+      // Sent again only when the dot moved (the fonts arriving may move it once).
+      const settled = await pulses(p);
+      assert.deepEqual(settled.at(-1), at);
+      assert.ok(settled.length <= 2, JSON.stringify(settled));
+      // The beat is the host's: no frames in the page, no call per beat.
+      assert.deepEqual(await frames(page, p.clock, 4800), ['']);
+      assert.equal((await pulses(p)).length, settled.length);
+      assert.equal((await pulse(page)).running, true);
+
+      await setHidden(page, true);
+      assert.deepEqual((await pulses(p)).at(-1), {});
+      assert.equal((await pulse(page)).running, false);
+      await setHidden(page, false);
+      assert.deepEqual((await pulses(p)).at(-1), at);
+
+      await page.focus('#scrub');
+      await page.keyboard.press('ArrowRight');
+      await page.waitForFunction(() => document.getElementById('today-state').textContent === 'Planning', null, { timeout: 3000 });
+      assert.deepEqual((await pulses(p)).at(-1), {});
+      await page.keyboard.press('Home');
+      await page.waitForFunction(() => document.getElementById('today-state').textContent === 'Live', null, { timeout: 3000 });
+      assert.deepEqual((await pulses(p)).at(-1), at);
+
+      await p.emit('desktop:settings', { reducedMotion: true });
+      assert.deepEqual((await pulses(p)).at(-1), {});
+      await p.emit('desktop:settings', { reducedMotion: false });
+      assert.deepEqual((await pulses(p)).at(-1), at);
+
+      // The ring follows the dot: at once when the state's box changes, and
+      // at the next refresh when only the header's layout moved it.
+      const sent = (await pulses(p)).length;
+      await page.evaluate(() => { document.getElementById('today-state').style.fontSize = '15px'; });
+      await page.waitForFunction((n) => window.__zwcHostStub.state.calls.filter((c) => c.name === 'set_pulse').length > n, sent, { timeout: 3000 });
+      const grown = await centre(page);
+      assert.deepEqual((await pulses(p)).at(-1), grown);
+      await page.evaluate(() => { document.querySelector('.today').style.paddingRight = '9px'; });
+      await p.clock.runFor(20000);
+      const moved = await centre(page);
+      assert.notDeepEqual(moved, grown);
+      assert.deepEqual((await pulses(p)).at(-1), moved);
+      assert.equal((await pulses(p)).length, sent + 2);
     });
   });
 

@@ -222,6 +222,15 @@ TEST(Commands, MalformedArgumentsAreRejectedWithTheDecoderText) {
       {"open_site", R"({"path":1.5})",
        "invalid args `path` for command `open_site`: invalid type: floating point `1.5`, "
        "expected a string"},
+      {"set_pulse", R"({"x":224})",
+       "invalid args `y` for command `set_pulse`: command set_pulse missing required key y"},
+      {"set_pulse", R"({"y":62})",
+       "invalid args `x` for command `set_pulse`: command set_pulse missing required key x"},
+      {"set_pulse", R"({"x":"224","y":62})",
+       "invalid args `x` for command `set_pulse`: invalid type: string \"224\", expected a "
+       "number"},
+      {"set_pulse", "[224, 62]",
+       "invalid args `x` for command `set_pulse`: command set_pulse missing required key x"},
       {"set_os", R"({"openAtLogin":"true"})",
        "invalid args `openAtLogin` for command `set_os`: invalid type: string \"true\", "
        "expected a boolean"},

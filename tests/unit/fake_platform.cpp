@@ -179,6 +179,15 @@ Status FakeWindow::emit(const std::string& event, const std::string& payload) {
   return record("emit " + event + " " + payload, "emit");
 }
 
+Status FakeWindow::draw_ring(std::optional<RingDisc> disc) {
+  if (!disc) return record("ring off", "ring");
+  std::ostringstream call;
+  call << "ring " << disc->centre.x << "," << disc->centre.y << " r" << disc->radius << " a"
+       << disc->alpha << " #" << int(disc->red) << "," << int(disc->green) << ","
+       << int(disc->blue);
+  return record(call.str(), "ring");
+}
+
 Window* FakeShell::find_window(const std::string& label) {
   return label == "main" ? window : nullptr;
 }

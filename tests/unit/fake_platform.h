@@ -74,6 +74,7 @@ class FakeWindow : public Window {
   Status set_always_on_top(bool on_top) override;
   Status start_dragging() override;
   Status emit(const std::string& event, const std::string& payload_json) override;
+  Status draw_ring(std::optional<RingDisc> disc) override;
 
   // State the test sets or reads.
   PhysicalPosition position;
@@ -88,7 +89,7 @@ class FakeWindow : public Window {
 
   // Names of operations that fail: "position", "size", "current", "monitors",
   // "primary", "move", "resize", "show", "hide", "focus", "visible",
-  // "on_top", "drag", "emit".
+  // "on_top", "drag", "emit", "ring".
   std::vector<std::string> failing;
   // Every request in order, e.g. "show", "move 10,20", "emit ui:open \"add\"".
   std::vector<std::string> calls;
