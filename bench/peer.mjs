@@ -9,7 +9,9 @@
 //   - CPU, % of one core, and wake-ups per second (context switches, voluntary and involuntary,
 //     of every thread) over the next 30 s while visible and untouched;
 //   - for the widget, the same over 30 s while hidden with its hotkey Ctrl+Alt+Shift+W, the
-//     user's own way (as the end-to-end tests hide it);
+//     user's own way (as the end-to-end tests hide it), and over the 30 s after those: the first
+//     window holds the engine's one-off tidying after the page is hidden (garbage collection,
+//     dropped tiles, some 50 ms of CPU), the second what staying hidden costs;
 // then the ratios widget/peer per round, the medians with their spread and the ratios of the
 // medians, beside the widget's targets. The targets are information: no figure fails the run. The
 // face figures (bench/face-*.mjs) and the host's command round trip follow in the same report.
@@ -183,6 +185,11 @@ async function measure(program, { shot } = {}) {
         const hidden = await idleWindow(session, IDLE_WINDOW_MS);
         r.hiddenCpu = hidden.cpu;
         r.hiddenWakeups = hidden.wakeups;
+        // The engine tidies up once after the page is hidden (collects garbage, drops its
+        // tiles); the next window shows what staying hidden costs.
+        const settled = await idleWindow(session, IDLE_WINDOW_MS);
+        r.settledCpu = settled.cpu;
+        r.settledWakeups = settled.wakeups;
         r.stayedHidden = visibleWindows(program.search).length === 0;
       } else {
         r.hiddenNote = 'the hotkey did not hide it: no hidden figures';
@@ -226,7 +233,9 @@ function startLine(label, r) {
   if (r.hiddenNote) notes.push(r.hiddenNote);
   if (busy(r.load)) notes.push('the machine was busy at its start: figures doubtful');
   const once = Number.isNaN(r.onceMiB) ? '' : `, alone ${f(r.onceMiB, 1)}`;
-  const hidden = r.hiddenCpu === undefined ? '' : `; hidden ${f(r.hiddenCpu, 3)} %, ${f(r.hiddenWakeups, 1)} wake-ups/s`;
+  const hidden = r.hiddenCpu === undefined ? ''
+    : `; hidden ${f(r.hiddenCpu, 3)} %, ${f(r.hiddenWakeups, 1)} wake-ups/s, `
+      + `then ${f(r.settledCpu, 3)} %, ${f(r.settledWakeups, 1)} wake-ups/s`;
   return [
     `  ${label}mapped ${f(r.mappedMs, 0)} ms, PSS ${f(r.pssMiB, 1)} MiB (own tree ${f(r.ownMiB, 1)}${once}), `
       + `visible ${f(r.cpu, 3)} %, ${f(r.wakeups, 1)} wake-ups/s${hidden}`,
@@ -248,8 +257,10 @@ const ROWS = [
   ['  pages counted once, MiB', 'onceMiB', 1, '(PSS with nothing else sharing)'],
   ['CPU visible idle, % core', 'cpu', 3, '≤ 0.5 % (widget)'],
   ['wake-ups visible idle, /s', 'wakeups', 1, 'as few as the pulse allows'],
-  ['CPU hidden, % core', 'hiddenCpu', 3, '≤ 0.05 % (widget)'],
-  ['wake-ups hidden, /s', 'hiddenWakeups', 1, ''],
+  ['CPU hidden, first 30 s, % core', 'hiddenCpu', 3, ''],
+  ['wake-ups hidden, first 30 s, /s', 'hiddenWakeups', 1, ''],
+  ['CPU hidden, next 30 s, % core', 'settledCpu', 3, '≤ 0.05 % (widget)'],
+  ['wake-ups hidden, next 30 s, /s', 'settledWakeups', 1, ''],
 ];
 
 function report(results, names) {
@@ -337,7 +348,7 @@ async function main() {
   console.log(`Each under its own dbus-run-session, timed from its exec; TZ=${TZ}, LANG=${LANG}; `
     + `the clocks: ${progs.cities.join(', ')}`);
   console.log(`${ROUNDS} rounds on display ${display}; PSS at ${MEMORY_AT_MS / 1000} s after exec, CPU and `
-    + `wake-ups over the next ${IDLE_WINDOW_MS / 1000} s visible, then (widget) ${IDLE_WINDOW_MS / 1000} s hidden`);
+    + `wake-ups over the next ${IDLE_WINDOW_MS / 1000} s visible, then (widget) twice ${IDLE_WINDOW_MS / 1000} s hidden`);
 
   const order = [...(BEFORE ? ['before'] : []), 'widget', ...(withPeer ? ['four', 'none'] : [])];
   const label = { widget: 'widget          ', four: 'peer, 4 clocks  ', none: 'peer, no clocks ', before: 'earlier build   ' };
