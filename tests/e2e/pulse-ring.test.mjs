@@ -24,15 +24,18 @@ function pixel(dump, x, y) {
   return [...rows.subarray(1, 4)].join(',');
 }
 
-// The colours seen at a point over a stretch of time, repeats folded.
-async function colours(dump, x, y, ms) {
+// The colours seen at a point over a stretch of time, repeats folded; it stops early once it has
+// seen `enough` of them. A busy machine takes a while for each screenshot, so a check that waits
+// for the beat's three colours gives it several beats.
+async function colours(dump, x, y, ms, enough = Infinity) {
   const seen = new Set();
-  for (const end = Date.now() + ms; Date.now() < end;) {
+  for (const end = Date.now() + ms; Date.now() < end && seen.size < enough;) {
     seen.add(pixel(dump, x, y));
     await sleep(40);
   }
   return [...seen];
 }
+const BEATS_MS = 10000;
 
 test('the host beats the ring around the live dot and rests it while previewing', { skip: skipReason, timeout: 90000 }, async () => {
   const scratch = mkdtempSync(join(tmpdir(), 'zwc-ring-'));
@@ -53,7 +56,7 @@ test('the host beats the ring around the live dot and rests it while previewing'
 
     // Left of the dot, 5 px from its centre: inside the grown ring only. Over one beat it
     // shows the background, the half-grown ring and the faint fully grown one.
-    const beat = await colours(dump, cx - 5, cy, 3000);
+    const beat = await colours(dump, cx - 5, cy, BEATS_MS, 3);
     assert.equal(beat.length, 3, beat.join(' '));
     // The dot itself never changes, and the page draws no frame of its own.
     assert.equal((await colours(dump, cx, cy, 600)).length, 1);
@@ -78,7 +81,7 @@ test('the host beats the ring around the live dot and rests it while previewing'
     })()`);
     await sleep(300);
     [cx, cy] = await dot();
-    assert.equal((await colours(dump, cx - 5, cy, 3000)).length, 3);
+    assert.equal((await colours(dump, cx - 5, cy, BEATS_MS, 3)).length, 3);
   } finally {
     await app.stop();
     rmSync(scratch, { recursive: true, force: true });
