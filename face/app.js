@@ -584,7 +584,6 @@
   const liveState = document.getElementById('today-state');
   const calmMotion = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
   const hostPulse = typeof desk.setPulse === 'function';
-  let pulseOn = false;
   let pulseTimer = 0;
   let pulseFrame = 0;
   let pulseAt = null; // the centre the host was last given
@@ -618,7 +617,6 @@
       pulseTimer = 0;
       delete liveState.dataset.pulse;
     }
-    pulseOn = wanted;
   }
   // The header's update rewrites the state's text and its planning class;
   // watching them keeps the pulse in step with whatever changed the time.
@@ -631,7 +629,7 @@
   }
   document.addEventListener('visibilitychange', syncPulse);
   if (calmMotion) calmMotion.addEventListener('change', syncPulse);
-  if (window.__zwcTest) Object.assign(window.__zwcTest, { applyLook, toast, esc, pulseRunning: () => pulseOn });
+  if (window.__zwcTest) Object.assign(window.__zwcTest, { applyLook, toast, esc, pulseRunning: () => (hostPulse ? pulseAt !== null : pulseTimer !== 0) });
 
   // ==== pointer drags ====
   // A drag captures its pointer on `el` so moves and the release still arrive

@@ -22,12 +22,13 @@ PulseOverlay::PulseOverlay(QWebEngineView* view, QWidget* window) : QWidget(wind
   hide();
 }
 
+double PulseOverlay::zoom() const { return view_ ? view_->zoomFactor() : 1.0; }
+
 QPointF PulseOverlay::to_window(LogicalPoint point) const {
-  const double zoom = view_ ? view_->zoomFactor() : 1.0;
   const QPointF offset = view_ ? QPointF(view_->geometry().topLeft()) : QPointF();
   return offset + QPointF(std::clamp(point.x, -kFarthest, kFarthest),
                           std::clamp(point.y, -kFarthest, kFarthest)) *
-                      zoom;
+                      zoom();
 }
 
 void PulseOverlay::draw(std::optional<RingDisc> disc) {
@@ -36,15 +37,13 @@ void PulseOverlay::draw(std::optional<RingDisc> disc) {
     hide();
     return;
   }
-  const double zoom = view_ ? view_->zoomFactor() : 1.0;
-  const double reach = std::min(disc_->radius * zoom, kFarthest) + kEdgePx;
+  const double reach = std::min(disc_->radius * zoom(), kFarthest) + kEdgePx;
   const QPointF centre = to_window(disc_->centre);
   const QRect box(static_cast<int>(std::floor(centre.x() - reach)),
                   static_cast<int>(std::floor(centre.y() - reach)),
                   static_cast<int>(std::ceil(2 * reach)) + 1,
                   static_cast<int>(std::ceil(2 * reach)) + 1);
   if (geometry() != box) setGeometry(box);
-  raise();
   show();
   update();
 }
@@ -59,8 +58,7 @@ void PulseOverlay::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(disc_->red, disc_->green, disc_->blue,
                           static_cast<int>(std::lround(std::clamp(disc_->alpha, 0.0, 1.0) * 255))));
-  const double zoom = view_ ? view_->zoomFactor() : 1.0;
-  const double radius = disc_->radius * zoom;
+  const double radius = disc_->radius * zoom();
   painter.drawEllipse(to_window(disc_->centre) - QPointF(pos()), radius, radius);
 }
 

@@ -1,6 +1,6 @@
-// The live dot's ring, drawn over the web view: a small child of the window
-// above the view, transparent to the pointer, repainted once per frame of
-// the beat the core runs.
+// The live dot's ring, drawn over the web view: a small child of the window,
+// made after the view and so stacked above it, transparent to the pointer,
+// repainted once per frame of the beat the core runs.
 #pragma once
 
 #include <QPointer>
@@ -25,6 +25,7 @@ class PulseOverlay : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  double zoom() const;
   QPointF to_window(LogicalPoint point) const;
 
   QPointer<QWebEngineView> view_;
