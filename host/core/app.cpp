@@ -6,12 +6,9 @@
 namespace zwc {
 
 App::App(Platform platform) : platform_(platform), log_(platform.environment) {
-  // Only the wait that ends after the last move of a burst snaps: a newer
-  // move restarts the timer, and the generation check guards a timeout
-  // that was already queued when the newer move came in.
-  move_timer_ = platform_.loop.create_timer([this] {
-    if (state_ && state_->move_generation == pending_move_) snap_to_work_area(*this);
-  });
+  // Only the wait that ends after the last move of a burst snaps: every
+  // move restarts this one timer, so earlier waits never fire.
+  move_timer_ = platform_.loop.create_timer([this] { snap_to_work_area(*this); });
   show_fallback_ = platform_.loop.create_timer([this] {
     if (Window* window = main_window()) window->show();
   });

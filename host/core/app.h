@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "core/app_state.h"
 #include "core/debug_log.h"
-#include "core/prefs.h"
 #include "core/pulse_ring.h"
 #include "platform/environment.h"
 #include "platform/event_loop.h"
@@ -49,8 +49,6 @@ class App {
 
   // The one restartable wait after window moves.
   Timer& move_timer() { return *move_timer_; }
-  uint64_t pending_move() const { return pending_move_; }
-  void set_pending_move(uint64_t generation) { pending_move_ = generation; }
 
   // The start-up show fallback (never cancelled once started).
   Timer& show_fallback() { return *show_fallback_; }
@@ -65,7 +63,6 @@ class App {
   std::unique_ptr<Timer> move_timer_;
   std::unique_ptr<Timer> show_fallback_;
   std::unique_ptr<PulseRing> pulse_;
-  uint64_t pending_move_ = 0;
 };
 
 }  // namespace zwc

@@ -22,7 +22,7 @@ CommandAnswer run_set_os(App& app, const json& args) {
   if (!on_top) return Error{on_top.error()};
   auto login = optional_bool(args, "set_os", "openAtLogin");
   if (!login) return Error{login.error()};
-  set_os(app, on_top.value(), login.value());
+  apply_os_settings(app, on_top.value(), login.value());
   return std::string(kNull);
 }
 
@@ -31,7 +31,7 @@ CommandAnswer run_fit(App& app, const json& args) {
   if (!width) return Error{width.error()};
   auto height = required_number(args, "fit", "height");
   if (!height) return Error{height.error()};
-  fit(app, width.value(), height.value());
+  fit_window_to_card(app, width.value(), height.value());
   return std::string(kNull);
 }
 
@@ -54,14 +54,14 @@ CommandAnswer run_set_tray_summary(App& app, const json& args) {
 CommandAnswer run_set_pulse(App& app, const json& args) {
   const bool rests = args.is_object() && !args.contains("x") && !args.contains("y");
   if (rests) {
-    set_pulse(app, std::nullopt);
+    place_pulse_ring(app, std::nullopt);
     return std::string(kNull);
   }
   auto x = required_number(args, "set_pulse", "x");
   if (!x) return Error{x.error()};
   auto y = required_number(args, "set_pulse", "y");
   if (!y) return Error{y.error()};
-  set_pulse(app, LogicalPoint{x.value(), y.value()});
+  place_pulse_ring(app, LogicalPoint{x.value(), y.value()});
   return std::string(kNull);
 }
 
@@ -74,19 +74,19 @@ CommandAnswer run_simple(App& app, Effect effect) {
 
 }  // namespace
 
-void ready(App& app) {
+void show_ready_page(App& app) {
   if (Window* window = app.main_window()) window->show();
 }
 
-void drag(App& app) {
+void start_window_drag(App& app) {
   if (Window* window = app.main_window()) window->start_dragging();
 }
 
-void hide(App& app) {
+void hide_window(App& app) {
   if (Window* window = app.main_window()) window->hide();
 }
 
-void set_pulse(App& app, std::optional<LogicalPoint> centre) {
+void place_pulse_ring(App& app, std::optional<LogicalPoint> centre) {
   if (centre) {
     app.pulse().run_at(*centre);
   } else {
@@ -95,12 +95,12 @@ void set_pulse(App& app, std::optional<LogicalPoint> centre) {
 }
 
 CommandAnswer dispatch_command(App& app, std::string_view name, const json& args) {
-  if (name == "get_os") return get_os(app);
+  if (name == "get_os") return os_settings_report(app);
   if (name == "set_os") return run_set_os(app, args);
   if (name == "fit") return run_fit(app, args);
-  if (name == "ready") return run_simple(app, ready);
-  if (name == "drag") return run_simple(app, drag);
-  if (name == "hide") return run_simple(app, hide);
+  if (name == "ready") return run_simple(app, show_ready_page);
+  if (name == "drag") return run_simple(app, start_window_drag);
+  if (name == "hide") return run_simple(app, hide_window);
   if (name == "open_site") return run_open_site(app, args);
   if (name == "set_tray_summary") return run_set_tray_summary(app, args);
   if (name == "set_pulse") return run_set_pulse(app, args);
@@ -118,7 +118,7 @@ CommandAnswer dispatch_command_text(App& app, std::string_view name, std::string
 
 // get_os and set_os: the settings the host keeps for the page.
 
-std::string get_os(App& app) {
+std::string os_settings_report(App& app) {
   bool on_top = false;
   if (AppState* state = app.state()) on_top = state->prefs.always_on_top;
   auto login = app.platform().login_items.is_enabled();
@@ -129,7 +129,8 @@ std::string get_os(App& app) {
   return report.dump();
 }
 
-void set_os(App& app, std::optional<bool> always_on_top, std::optional<bool> open_at_login) {
+void apply_os_settings(App& app, std::optional<bool> always_on_top,
+                       std::optional<bool> open_at_login) {
   if (always_on_top) {
     if (Window* window = app.main_window()) window->set_always_on_top(*always_on_top);
     if (AppState* state = app.state()) {
@@ -175,7 +176,7 @@ double limit_to_work_area(Window& window, double height) {
 
 }  // namespace
 
-void fit(App& app, double width, double height) {
+void fit_window_to_card(App& app, double width, double height) {
   Window* window = app.main_window();
   if (!window) return;
   const double w = std::ceil(width) + kFitAllowance;

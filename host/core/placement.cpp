@@ -43,21 +43,26 @@ bool restore_saved(Window& window, const Prefs& prefs) {
   return false;
 }
 
-// One axis of the snap: the near edge is tested first and wins.
-int64_t snap_axis(int64_t pos, int64_t extent, int64_t start, int64_t length, int64_t m, int64_t t,
-                  int64_t gap) {
-  if (std::llabs(pos + m - start) < t) return start + gap - m;
-  if (std::llabs((start + length) - (pos + extent - m)) < t)
-    return start + length - gap - extent + m;
+// One axis of the snap. The window spans [pos, pos + extent) with the card
+// `margin` inside it on both sides; the work area spans [start, start +
+// length). A card edge within `threshold` of a work-area edge moves to
+// `gap` inside it; the near edge is tested first and wins.
+int64_t snap_axis(int64_t pos, int64_t extent, int64_t start, int64_t length, int64_t margin,
+                  int64_t threshold, int64_t gap) {
+  const int64_t card_start = pos + margin;
+  const int64_t card_end = pos + extent - margin;
+  if (std::llabs(card_start - start) < threshold) return start + gap - margin;
+  if (std::llabs((start + length) - card_end) < threshold)
+    return start + length - gap - extent + margin;
   return pos;
 }
 
 }  // namespace
 
 bool saved_place_usable(PhysicalPosition saved, const Monitor& monitor) {
-  const int64_t m = scaled(kCardMargin, monitor.scale_factor);
-  const int64_t left = int64_t{saved.x} + m;
-  const int64_t top = int64_t{saved.y} + m;
+  const int64_t margin = scaled(kCardMargin, monitor.scale_factor);
+  const int64_t left = int64_t{saved.x} + margin;
+  const int64_t top = int64_t{saved.y} + margin;
   const Area a = work_area_of(monitor);
   return left + kRestoreLeft > a.x && top + kRestoreTop > a.y && left < a.x + a.w - kRestoreRight &&
          top < a.y + a.h - kRestoreBottom;
@@ -73,12 +78,12 @@ PhysicalPosition default_place(const Monitor& monitor) {
 PhysicalPosition snapped_position(PhysicalPosition position, PhysicalSize size,
                                   const Monitor& monitor) {
   const double s = monitor.scale_factor;
-  const int64_t m = scaled(kCardMargin, s);
-  const int64_t t = scaled(kSnapThreshold, s);
+  const int64_t margin = scaled(kCardMargin, s);
+  const int64_t threshold = scaled(kSnapThreshold, s);
   const int64_t gap = scaled(kSnapGap, s);
   const Area a = work_area_of(monitor);
-  return {clamp_i32(snap_axis(position.x, size.width, a.x, a.w, m, t, gap)),
-          clamp_i32(snap_axis(position.y, size.height, a.y, a.h, m, t, gap))};
+  return {clamp_i32(snap_axis(position.x, size.width, a.x, a.w, margin, threshold, gap)),
+          clamp_i32(snap_axis(position.y, size.height, a.y, a.h, margin, threshold, gap))};
 }
 
 void place_window(Window& window, const Prefs& prefs, const DebugLog& log) {
@@ -98,10 +103,7 @@ void on_window_event(App& app, WindowEventKind kind) {
 }
 
 void on_window_moved(App& app) {
-  AppState* state = app.state();
-  if (!state) return;
-  const uint64_t generation = ++state->move_generation;
-  app.set_pending_move(generation);
+  if (!app.state()) return;
   app.move_timer().start(kSnapDelay);
 }
 

@@ -5,8 +5,8 @@
 #include <chrono>
 
 #include "core/app.h"
+#include "core/app_state.h"
 #include "core/debug_log.h"
-#include "core/prefs.h"
 #include "platform/geometry.h"
 #include "platform/window.h"
 

@@ -157,8 +157,8 @@ Prefs read_prefs(const std::filesystem::path& path) {
   return decode_prefs(bytes);
 }
 
-void save_prefs(AppState& state) {
-  replace_file_atomically(state.prefs_path, encode_prefs(state.prefs));
+void save_prefs(const std::filesystem::path& path, const Prefs& prefs) {
+  replace_file_atomically(path, encode_prefs(prefs));
 }
 
 }  // namespace zwc

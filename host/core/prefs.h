@@ -1,5 +1,6 @@
 // The window preferences: where the user left the widget and whether it
-// stays on top. Kept in memory in AppState and in window.json.
+// stays on top. Kept in memory in AppState (core/app_state.h) and in
+// window.json.
 #pragma once
 
 #include <cstdint>
@@ -20,19 +21,6 @@ struct Prefs {
   bool operator==(const Prefs&) const = default;
 };
 
-// The host's single shared state. Every reader and writer runs on the
-// event-loop thread (commands, tray, hotkey, window events and timers are all
-// delivered there), so it needs no lock.
-struct AppState {
-  explicit AppState(std::filesystem::path path, Prefs initial = {})
-      : prefs_path(std::move(path)), prefs(initial) {}
-
-  const std::filesystem::path prefs_path;
-  // Window-move events seen so far; the snap waits for the last of a burst.
-  uint64_t move_generation = 0;
-  Prefs prefs;
-};
-
 // Decodes the file's bytes. Any problem (invalid UTF-8, a malformed or
 // incomplete record, text after it) gives the defaults: the file is small
 // and rewritten on the next save, so a partial record is worth nothing.
@@ -44,9 +32,10 @@ std::string encode_prefs(const Prefs& prefs);
 // Reads and decodes the file; defaults when it is missing or unreadable.
 Prefs read_prefs(const std::filesystem::path& path);
 
-// Writes the current record to the file under the preferences lock. The
-// file is replaced atomically; failures are ignored and the record is
-// written again on the next save.
-void save_prefs(AppState& state);
+// Writes the record to the file. The file is replaced atomically, so a
+// crash leaves the old record or the new one; failures are ignored and the
+// record is written again on the next save. Only the event-loop thread
+// saves, so no two writes overlap.
+void save_prefs(const std::filesystem::path& path, const Prefs& prefs);
 
 }  // namespace zwc

@@ -7,25 +7,29 @@
 
 namespace zwc {
 
-void toggle_window(App& app, bool force_show) {
+void show_window(App& app) {
   Window* window = app.main_window();
   if (!window) return;
-  if (!force_show) {
-    auto visible = window->is_visible();
-    if (visible && visible.value()) {
-      window->hide();
-      return;
-    }
-  }
   window->show();
   window->set_focus();
 }
 
-void on_hotkey(App& app, const HotkeyEvent& event) {
-  if (event.state == KeyState::kPressed) toggle_window(app, false);
+void toggle_window(App& app) {
+  Window* window = app.main_window();
+  if (!window) return;
+  auto visible = window->is_visible();
+  if (visible && visible.value()) {
+    window->hide();
+    return;
+  }
+  show_window(app);
 }
 
-void on_second_instance(App& app, const SecondLaunch&) { toggle_window(app, true); }
+void on_hotkey(App& app, const HotkeyEvent& event) {
+  if (event.state == KeyState::kPressed) toggle_window(app);
+}
+
+void on_second_instance(App& app, const SecondLaunch&) { show_window(app); }
 
 namespace {
 
@@ -37,7 +41,7 @@ MenuEntry separator() { return {MenuEntry::Kind::kSeparator, "", ""}; }
 
 // Shows and focuses the widget, then asks the page to open a panel.
 void open_panel(App& app, const std::string& panel) {
-  toggle_window(app, true);
+  show_window(app);
   if (Window* window = app.main_window()) {
     window->emit(kUiOpenEvent, nlohmann::json(panel).dump());
   }
@@ -49,7 +53,7 @@ void reset_position(App& app) {
   Window* window = app.main_window();
   if (!window) return;
   place_window(*window, Prefs{}, app.log());
-  toggle_window(app, true);
+  show_window(app);
 }
 
 }  // namespace
@@ -70,13 +74,13 @@ std::vector<MenuEntry> tray_menu_entries() {
 void on_tray_click(App& app, const TrayEvent& event) {
   if (event.kind == TrayEventKind::kClick && event.button == MouseButton::kLeft &&
       event.state == ButtonState::kUp) {
-    toggle_window(app, false);
+    toggle_window(app);
   }
 }
 
 void on_tray_menu(App& app, const std::string& id) {
   if (id == "toggle") {
-    toggle_window(app, false);
+    toggle_window(app);
   } else if (id == "add" || id == "settings") {
     open_panel(app, id);
   } else if (id == "reset") {

@@ -13,10 +13,12 @@
 
 namespace zwc {
 
-// Without force_show: hides a visible window, shows and focuses any other
-// (a failed visibility query counts as hidden). With force_show: only ever
-// shows and focuses.
-void toggle_window(App& app, bool force_show);
+// Shows and focuses the widget, visible or not.
+void show_window(App& app);
+
+// Hides a visible widget, shows and focuses a hidden one (a failed
+// visibility query counts as hidden).
+void toggle_window(App& app);
 
 // Control+Alt+Shift+W, by key position.
 inline constexpr Shortcut kWidgetShortcut{kModControl | kModAlt | kModShift, PhysicalKey::kW};

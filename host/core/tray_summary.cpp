@@ -3,24 +3,13 @@
 #include <cstdio>
 
 #include "core/command_args.h"
+#include "core/utf8.h"
 
 namespace zwc {
 namespace {
 
 constexpr const char* kCommand = "set_tray_summary";
 constexpr const char* kKey = "text";
-
-// The code point starting at `at` in well-formed UTF-8; `at` moves past it.
-char32_t next_code_point(const std::string& text, size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-  char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (int i = 1; i <= extra && at + i < text.size(); ++i) {
-    code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-  }
-  at += extra + 1;
-  return code;
-}
 
 // C0 controls but the line feed, DEL and the C1 controls.
 bool is_refused_control(char32_t c) { return (c < 0x20 && c != U'\n') || (c >= 0x7F && c <= 0x9F); }
@@ -39,7 +28,11 @@ Result<std::string> decode_tray_summary(const nlohmann::json& args) {
   const std::string& value = text.value();
   size_t count = 0;
   for (size_t at = 0; at < value.size();) {
-    const char32_t c = next_code_point(value, at);
+    // JSON text reaches the host as well-formed UTF-8; a stray byte counts
+    // as a character of its own.
+    const std::optional<char32_t> decoded = decode_code_point(value, at);
+    if (!decoded) ++at;
+    const char32_t c = decoded.value_or(U'\uFFFD');
     if (is_refused_control(c)) {
       return Error{invalid_args_message(
           kCommand, kKey,

@@ -25,18 +25,25 @@ bool second_byte_ok(uint8_t lead, uint8_t second) {
 
 }  // namespace
 
+std::optional<char32_t> decode_code_point(std::string_view bytes, size_t& at) {
+  if (at >= bytes.size()) return std::nullopt;
+  const auto lead = static_cast<uint8_t>(bytes[at]);
+  const int length = sequence_length(lead);
+  if (length == 0 || at + length > bytes.size()) return std::nullopt;
+  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+  for (int k = 1; k < length; ++k) {
+    const auto next = static_cast<uint8_t>(bytes[at + k]);
+    const bool ok = k == 1 ? second_byte_ok(lead, next) : (next >= 0x80 && next <= 0xBF);
+    if (!ok) return std::nullopt;
+    code = (code << 6) | (next & 0x3F);
+  }
+  at += length;
+  return code;
+}
+
 bool is_valid_utf8(std::string_view bytes) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<uint8_t>(bytes[i]);
-    const int length = sequence_length(lead);
-    if (length == 0 || i + length > bytes.size()) return false;
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<uint8_t>(bytes[i + k]);
-      const bool ok = k == 1 ? second_byte_ok(lead, next) : (next >= 0x80 && next <= 0xBF);
-      if (!ok) return false;
-    }
-    i += length;
+  for (size_t at = 0; at < bytes.size();) {
+    if (!decode_code_point(bytes, at)) return false;
   }
   return true;
 }

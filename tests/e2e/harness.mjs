@@ -108,6 +108,14 @@ export function windowInfo(wid) {
   };
 }
 
+// The window's map state from xwininfo: "IsViewable", "IsUnMapped", or undefined when it is gone.
+export const mapState = (wid) => windowInfo(wid)?.mapState;
+
+// Waits until the window reaches that map state (a show or hide crosses the X server in well under
+// the limit).
+export const waitForState = (wid, state, timeoutMs = 5000) =>
+  poll(() => mapState(wid) === state, { timeoutMs, what: `window ${state}` });
+
 // A fresh home with its own XDG folders, so a started program finds no state of an earlier one.
 export function freshDirs(prefix = 'zwc-e2e-') {
   const base = mkdtempSync(join(tmpdir(), prefix));

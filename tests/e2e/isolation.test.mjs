@@ -17,40 +17,33 @@ import { join } from 'node:path';
 
 import { TEST_BINARY, poll, skipReason, sleep } from './harness.mjs';
 import { invoke, pageEval, pageReady, pageSettled, startHooked } from './hooks.mjs';
+import { URL_OPENERS, recordingCommand } from './recorder.mjs';
 import { record } from '../reliability/record.mjs';
 
 const TIMEOUT = 90000;
 const SITE = 'https://www.zephalo.app';
 
-// A stand-in for xdg-open (and the browser commands Qt may try) that records each call's
-// arguments as one JSON line.
-let fakeBin = null;
-let openedLog = null;
+// A stand-in for xdg-open (and the browser commands Qt may try) that records each call.
+let scratch = null;
+let opener = null;
 
 before(() => {
-  fakeBin = mkdtempSync(join(tmpdir(), 'zwc-fake-open-'));
-  openedLog = join(fakeBin, 'opened.jsonl');
-  const script = `#!/usr/bin/env node\nrequire('fs').appendFileSync(${JSON.stringify(openedLog)}, JSON.stringify(process.argv.slice(2)) + '\\n');\n`;
-  for (const name of ['xdg-open', 'x-www-browser', 'sensible-browser', 'firefox', 'chromium']) {
-    writeFileSync(join(fakeBin, name), script);
-    chmodSync(join(fakeBin, name), 0o755);
-  }
+  scratch = mkdtempSync(join(tmpdir(), 'zwc-fake-open-'));
+  opener = recordingCommand(scratch, URL_OPENERS);
 });
 
 after(() => {
-  if (fakeBin) rmSync(fakeBin, { recursive: true, force: true });
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
-const opened = () => (existsSync(openedLog)
-  ? readFileSync(openedLog, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l))
-  : []);
+const opened = () => opener.calls().map((call) => call.args);
 
 // The widget with the stand-in opener first on PATH and no desktop telling Qt another way.
 function startIsolated(options = {}) {
   return startHooked({
     ...options,
     env: {
-      PATH: `${fakeBin}:${process.env.PATH}`,
+      PATH: opener.path,
       BROWSER: undefined,
       DEFAULT_BROWSER: undefined,
       XDG_CURRENT_DESKTOP: undefined,

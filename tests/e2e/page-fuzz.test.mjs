@@ -7,34 +7,29 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  chmodSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync,
+  mkdtempSync, readdirSync, rmSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
 
 import { poll, skipReason, windowInfo } from './harness.mjs';
 import { invoke, pageEval, pageReady, pageSettled, startHooked } from './hooks.mjs';
+import { URL_OPENERS, recordingCommand } from './recorder.mjs';
 import { record, runSeed } from '../reliability/record.mjs';
 
 const CALLS = Number(process.env.ZWC_FUZZ_CALLS) || 3000;
 const SITE = 'https://www.zephalo.app';
 
-let fakeBin = null;
-let openedLog = null;
+let scratch = null;
+let opener = null;
 
 before(() => {
-  fakeBin = mkdtempSync(join(tmpdir(), 'zwc-fuzz-open-'));
-  openedLog = join(fakeBin, 'opened.log');
-  // Light enough to be started hundreds of times: the argument count and the first argument.
-  const script = `#!/bin/sh\nprintf '%s\\t%s\\n' "$#" "$1" >> '${openedLog}'\n`;
-  for (const name of ['xdg-open', 'x-www-browser', 'sensible-browser']) {
-    writeFileSync(join(fakeBin, name), script);
-    chmodSync(join(fakeBin, name), 0o755);
-  }
+  scratch = mkdtempSync(join(tmpdir(), 'zwc-fuzz-open-'));
+  opener = recordingCommand(scratch, URL_OPENERS);
 });
 
 after(() => {
-  if (fakeBin) rmSync(fakeBin, { recursive: true, force: true });
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
 function listTree(root) {
@@ -193,7 +188,7 @@ test('thousands of random host calls from the page: each settled, host up, nothi
   t.diagnostic(`seed ${seed} (ZWC_SEED=${seed} repeats this run), ${CALLS} calls`);
   const app = startHooked({
     env: {
-      PATH: `${fakeBin}:${process.env.PATH}`,
+      PATH: opener.path,
       BROWSER: undefined,
       DEFAULT_BROWSER: undefined,
       XDG_CURRENT_DESKTOP: undefined,
@@ -226,12 +221,11 @@ test('thousands of random host calls from the page: each settled, host up, nothi
     assert.equal(after.has(AUTOSTART), tally.lastLogin === true,
       `autostart entry present exactly when the last accepted openAtLogin was true (${tally.lastLogin})`);
 
-    const opened = existsSync(openedLog)
-      ? readFileSync(openedLog, 'utf8').split('\n').filter(Boolean).map((l) => l.split('\t'))
-      : [];
+    const opened = opener.calls().map((call) => call.args);
     assert.ok(opened.length <= tally.sites, `${opened.length} URLs opened for ${tally.sites} open_site calls`);
-    for (const [argc, url] of opened) {
-      assert.equal(argc, '1', `one argument: ${url}`);
+    for (const args of opened) {
+      const [url] = args;
+      assert.equal(args.length, 1, `one argument: ${args.join(' ')}`);
       assert.match(url, /^https:\/\/www\.zephalo\.app\/[A-Za-z0-9\-_/?=&.]*$/, url);
       assert.equal(new URL(url).origin, SITE);
     }

@@ -14,22 +14,18 @@ namespace {
 
 using nlohmann::json;
 using testing::FakeHost;
+using testing::LoggedHost;
 using testing::make_monitor;
 using testing::read_file;
 using testing::TempFolder;
 
-// A host with state and the debug log on, both in temporary folders.
-struct CommandHost : FakeHost {
-  CommandHost() {
-    environment.vars["WC_DEBUG"] = "1";
-    environment.temp = logs.path();
-    give_state(config.path());
-  }
+// A logged host with its state in a temporary folder, and a shorthand for
+// running a command.
+struct CommandHost : LoggedHost {
+  CommandHost() { give_state(config.path()); }
   CommandAnswer run(const char* name, const char* args = "{}") {
     return dispatch_command(*app, name, json::parse(args));
   }
-  std::string log_text() const { return read_file(logs.path() / "world-clock-debug.log"); }
-  TempFolder logs;
   TempFolder config;
 };
 

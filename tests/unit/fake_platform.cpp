@@ -285,4 +285,11 @@ std::string read_file(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+LoggedHost::LoggedHost() {
+  environment.vars[kDebugLogSwitch] = "";
+  environment.temp = logs.path();
+}
+
+std::string LoggedHost::log_text() const { return read_file(logs.path() / kDebugLogFileName); }
+
 }  // namespace zwc::testing

@@ -201,4 +201,12 @@ class TempFolder {
 
 std::string read_file(const std::filesystem::path& path);
 
+// A FakeHost with the diagnostic log switched on, written to a temporary
+// folder that log_text() reads back.
+struct LoggedHost : FakeHost {
+  LoggedHost();
+  std::string log_text() const;
+  TempFolder logs;
+};
+
 }  // namespace zwc::testing

@@ -12,20 +12,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FakeHost;
+using testing::LoggedHost;
 using testing::make_monitor;
 using testing::read_file;
 using testing::TempFolder;
 
 // A host whose debug log is on and written into a temporary folder.
-struct LoggedHost : FakeHost {
-  LoggedHost() {
-    environment.vars["WC_DEBUG"] = "";
-    environment.temp = folder.path();
-  }
-  std::string log_text() const { return read_file(folder.path() / "world-clock-debug.log"); }
-  TempFolder folder;
-};
-
 const PhysicalRect kWork1080{{0, 0}, {1920, 1040}};
 
 TEST(SavedPlace, TheCardCornerMayLieUpToTheRestoreMarginsOutside) {
@@ -133,7 +125,8 @@ struct SnapCase {
 
 TEST(Snap, PullsNearCardEdgesToTheGapAndKeepsOthers) {
   const SnapCase cases[] = {
-      // The worked example: card left edge at 12 → 8 px from the edge.
+      // Window at -10 with its 22 px margin: the card edge, 12 px into the
+      // work area, moves to the 8 px gap.
       {"left edge", 1.0, kWork1080, {384, 612}, {-10, 300}, {-14, 300}},
       {"dragged to 10 px from the left", 1.0, kWork1080, {384, 612}, {-12, 300}, {-14, 300}},
       {"card 15 px past the bottom", 1.0, kWork1080, {384, 612}, {300, 465}, {300, 442}},
@@ -219,7 +212,6 @@ TEST(MoveHandling, ABurstOfMovesEndsInExactlyOneSnapAfterTheQuietTime) {
     on_window_event(*host.app, WindowEventKind::kMoved);
     host.loop.advance(100ms);
   }
-  EXPECT_EQ(state.move_generation, 20u);
   EXPECT_EQ(host.log_text(), "");  // never during the drag
   host.loop.advance(249ms);
   EXPECT_EQ(host.log_text(), "");
@@ -242,8 +234,8 @@ TEST(MoveHandling, OtherWindowEventsAreIgnored) {
     on_window_event(*host.app, kind);
   }
   host.loop.advance(1s);
-  EXPECT_EQ(state.move_generation, 0u);
   EXPECT_EQ(host.loop.timers_fired(), 0);
+  EXPECT_EQ(state.prefs, Prefs{});
 }
 
 }  // namespace

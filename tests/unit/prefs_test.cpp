@@ -1,11 +1,10 @@
-#include "core/prefs.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "core/app_state.h"
 #include "fake_platform.h"
 
 namespace zwc {

@@ -46,7 +46,6 @@ TEST(Setup, FirstStartPlacesTheHiddenWindowAndBuildsTrayAndHotkey) {
   ASSERT_NE(host.app->state(), nullptr);
   EXPECT_EQ(host.app->state()->prefs_path, host.prefs_path());
   EXPECT_EQ(host.app->state()->prefs, Prefs{});
-  EXPECT_EQ(host.app->state()->move_generation, 0u);
   EXPECT_EQ(host.window.calls, (Calls{"on_top false", "move 1550,-14"}));
   EXPECT_FALSE(host.window.visible);
 

@@ -1,4 +1,4 @@
-// toggle_window and the handlers that reach it: tray icon, tray menu,
+// show_window, toggle_window and the handlers that reach it: tray icon, tray menu,
 // hotkey and second launch.
 #include "core/shell_handlers.h"
 
@@ -17,7 +17,7 @@ using testing::FakeHost;
 using testing::make_monitor;
 using Calls = std::vector<std::string>;
 
-TEST(ToggleWindow, TogglesOrForcesAShow) {
+TEST(ToggleWindow, TogglesOrShows) {
   struct Case {
     const char* name;
     bool visible;
@@ -28,14 +28,18 @@ TEST(ToggleWindow, TogglesOrForcesAShow) {
       {"visible hides", true, false, false, {"hide"}},
       {"hidden shows and focuses", false, false, false, {"show", "focus"}},
       {"failed query counts as hidden", true, true, false, {"show", "focus"}},
-      {"forced on visible focuses", true, false, true, {"show", "focus"}},
-      {"forced on hidden", false, false, true, {"show", "focus"}},
+      {"show on visible focuses", true, false, true, {"show", "focus"}},
+      {"show on hidden", false, false, true, {"show", "focus"}},
   };
   for (const auto& c : cases) {
     FakeHost host;
     host.window.visible = c.visible;
     if (c.query_fails) host.window.failing = {"visible"};
-    toggle_window(*host.app, c.force_show);
+    if (c.force_show) {
+      show_window(*host.app);
+    } else {
+      toggle_window(*host.app);
+    }
     EXPECT_EQ(host.window.calls, c.calls) << c.name;
   }
 }
@@ -43,10 +47,10 @@ TEST(ToggleWindow, TogglesOrForcesAShow) {
 TEST(ToggleWindow, IgnoresFailuresAndAMissingWindow) {
   FakeHost host;
   host.window.failing = {"show", "focus"};
-  toggle_window(*host.app, false);
+  toggle_window(*host.app);
   EXPECT_EQ(host.window.calls, (Calls{"show", "focus"}));
   host.shell.window = nullptr;
-  toggle_window(*host.app, true);
+  show_window(*host.app);
   EXPECT_EQ(host.window.calls.size(), 2u);
 }
 
