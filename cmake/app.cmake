@@ -21,7 +21,7 @@ file(GLOB ZWC_QT_SOURCES CONFIGURE_DEPENDS
 # point, host/main.cpp, from here.
 qt_add_library(zwc_host STATIC ${CMAKE_SOURCE_DIR}/host/main.cpp ${ZWC_QT_SOURCES})
 
-# The tray icon is rendered from the logo at build time by the packaging step.
+# The tray icon is rendered from the logo at build time with the face bundle.
 set_source_files_properties(${ZWC_TRAY_PNG} PROPERTIES QT_RESOURCE_ALIAS tray-32.png
                             GENERATED TRUE)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/host/qt/web/host-bridge.js PROPERTIES
@@ -44,7 +44,7 @@ target_link_libraries(zwc_host PUBLIC
   Qt6::Core Qt6::Gui Qt6::GuiPrivate Qt6::Widgets Qt6::Network Qt6::Quick
   Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::WebChannel Qt6::DBus
   PkgConfig::ZWC_XCB
-  zwc_package)
+  zwc_face_bundle)
 add_dependencies(zwc_host zwc_icons)
 target_compile_definitions(zwc_host PUBLIC QT_NO_KEYWORDS)
 

@@ -27,13 +27,13 @@
 #include <vector>
 
 #include "core/app.h"
-#include "core/autostart.h"
 #include "core/commands.h"
 #include "core/desktop_look.h"
 #include "core/engine_flags.h"
 #include "core/placement.h"
 #include "core/setup.h"
 #include "core/shell_handlers.h"
+#include "freedesktop/autostart.h"
 #include "qt/desktop_settings.h"
 #include "qt/environment.h"
 #include "qt/event_loop.h"

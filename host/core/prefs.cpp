@@ -3,8 +3,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "core/atomic_file.h"
 #include "core/utf8.h"
+#include "freedesktop/atomic_file.h"
 
 namespace zwc {
 namespace {

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core/instance_folder.h"
+#include "freedesktop/instance_folder.h"
 
 namespace zwc::qt {
 

@@ -1,4 +1,4 @@
-#include "core/autostart.h"
+#include "freedesktop/autostart.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Where the single-instance endpoint lives, and which folders it refuses.
-#include "core/instance_folder.h"
+#include "freedesktop/instance_folder.h"
 
 #include <gtest/gtest.h>
 

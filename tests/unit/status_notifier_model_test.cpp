@@ -1,4 +1,4 @@
-#include "core/status_notifier_model.h"
+#include "freedesktop/status_notifier_model.h"
 
 #include <gtest/gtest.h>
 

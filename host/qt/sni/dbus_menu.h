@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dbus_menu_model.h"
+#include "freedesktop/dbus_menu_model.h"
 #include "platform/tray.h"
 #include "qt/sni/dbus_types.h"
 

@@ -4,7 +4,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 
-#include "core/status_notifier_model.h"
+#include "freedesktop/status_notifier_model.h"
 
 namespace zwc::qt {
 

@@ -4,7 +4,7 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
-#include "package/packaged_content.h"
+#include "bundle/face_bundle.h"
 
 namespace zwc::qt {
 
@@ -58,7 +58,7 @@ void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   if (method != "GET" && method != "HEAD") return job->fail(QWebEngineUrlRequestJob::RequestDenied);
 
   const QByteArray path = url.path(QUrl::FullyEncoded).toUtf8();
-  const auto asset = load_packaged(std::string_view(path.constData(), path.size()));
+  const auto asset = load_bundled(std::string_view(path.constData(), path.size()));
   if (!asset) return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
 
   QByteArray body(asset->body.data(), static_cast<qsizetype>(asset->body.size()));

@@ -1,4 +1,4 @@
-# Packaged face and icons.
+# The face bundle and the icons.
 #
 # Everything that is derived from a committed source is produced here at build time: the logo
 # PNGs (page mark, tray image, hicolor icons) from assets/logo.svg, the six web fonts from the npm
@@ -109,7 +109,7 @@ list(APPEND ZWC_PACK_INPUTS ${ZWC_HOLIDAYS_JS})
 add_executable(zwc_pack_face ${CMAKE_SOURCE_DIR}/tools/pack_face.cpp)
 target_link_libraries(zwc_pack_face PRIVATE PkgConfig::ZWC_BROTLIENC)
 
-set(ZWC_PACKED_TABLE ${ZWC_GEN_DIR}/packaged_table.cpp)
+set(ZWC_PACKED_TABLE ${ZWC_GEN_DIR}/bundle_table.cpp)
 add_custom_command(
   OUTPUT ${ZWC_PACKED_TABLE}
   COMMAND zwc_pack_face ${ZWC_PACKED_TABLE} ${ZWC_PACK_ARGS}
@@ -117,11 +117,11 @@ add_custom_command(
   COMMENT "Packing face files"
   VERBATIM)
 
-add_library(zwc_package STATIC
-  ${CMAKE_SOURCE_DIR}/host/package/packaged_content.cpp
+add_library(zwc_face_bundle STATIC
+  ${CMAKE_SOURCE_DIR}/host/bundle/face_bundle.cpp
   ${ZWC_PACKED_TABLE})
-target_include_directories(zwc_package PUBLIC ${CMAKE_SOURCE_DIR}/host)
-target_link_libraries(zwc_package PRIVATE PkgConfig::ZWC_BROTLIDEC)
+target_include_directories(zwc_face_bundle PUBLIC ${CMAKE_SOURCE_DIR}/host)
+target_link_libraries(zwc_face_bundle PRIVATE PkgConfig::ZWC_BROTLIDEC)
 
 # Desktop icons; the desktop entry and metainfo that name them are installed from data/.
 include(GNUInstallDirs)

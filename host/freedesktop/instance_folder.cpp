@@ -1,4 +1,4 @@
-#include "core/instance_folder.h"
+#include "freedesktop/instance_folder.h"
 
 namespace zwc {
 

@@ -1,8 +1,8 @@
-#include "core/autostart.h"
+#include "freedesktop/autostart.h"
 
 #include <system_error>
 
-#include "core/atomic_file.h"
+#include "freedesktop/atomic_file.h"
 
 namespace zwc {
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "core/dbus_menu_model.h"
+#include "freedesktop/dbus_menu_model.h"
 
 #include <algorithm>
 

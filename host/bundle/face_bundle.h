@@ -8,16 +8,16 @@
 
 namespace zwc {
 
-struct PackagedAsset {
+struct BundledFile {
   std::string content_type;
   std::string body;
 };
 
-// Looks up a packaged file by its exact served path ("/index.html", "/fonts/…"). Anything that is
-// not one of the packaged paths, or a file that cannot be unpacked, gives nullopt.
-std::optional<PackagedAsset> load_packaged(std::string_view path);
+// Looks up a bundled file by its exact served path ("/index.html", "/fonts/…"). Anything that is
+// not one of the bundled paths, or a file that cannot be unpacked, gives nullopt.
+std::optional<BundledFile> load_bundled(std::string_view path);
 
-// The content security policy every packaged page is served under.
+// The content security policy every bundled page is served under.
 std::string_view content_security_policy();
 
 }  // namespace zwc

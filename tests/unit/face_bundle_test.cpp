@@ -1,7 +1,7 @@
-// The packaged face: every served path unpacks to the very bytes of its source file, with the
+// The face bundle: every served path unpacks to the very bytes of its source file, with the
 // content type of its extension; anything else is "not found".
 
-#include "package/packaged_content.h"
+#include "bundle/face_bundle.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "package/packaged_table.h"
+#include "bundle/bundle_table.h"
 
 #ifndef ZWC_TEST_FACE_DIR
 #error "ZWC_TEST_FACE_DIR must name the face source folder"
@@ -71,7 +71,7 @@ TEST(PackagedContent, ServesEveryFileByteForByteWithItsContentType) {
     SCOPED_TRACE(file.path);
     std::optional<std::string> source = read_file(file.source);
     ASSERT_TRUE(source.has_value()) << "source missing: " << file.source;
-    std::optional<zwc::PackagedAsset> asset = zwc::load_packaged(file.path);
+    std::optional<zwc::BundledFile> asset = zwc::load_bundled(file.path);
     ASSERT_TRUE(asset.has_value());
     EXPECT_EQ(asset->content_type, file.content_type);
     EXPECT_TRUE(asset->body == *source)
@@ -82,18 +82,18 @@ TEST(PackagedContent, ServesEveryFileByteForByteWithItsContentType) {
 TEST(PackagedContent, TableHoldsOnlyThePackagedPathsAndStoresThemCompressed) {
   std::vector<std::string> expected;
   for (const Served& file : served_files()) expected.push_back(file.path);
-  for (std::size_t i = 0; i < zwc::packaged::kPackedFileCount; ++i) {
-    const auto& entry = zwc::packaged::kPackedFiles[i];
+  for (std::size_t i = 0; i < zwc::bundle::kPackedFileCount; ++i) {
+    const auto& entry = zwc::bundle::kPackedFiles[i];
     SCOPED_TRACE(std::string(entry.path));
     EXPECT_NE(std::find(expected.begin(), expected.end(), entry.path), expected.end());
     // Text shrinks a lot; the PNG and the fonts are already compressed and may not shrink at all.
     EXPECT_LE(entry.stored_size, entry.size + 16);
   }
-  EXPECT_GE(zwc::packaged::kPackedFileCount, 7u);  // the logo and six fonts are always there
+  EXPECT_GE(zwc::bundle::kPackedFileCount, 7u);  // the logo and six fonts are always there
 }
 
 TEST(PackagedContent, MarkIsA1024SquareRgbaPng) {
-  std::optional<zwc::PackagedAsset> mark = zwc::load_packaged("/img/mark.png");
+  std::optional<zwc::BundledFile> mark = zwc::load_bundled("/img/mark.png");
   ASSERT_TRUE(mark.has_value());
   const std::string& png = mark->body;
   ASSERT_GT(png.size(), 33u);
@@ -125,20 +125,20 @@ TEST(PackagedContent, UnknownPathsAreNotFound) {
                            "/img/mark.png\n"};
   for (const char* path : unknown) {
     SCOPED_TRACE(path);
-    EXPECT_FALSE(zwc::load_packaged(path).has_value());
+    EXPECT_FALSE(zwc::load_bundled(path).has_value());
   }
-  EXPECT_FALSE(zwc::load_packaged(std::string_view("/index.html\0", 12)).has_value());
+  EXPECT_FALSE(zwc::load_bundled(std::string_view("/index.html\0", 12)).has_value());
 }
 
 TEST(PackagedContent, DamagedStreamsUnpackToNothing) {
   const auto& entry = [] {
-    for (std::size_t i = 0; i < zwc::packaged::kPackedFileCount; ++i) {
-      const auto& file = zwc::packaged::kPackedFiles[i];
+    for (std::size_t i = 0; i < zwc::bundle::kPackedFileCount; ++i) {
+      const auto& file = zwc::bundle::kPackedFiles[i];
       if (file.path == "/img/mark.png") return file;
     }
-    return zwc::packaged::PackedFile{};
+    return zwc::bundle::PackedFile{};
   }();
-  using zwc::packaged::unpack;
+  using zwc::bundle::unpack;
   ASSERT_TRUE(unpack(entry.data, entry.stored_size, entry.size).has_value());
   // A truncated stream, a size that does not match, and bytes that are no Brotli stream at all.
   EXPECT_FALSE(unpack(entry.data, entry.stored_size / 2, entry.size).has_value());

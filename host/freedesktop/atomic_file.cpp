@@ -1,4 +1,4 @@
-#include "core/atomic_file.h"
+#include "freedesktop/atomic_file.h"
 
 #include <fstream>
 #include <iterator>

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zwc::packaged {
+namespace zwc::bundle {
 
 struct PackedFile {
   std::string_view path;
@@ -26,4 +26,4 @@ std::optional<std::string> unpack(const unsigned char* data, std::size_t stored_
 // The content type a served path gets from its extension.
 std::string_view content_type_for(std::string_view path);
 
-}  // namespace zwc::packaged
+}  // namespace zwc::bundle

@@ -1,13 +1,13 @@
-#include "package/packaged_content.h"
+#include "bundle/face_bundle.h"
 
 #include <brotli/decode.h>
 
 #include <cstdint>
 
-#include "package/packaged_table.h"
+#include "bundle/bundle_table.h"
 
 namespace zwc {
-namespace packaged {
+namespace bundle {
 
 namespace {
 
@@ -49,14 +49,14 @@ std::string_view content_type_for(std::string_view path) {
   return "application/octet-stream";
 }
 
-}  // namespace packaged
+}  // namespace bundle
 
-std::optional<PackagedAsset> load_packaged(std::string_view path) {
-  const packaged::PackedFile* file = packaged::find_packed(path);
+std::optional<BundledFile> load_bundled(std::string_view path) {
+  const bundle::PackedFile* file = bundle::find_packed(path);
   if (file == nullptr) return std::nullopt;
-  std::optional<std::string> body = packaged::unpack(file->data, file->stored_size, file->size);
+  std::optional<std::string> body = bundle::unpack(file->data, file->stored_size, file->size);
   if (!body) return std::nullopt;
-  return PackagedAsset{std::string(packaged::content_type_for(path)), std::move(*body)};
+  return BundledFile{std::string(bundle::content_type_for(path)), std::move(*body)};
 }
 
 std::string_view content_security_policy() {
