@@ -24,7 +24,7 @@ test('the skeleton: head, elements, labels and script order', T, async () => {
       viewport: 'width=device-width, initial-scale=1',
       title: 'Zephalo World Clock',
       sheets: ['styles.css'],
-      scripts: ['cities.js', 'scene.js', 'bridge.js', 'holidays.js', 'app.js'].map((s) => [s, '', false, false]),
+      scripts: [['main.js', 'module', false, false]],
     });
     // [selector, tag, class, attributes, hidden]
     const table = [
@@ -126,13 +126,13 @@ test('the page runs under the content policy, with no inline script or handler',
       booted: window.__zwcTest.booted,
       inline: [...document.scripts].filter((s) => !s.src).length,
       handlers: [...document.querySelectorAll('*')].flatMap((el) => [...el.attributes].filter((a) => /^on/i.test(a.name)).map((a) => a.name)),
-      globals: [typeof CITY_CATALOG, typeof window.desk],
+      globals: ['CITY_ROWS', 'CATALOG', 'ZONES', 'desk', 'drawScene', 'PUBLIC_HOLIDAYS'].filter((name) => name in window),
     }));
     assert.deepEqual(res.violations, []);
     assert.equal(res.booted, true);
     assert.equal(res.inline, 0);
     assert.deepEqual(res.handlers, []);
-    assert.deepEqual(res.globals, ['object', 'undefined'], 'no host: no desk');
+    assert.deepEqual(res.globals, [], 'the modules leave no globals');
     assert.deepEqual(h.errors.filter((e) => e.startsWith('pageerror')), []);
   } finally {
     await h.close();
