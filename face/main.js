@@ -10,7 +10,7 @@ import { pill, rebuildRows, refreshHead, refreshRows, rename } from './rows.js';
 import { fitToFonts } from './window-fit.js';
 import * as actions from './actions.js';
 import { byId } from './dom.js';
-import { esc } from './markup.js';
+import { STATUS_COLOR, esc } from './markup.js';
 import { findOverlap, backAt, clockChange, planNotes, zoneSpan } from './planning.js';
 import { holidayOn } from './public-holidays.js';
 import { MAX_CITIES, hasOwnHours, isRecord, nativeOf, settingsFrom } from './settings-model.js';
@@ -223,6 +223,7 @@ function publishForTests(hooks) {
     timelineDots,
     traySummary,
     pill,
+    STATUS_COLOR,
     rename,
     copyTimes,
     setHome: actions.setHome,

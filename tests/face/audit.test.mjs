@@ -44,7 +44,7 @@ const setLook = (page, patch) =>
   page.evaluate((q) => {
     Object.assign(window.__zwcTest.getSettings(), q);
     window.__zwcTest.applyLook();
-    window.__zwcTest.update();
+    window.__zwcTest.refresh();
   }, patch);
 
 // Walks one page through the states the user can reach and collects findings per state.

@@ -140,13 +140,14 @@ test('the page runs under the content policy, with no inline script or handler',
 });
 
 test('the catalogue: 158 rows in order, unique names, codes and ids; zone-derived cities; norm', T, async () => {
-  const h = await openPage({ paused: true });
-  try {
-    const r = await h.page.evaluate(() => ({
-      rows: CITY_CATALOG.length,
-      first: CITY_CATALOG[0],
-      last: CITY_CATALOG[157],
-      landmarks: CITY_CATALOG.filter((row) => row[4]).map((row) => row[0] + ':' + row[4]),
+  // The catalogue is a pure module: checked in Node, with the engine's own zone list.
+  {
+    const { CITY_ROWS, CATALOG, ZONES, cityFromZone, norm, makeId } = await import('../../face/catalogue.js');
+    const r = {
+      rows: CITY_ROWS.length,
+      first: CITY_ROWS[0],
+      last: CITY_ROWS[157],
+      landmarks: CITY_ROWS.filter((row) => row[4]).map((row) => row[0] + ':' + row[4]),
       records: CATALOG.length,
       uniq: ['id', 'name', 'code'].map((k) => new Set(CATALOG.map((c) => c[k])).size),
       london: CATALOG.filter((c) => c.id === 'London|Europe/London'),
@@ -157,7 +158,7 @@ test('the catalogue: 158 rows in order, unique names, codes and ids; zone-derive
       norm: ['São Paulo', 'Kraków', 'Reykjavík', 'İzmir', 'Diyarbakır', 'BOGOTÁ'].map(norm),
       zones: [ZONES.length > 300, ZONES.every((z) => z.includes('/')), ZONES.includes('UTC')],
       makeId: makeId('Paris', 'Europe/Paris'),
-    }));
+    };
     assert.equal(r.rows, 158);
     assert.deepEqual(r.first, ['San Francisco', 'United States', 'America/Los_Angeles', 'SF', 'goldengate']);
     assert.deepEqual(r.last, ['UTC', 'Coordinated Universal Time', 'UTC', 'UTC']);
@@ -179,8 +180,6 @@ test('the catalogue: 158 rows in order, unique names, codes and ids; zone-derive
     assert.deepEqual(r.norm, ['sao paulo', 'krakow', 'reykjavik', 'izmir', 'diyarbak\u0131r', 'bogota']);
     assert.deepEqual(r.zones, [true, true, false]);
     assert.equal(r.makeId, 'Paris|Europe/Paris');
-  } finally {
-    await h.close();
   }
 });
 
@@ -202,12 +201,15 @@ test('a catalogue zone the engine does not know is not offered', T, async () => 
     storage: { 'zq-world-clock': { cities: [{ id: 'Kyiv|Europe/Kyiv', name: 'Kyiv', country: 'Ukraine', tz: 'Europe/Kyiv', code: 'KYV' }, { id: 'Oslo|Europe/Oslo', name: 'Oslo', country: 'Norway', tz: 'Europe/Oslo', code: 'OSL' }] } },
   });
   try {
-    const r = await h.page.evaluate(() => ({
-      rows: CITY_CATALOG.length,
-      offered: CATALOG.length,
-      kyiv: CATALOG.some((c) => c.name === 'Kyiv'),
-      clocks: window.__zwcTest.getSettings().cities.map((c) => c.name),
-    }));
+    const r = await h.page.evaluate(async () => {
+      const { CITY_ROWS, CATALOG } = await import('./catalogue.js');
+      return {
+        rows: CITY_ROWS.length,
+        offered: CATALOG.length,
+        kyiv: CATALOG.some((c) => c.name === 'Kyiv'),
+        clocks: window.__zwcTest.getSettings().cities.map((c) => c.name),
+      };
+    });
     assert.deepEqual(r, { rows: 158, offered: 157, kyiv: false, clocks: ['Oslo'] });
     assert.deepEqual(h.errors.filter((e) => e.startsWith('pageerror')), []);
   } finally {

@@ -227,7 +227,7 @@ test('timeline dots: merge within 5 minutes of the first member, lift within 158
   const { page, close } = await open([LDN]);
   try {
     const run = (hours) => page.evaluate((hs) => window.__zwcTest.timelineDots(hs.map((hf, i) => ({
-      hf, isHome: i === 0, st: { k: 'work' }, c: { code: 'C' + i },
+      hourOfDay, isHome: i === 0, status: { kind: 'work' }, city: { code: 'C' + i },
     }))).map((d) => d.codes.join(',') + (d.up ? '^' : '') + (d.home ? '*' : '')), hours);
     const m = (min) => 12 + min / 60;
     const cases = [

@@ -175,7 +175,7 @@ test('arrow keys wrap, Enter adds the highlighted city, Escape closes only the p
     const n = (await results(page)).items.length;
     assert.ok(n >= 4);
     await page.keyboard.press('ArrowUp'); // from the first to the last
-    assert.equal(await page.evaluate(() => window.__zwcTest.getHl()), n - 1);
+    assert.equal(await page.evaluate(() => window.__zwcTest.getHighlight()), n - 1);
     await page.keyboard.press('ArrowDown'); // and round again
     assert.equal(await hlName(), 'São Paulo');
     await page.keyboard.press('ArrowDown');
@@ -193,7 +193,7 @@ test('arrow keys wrap, Enter adds the highlighted city, Escape closes only the p
     assert.equal(r.items[1].right, '✓ Added');
     // Typing resets the highlight to the first entry.
     await page.keyboard.type(' ');
-    assert.equal(await page.evaluate(() => window.__zwcTest.getHl()), 0);
+    assert.equal(await page.evaluate(() => window.__zwcTest.getHighlight()), 0);
 
     await page.keyboard.press('Escape');
     assert.equal(await page.evaluate(() => window.__zwcTest.getPanel()), null);
