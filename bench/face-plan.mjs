@@ -47,7 +47,7 @@ async function main() {
       const rows = Array.from(document.querySelectorAll('#list .row'));
       const at = Math.floor(Date.now() / 60000) * 60000;
       const snap = t.snapshot(new Date(at));
-      const notesPass = (s, when) => rows.forEach((r, j) => t.planNotes(r, s[j], when));
+      const notesPass = (s, when) => rows.forEach((r, j) => t.planNotes(s[j], when));
       for (let i = 0; i < 20; i++) notesPass(snap, at);
       const notes = [];
       const updates = [];

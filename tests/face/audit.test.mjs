@@ -62,6 +62,10 @@ async function walk(p) {
   await page.click('#btn-add');
   await page.fill('#q', 'ber');
   await check('add panel with results');
+  // London is on the card: its result is dimmed, unavailable to assistive technology, and so
+  // not held to the contrast rule of an active control.
+  await page.fill('#q', 'lon');
+  await check('add panel with a city already on the card');
   await page.fill('#q', 'zzzz');
   await check('add panel without results');
   await page.click('#btn-settings');

@@ -88,6 +88,7 @@ function results(page) {
     slots: document.getElementById('slots').textContent,
     items: Array.from(document.querySelectorAll('#results .res')).map((b) => ({
       cls: b.className,
+      ...(b.hasAttribute('aria-disabled') ? { disabled: b.getAttribute('aria-disabled') } : {}),
       name: b.querySelector('.rn').textContent,
       country: b.querySelector('.rc').textContent,
       right: b.querySelector('.rt').innerText.replace(/\n/g, ' | '),
@@ -108,7 +109,7 @@ test('results show the live time and the difference from home, even while previe
 
     await page.fill('#q', 'tokyo');
     r = await results(page);
-    assert.deepEqual(r.items[0], { cls: 'res hl added', name: 'Tokyo', country: 'Japan · UTC +9', right: '✓ Added' });
+    assert.deepEqual(r.items[0], { cls: 'res hl added', disabled: 'true', name: 'Tokyo', country: 'Japan · UTC +9', right: '✓ Added' });
 
     await page.fill('#q', 'zzqx');
     r = await results(page);
