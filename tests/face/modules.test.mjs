@@ -87,3 +87,12 @@ test('pure modules import only pure modules and load in Node with no page', T, a
   assert.match(found.text, /in work hours for/);
   assert.match(scene.drawScene(settings.cities[0], 12, 'forest'), /^<svg /);
 });
+
+test('the browser fallback opens the same site as the host', T, async () => {
+  // The bridge is importable without a page too: it then is the fallback.
+  const { SITE_BASE_URL, SITE_PATH, desk } = await import(path.join(FACE, 'bridge.js'));
+  const identity = fs.readFileSync(path.join(FACE, '..', 'cmake', 'identity.cmake'), 'utf8');
+  assert.equal(SITE_BASE_URL, /set\(ZWC_SITE_BASE_URL "([^"]+)"/.exec(identity)[1]);
+  assert.match(SITE_PATH, /^\/\?ref=/);
+  assert.equal(typeof desk.setPulse, 'undefined', 'without a host the page draws its own pulse');
+});

@@ -350,7 +350,7 @@ describe('row actions', () => {
       assert.deepEqual((await p.rows()).map((r) => r.name), ['London', 'New York', 'Kolkata']);
       assert.deepEqual((await p.stored()).cities.map((c) => c.name), ['London', 'New York', 'Kolkata']);
       assert.equal(await p.toastText(), 'Removed Tokyo Undo');
-      assert.equal(await p.page.$eval('#toast', (t) => t.style.pointerEvents), 'auto');
+      assert.equal(await p.page.$eval('#toast', (t) => getComputedStyle(t).pointerEvents), 'auto');
       await p.clock.runFor(4000); // still offered after four seconds
       await p.page.click('#toast button');
       assert.deepEqual((await p.rows()).map((r) => r.name), ['London', 'New York', 'Tokyo', 'Kolkata']);

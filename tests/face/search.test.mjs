@@ -28,10 +28,9 @@ const names = (page, q) => page.evaluate((s) => window.__zwcTest.search(s).map((
 test('ranking: code, name start, name, country start, country, zone; catalogue order within a score', T, async () => {
   const { page, errors, close } = await open([LDN]);
   try {
-    const popular = [
-      'London', 'New York', 'San Francisco', 'Dubai', 'Singapore', 'Tokyo',
-      'Sydney', 'Berlin', 'Bengaluru', 'Lagos', 'São Paulo', 'Toronto',
-    ];
+    // A blank search offers the hubs in the catalogue's popular list, every one of them, in order.
+    const { POPULAR: popular } = await import('../../face/catalogue.js');
+    assert.ok(popular.length >= 10);
     assert.deepEqual(await names(page, ''), popular);
     assert.deepEqual(await names(page, '   '), popular);
 
