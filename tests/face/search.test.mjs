@@ -69,7 +69,7 @@ test('ranking: code, name start, name, country start, country, zone; catalogue o
     assert.equal(europe[0].name, 'London');
     assert.equal(europe[29].name, 'Prague');
     assert.ok(europe.slice(0, 30).every((c) => c.tz.startsWith('Europe/') && c.country !== 'Europe'));
-    const catalogueNames = await page.evaluate(() => CITY_CATALOG.map((r) => (Array.isArray(r) ? r[0] : r.name)));
+    const catalogueNames = (await import('../../face/catalogue.js')).CITY_ROWS.map((r) => r[0]);
     for (const z of europe.slice(30)) {
       assert.ok(z.tz.startsWith('Europe/') && z.country === 'Europe', z.tz);
       assert.ok(!catalogueNames.includes(z.name), z.name);
