@@ -41,7 +41,7 @@ test('the skeleton: head, the controls a user and a screen reader find, what sta
       ['list', null],
     ];
     for (const [role, name, visible = true] of controls) {
-      const found = h.page.getByRole(role, name === null ? {} : { name, exact: true });
+      const found = h.page.getByRole(role, { includeHidden: !visible, ...(name === null ? {} : { name, exact: true }) });
       assert.equal(await found.count(), 1, `${role} "${name}"`);
       assert.equal(await found.isVisible(), visible, `${role} "${name}" visible`);
     }
