@@ -52,6 +52,9 @@ async function walk(p) {
   const { page } = p;
   const found = {};
   const check = async (name, options) => {
+    // A panel fading in or a notice fading out would be measured half transparent: audit the
+    // state once its transitions have ended.
+    await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished.catch(() => {}))));
     const f = await audit(page, options);
     if (f.length) found[name] = f;
   };
@@ -80,12 +83,13 @@ async function walk(p) {
   await page.click('#btn-add');
   await check('add panel, every clock in use');
   await page.click('#btn-add');
+  // The notice of the added city goes away on its own; the high-contrast states are audited
+  // without it, so that its fading out cannot overlap them.
+  await page.waitForFunction(() => !document.getElementById('toast').classList.contains('show'), null, { timeout: 5000 });
   // High contrast: solid backings everywhere, so axe can measure every text against 7:1.
   await p.emit('desktop:settings', { contrast: 'high' });
-  await page.waitForTimeout(600); // the card's colours change over .3 s
   await check('high contrast', { runOnly: ['color-contrast', 'color-contrast-enhanced'] });
   await page.click('#btn-settings');
-  await page.waitForTimeout(400); // the panel fades in over .18 s
   await check('high contrast, settings panel', { runOnly: ['color-contrast', 'color-contrast-enhanced'] });
   return found;
 }
