@@ -65,10 +65,6 @@ async function walk(p) {
   await page.click('#btn-add');
   await page.fill('#q', 'ber');
   await check('add panel with results');
-  // London is on the card: its result is dimmed, unavailable to assistive technology, and so
-  // not held to the contrast rule of an active control.
-  await page.fill('#q', 'lon');
-  await check('add panel with a city already on the card');
   await page.fill('#q', 'zzzz');
   await check('add panel without results');
   await page.click('#btn-settings');
@@ -79,6 +75,15 @@ async function walk(p) {
   await check('previewing');
   await page.evaluate(() => window.__zwcTest.removeCity(window.__zwcTest.getSettings().cities[3].id));
   await check('notice with Undo');
+  // With a slot free the search offers cities. London is on the card: its result is dimmed,
+  // unavailable to assistive technology, and so not held to the contrast rule of an active control.
+  await page.click('#btn-add');
+  await page.fill('#q', 'ber');
+  await check('add panel with results, a slot free');
+  await page.fill('#q', 'lon');
+  await page.keyboard.press('ArrowDown'); // the highlight leaves it: it shows dimmed
+  await check('add panel with a city already on the card');
+  await page.click('#btn-add');
   await page.evaluate(() => window.__zwcTest.addCity({ id: 'Lima|America/Lima', name: 'Lima', country: 'Peru', tz: 'America/Lima', code: 'LIM' }));
   await page.click('#btn-add');
   await check('add panel, every clock in use');
