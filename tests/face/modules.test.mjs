@@ -54,6 +54,10 @@ test('the import graph has no cycle, and the entry reaches every module', T, () 
   assert.deepEqual(modules.filter((m) => !reached.has(m)), []);
   const page = fs.readFileSync(path.join(FACE, 'index.html'), 'utf8');
   assert.deepEqual([...page.matchAll(/<script\b[^>]*>/g)].map((m) => m[0]), [`<script type="module" src="${ENTRY}">`]);
+  // The page preloads exactly what the entry reaches (and the holiday table it imports), so that
+  // the modules arrive together instead of one import level after another.
+  const preloaded = [...page.matchAll(/<link rel="modulepreload" href="([^"]+)"/g)].map((m) => m[1]).sort();
+  assert.deepEqual(preloaded, [...[...reached].filter((m) => m !== ENTRY), 'holidays.js'].sort());
 });
 
 test('no DOM part imports another, and only the entry imports the DOM parts', T, () => {
