@@ -39,7 +39,7 @@ async function bootCost() {
   for (let i = 0; i < BOOTS; i++) {
     const h = await openPage({ now: null, initScript: markFirstRows, waitForBoot: true });
     const r = await h.page.evaluate(() => {
-      const app = performance.getEntriesByType('resource').find((e) => e.name.endsWith('/app.js'));
+      const app = performance.getEntriesByType('resource').find((e) => e.name.endsWith('/main.js'));
       return [window.__firstRows, window.__savedAt, app ? app.responseEnd : null];
     });
     if (r[0] != null) rows.push(r[0]);
@@ -59,7 +59,7 @@ try {
     console.log(`boot until first rows: median ${ms(median(boot.rows))} after navigation start (${boot.rows.length} loads)`);
   }
   if (boot.afterScript.length) {
-    console.log(`first rows after app.js arrived: median ${ms(median(boot.afterScript))} (scripts run, settings loaded, rows built)`);
+    console.log(`first rows after main.js arrived: median ${ms(median(boot.afterScript))} (scripts run, settings loaded, rows built)`);
   }
   if (boot.saves.length) {
     console.log(`boot until the settings save: median ${ms(median(boot.saves))} after navigation start (${boot.saves.length} loads)`);

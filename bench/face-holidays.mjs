@@ -31,13 +31,11 @@ async function bootOnce(withTable) {
   const h = await openPage({ now: null, initScript: markFirstRows, waitForBoot: false });
   try {
     // openPage has already loaded once (and warmed the caches); measure a reload.
-    // Without the table is the page as it was before it: no script element, no request.
+    // Without the table the page imports an empty one.
     if (!withTable) {
-      await h.page.route('**/index.html', async (route) => {
-        const response = await route.fetch();
-        const body = (await response.text()).replace(/\s*<script src="holidays.js"><\/script>/, '');
-        await route.fulfill({ response, body });
-      });
+      await h.page.route('**/holidays.js', (route) =>
+        route.fulfill({ status: 200, contentType: 'text/javascript', body: 'export const PUBLIC_HOLIDAYS = null;\n' }),
+      );
     }
     await h.page.reload({ waitUntil: 'load' });
     await h.page.waitForFunction(() => window.__firstRows != null, null, { timeout: 5000 });
@@ -47,7 +45,7 @@ async function bootOnce(withTable) {
   }
 }
 
-// Loading the table: compile and run its text, each time under a new name so the engine cannot
+// Loading the table: import its text as a module, each time under a new name so the engine cannot
 // reuse an earlier compilation. Runs in a blank page of the same origin that has no content
 // policy, the only way to time a script's own evaluation from inside.
 async function parseCost() {
@@ -61,9 +59,11 @@ async function parseCost() {
       const text = await (await fetch('/holidays.js')).text();
       const times = [];
       for (let i = 0; i < 40; i++) {
+        const url = URL.createObjectURL(new Blob([text + '\n//# sourceURL=holidays-' + i + '.js'], { type: 'text/javascript' }));
         const t0 = performance.now();
-        (0, eval)(text + '\n//# sourceURL=holidays-' + i + '.js');
+        await import(url);
         times.push(performance.now() - t0);
+        URL.revokeObjectURL(url);
       }
       return times;
     });
@@ -77,8 +77,9 @@ async function parseCost() {
 async function decodeCost() {
   const h = await openPage({ now: null, testHooks: true });
   try {
-    return await h.page.evaluate(() => {
+    return await h.page.evaluate(async () => {
       const t = window.__zwcTest;
+      const { PUBLIC_HOLIDAYS } = await import('./holidays.js');
       const day = Date.UTC(2026, 0, 1);
       const times = Object.keys(PUBLIC_HOLIDAYS.countries).map((country) => {
         const t0 = performance.now();

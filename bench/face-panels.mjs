@@ -30,7 +30,7 @@ async function main() {
     const out = await h.page.evaluate((rounds) => {
       const t = window.__zwcTest;
       const q = document.getElementById('q');
-      t.openPanel('add');
+      t.togglePanel('add');
       // One keystroke: the field's input handler ranks and renders at once.
       const keystroke = (text) => {
         const times = [];
@@ -44,7 +44,7 @@ async function main() {
       };
       const one = keystroke('l');
       const three = keystroke('lon');
-      t.openPanel(null);
+      t.togglePanel(null);
 
       // One scrubber step with four clocks: alternate steps keep the scenes'
       // ten-minute cache warm for some steps and cold for others, as a drag does.

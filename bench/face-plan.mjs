@@ -47,7 +47,7 @@ async function main() {
       const rows = Array.from(document.querySelectorAll('#list .row'));
       const at = Math.floor(Date.now() / 60000) * 60000;
       const snap = t.snapshot(new Date(at));
-      const notesPass = (s, when) => rows.forEach((r, j) => t.planNotes(r, s[j], when));
+      const notesPass = (s, when) => rows.forEach((r, j) => t.planNotes(s[j], when));
       for (let i = 0; i < 20; i++) notesPass(snap, at);
       const notes = [];
       const updates = [];
@@ -56,7 +56,7 @@ async function main() {
         for (let b = 0; b < BATCH; b++) notesPass(snap, at);
         notes.push((performance.now() - t0) / BATCH);
         t0 = performance.now();
-        for (let b = 0; b < BATCH; b++) t.update();
+        for (let b = 0; b < BATCH; b++) t.refresh();
         updates.push((performance.now() - t0) / BATCH);
       }
       // New instants: each pass a quarter of an hour further than any before.
@@ -72,7 +72,7 @@ async function main() {
         for (const [s, when] of batch) notesPass(s, when);
         fresh.push((performance.now() - t0) / batch.length);
       }
-      t.update();
+      t.refresh();
       return { firstSearch, searches, notes, updates, fresh, rows: rows.length };
     }, ROUNDS);
     console.log(`next overlap, 4 clocks, whole ±3 days, first search:  ${fmt(out.firstSearch)}`);

@@ -36,17 +36,17 @@ async function main() {
       const t = window.__zwcTest;
       const card = document.getElementById('card');
       const rows = document.querySelectorAll('#list .row').length;
-      for (let i = 0; i < 20; i++) t.update(); // warm the caches and the JIT
+      for (let i = 0; i < 20; i++) t.refresh(); // warm the caches and the JIT
       const script = [];
       const withLayout = [];
       for (let i = 0; i < rounds; i++) {
         const t0 = performance.now();
-        t.update();
+        t.refresh();
         script.push(performance.now() - t0);
       }
       for (let i = 0; i < rounds; i++) {
         const t0 = performance.now();
-        t.update();
+        t.refresh();
         card.getBoundingClientRect(); // forces the style and layout work
         withLayout.push(performance.now() - t0);
       }

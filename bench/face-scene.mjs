@@ -3,13 +3,8 @@
 // minute tick and the scrubber see them. Prints figures; asserts nothing.
 //
 //   node bench/face-scene.mjs [rounds]
-import vm from 'node:vm';
-import fs from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { drawScene, scenePeriod } from '../face/scene.js';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const src = fs.readFileSync(path.join(here, '../face/scene.js'), 'utf8');
 const rounds = Math.max(1, Number(process.argv[2]) || 3);
 
 const CITIES = [
@@ -35,10 +30,6 @@ function time(fn) {
   fn();
   return Number(process.hrtime.bigint() - t0);
 }
-
-const ctx = vm.createContext({});
-vm.runInContext(src, ctx, { filename: 'scene.js' });
-const { drawScene, scenePeriod } = ctx;
 
 // Warm the engine up on keys that the measured passes do not use.
 for (let i = 0; i < 2000; i++) drawScene({ id: 'warm' + i, name: 'W' + i, tz: 'UTC' }, (i % 144) / 6, 'forest');

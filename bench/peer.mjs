@@ -312,7 +312,7 @@ function faceFigures() {
 
 function programs(binary, display) {
   const opts = { display, tz: TZ, lang: LANG };
-  const cities = widgetFirstRunCities(ROOT, HOME_CITY);
+  const cities = widgetFirstRunCities(HOME_CITY);
   const worldClocks = clocksWorldClocks(cities);
   // The setting goes into the fresh home through dconf, under a bus of its own, before the timed
   // start; the measured start then reads it from $XDG_CONFIG_HOME/dconf/user.

@@ -13,7 +13,10 @@ set(ZWC_GEN_DIR ${CMAKE_BINARY_DIR}/gen)
 set(ZWC_FACE_DIR ${CMAKE_SOURCE_DIR}/face)
 set(ZWC_LOGO_SVG ${CMAKE_SOURCE_DIR}/assets/logo.svg)
 set(ZWC_ICON_SIZES 16 24 32 48 64 128 256)
-set(ZWC_FACE_FILES index.html styles.css cities.js scene.js bridge.js app.js)
+# Every page, style sheet and module in face/ is served; a new module needs no list edited.
+file(GLOB ZWC_FACE_FILES RELATIVE ${ZWC_FACE_DIR} CONFIGURE_DEPENDS
+     ${ZWC_FACE_DIR}/*.html ${ZWC_FACE_DIR}/*.css ${ZWC_FACE_DIR}/*.js)
+list(SORT ZWC_FACE_FILES)
 set(ZWC_FONT_FILES
     dm-sans:dm-sans-latin-400-normal.woff2
     dm-sans:dm-sans-latin-500-normal.woff2

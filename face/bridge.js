@@ -1,43 +1,71 @@
-/* Zephalo World Clock: the face's bridge to the desktop host.
- *
- * Defines `desk` only when the host has put its script interface
- * (window.zephaloHost) on the page; in a plain browser the application script
- * uses its own stand-in instead.
- */
-(function () {
-  'use strict';
+// The face's bridge to the desktop host: `desk`, the one object every other
+// module talks to the host and to storage through.
+//
+// With the host's script interface (window.zephaloHost) on the page, settings
+// stay in the page's storage and the window commands go to the host. In a
+// plain browser (while developing the face) there is no host: the same storage
+// is used and the window commands do nothing.
 
-  const host = window.zephaloHost;
-  if (!host || typeof host.invoke !== 'function') return;
+import { NATIVE_KEY, SETTINGS_KEY, isRecord } from './settings-model.js';
 
-  const SETTINGS_KEY = 'zq-world-clock';
-  const NATIVE_KEY = 'zq-world-clock-os';
-  const MIN_OPACITY = 0.4;
+// The companion website. The host opens it with its own base address; a
+// plain browser opens it here.
+export const SITE_BASE_URL = 'https://www.zephalo.app';
+export const SITE_PATH = '/?ref=world-clock';
+const MIN_OPACITY = 0.4;
 
+// Storage may be switched off or hold foreign text; the face then simply
+// starts from its defaults, and a lost write is written again at the next change.
+function read(key) {
+  try {
+    const text = localStorage.getItem(key);
+    return text == null ? null : JSON.parse(text);
+  } catch (_) {
+    return null;
+  }
+}
+
+function write(key, value) {
+  try {
+    localStorage.setItem(key, JSON.stringify(value));
+  } catch (_) {
+    /* dropped; the next change writes the whole record again */
+  }
+}
+
+// Saving the settings: the whole record, under one key, every time.
+function save(record) {
+  write(SETTINGS_KEY, record);
+}
+
+// Without a host: settings still persist in the page's storage; window
+// operations do nothing.
+export function fallbackBridge() {
+  return {
+    load() {
+      const rec = read(SETTINGS_KEY);
+      return Promise.resolve(isRecord(rec) ? rec : {});
+    },
+    save,
+    setOS() {},
+    hide() {},
+    fit() {
+      return Promise.resolve(false);
+    },
+    dragStart() {},
+    dragEnd() {},
+    openSite(path) {
+      window.open(SITE_BASE_URL + path, '_blank', 'noopener');
+    },
+    setTraySummary() {},
+    on() {},
+  };
+}
+
+function hostBridge(host) {
   // Set once the host has been told to show the window: the first answered
   // fit means the window already has the card's size, so it can appear.
   let shown = false;
-
-  const isRecord = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-
-  // Storage may be switched off or hold foreign text; the face then simply
-  // starts from its defaults, and a lost write is written again at the next change.
-  function read(key) {
-    try {
-      const text = localStorage.getItem(key);
-      return text == null ? null : JSON.parse(text);
-    } catch (_) {
-      return null;
-    }
-  }
-
-  function write(key, value) {
-    try {
-      localStorage.setItem(key, JSON.stringify(value));
-    } catch (_) {
-      /* dropped; the next change writes the whole record again */
-    }
-  }
 
   // The window is transparent around the card, so the card's opacity is the
   // widget's. Below 0.4 the widget would be lost on the desktop.
@@ -77,10 +105,6 @@
       merged.opacity = opacity;
     }
     return merged;
-  }
-
-  function save(record) {
-    write(SETTINGS_KEY, record);
   }
 
   // Opacity is the face's own business and stays in storage; the window
@@ -135,7 +159,7 @@
     }
   }
 
-  window.desk = {
+  return {
     load,
     save,
     setOS,
@@ -151,4 +175,7 @@
     setPulse: (at) => send('set_pulse', at ? { x: Number(at.x), y: Number(at.y) } : {}),
     on,
   };
-})();
+}
+
+const host = typeof window === 'object' ? window.zephaloHost : undefined;
+export const desk = host && typeof host.invoke === 'function' ? hostBridge(host) : fallbackBridge();

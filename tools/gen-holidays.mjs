@@ -9,7 +9,8 @@
 // bank, school, optional or observance days. It is written to a temporary file and renamed into
 // place, so an interrupted build never leaves half a table behind.
 //
-// Format of the global PUBLIC_HOLIDAYS (kept as strings, so the page parses almost nothing at
+// The table is an ES module exporting PUBLIC_HOLIDAYS, which the face imports when it starts.
+// Its format (kept as strings, so the page parses almost nothing at
 // boot and decodes a country only when a clock of it asks):
 //   { first: 2025, last: 2032, countries: { "United Kingdom": [NAMES, DAYS], ... } }
 //   NAMES  the holiday names joined by "|"
@@ -135,9 +136,8 @@ export function renderScript(table, source) {
     ' * Its holiday data is licensed CC BY-SA 4.0 (https://creativecommons.org/licenses/by-sa/4.0/),',
     ' * its code ISC. This table is adapted from that data and shared under CC BY-SA 4.0.',
     ' */',
-    "'use strict';",
     '',
-    `var PUBLIC_HOLIDAYS = ${JSON.stringify(table)};`,
+    `export const PUBLIC_HOLIDAYS = ${JSON.stringify(table)};`,
     '',
   ].join('\n');
 }

@@ -1,4 +1,4 @@
-// Country of every catalogue city (face/cities.js, spelt exactly as there) and its ISO 3166-1
+// Country of every catalogue city (face/catalogue.js, spelt exactly as there) and its ISO 3166-1
 // alpha-2 code, the key under which the holiday data knows it. The build turns this into the
 // public holiday table; a country the data does not cover simply gets no holidays. The utility
 // row "Coordinated Universal Time" is no country and maps to null.

@@ -1,24 +1,15 @@
 // The clocks the widget shows on a first start, and the same clocks as GNOME Clocks' world-clocks
 // setting, so that the peer in the side-by-side benchmark has the same work to do.
 
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { CATALOG } from '../../face/catalogue.js';
+import { defaults } from '../../face/settings-model.js';
 
-// The widget's first run: the city of the system zone as home base, then the first-run picks in
-// their order, skipping a zone already shown, up to the card's limit. Read from the face's own
-// sources so that the benchmark follows them.
-export function widgetFirstRunCities(root, homeCity) {
-  const app = readFileSync(join(root, 'face', 'app.js'), 'utf8');
-  const catalogue = readFileSync(join(root, 'face', 'cities.js'), 'utf8');
-  const picks = JSON.parse(app.match(/FIRST_RUN_PICKS = (\[[^\]]*\])/)[1].replace(/'/g, '"'));
-  const max = Number(app.match(/MAX_CITIES = (\d+)/)[1]);
-  const zoneOf = (name) => (catalogue.match(new RegExp(`\\['${name}', '[^']*', '([^']+)'`)) || [])[1];
-  const cities = [homeCity];
-  for (const name of picks) {
-    if (cities.length >= max) break;
-    if (!cities.some((c) => zoneOf(c) === zoneOf(name))) cities.push(name);
-  }
-  return cities;
+// The widget's first run on a machine whose zone is that of `homeCity`: the clocks the face's own
+// settings model picks (the home city, then the first-run companions), by name.
+export function widgetFirstRunCities(homeCity) {
+  const home = CATALOG.find((c) => c.name === homeCity);
+  if (!home) throw new Error(`${homeCity} is not in the catalogue`);
+  return defaults({ zone: home.tz, hour12: true }).cities.map((c) => c.name);
 }
 
 // GWeather locations as GNOME Clocks stores them: format 2, (name, weather station code, is a

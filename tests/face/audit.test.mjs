@@ -44,7 +44,7 @@ const setLook = (page, patch) =>
   page.evaluate((q) => {
     Object.assign(window.__zwcTest.getSettings(), q);
     window.__zwcTest.applyLook();
-    window.__zwcTest.update();
+    window.__zwcTest.refresh();
   }, patch);
 
 // Walks one page through the states the user can reach and collects findings per state.
@@ -52,6 +52,9 @@ async function walk(p) {
   const { page } = p;
   const found = {};
   const check = async (name, options) => {
+    // A panel fading in or a notice fading out would be measured half transparent: audit the
+    // state once its transitions have ended.
+    await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished.catch(() => {}))));
     const f = await audit(page, options);
     if (f.length) found[name] = f;
   };
@@ -72,16 +75,26 @@ async function walk(p) {
   await check('previewing');
   await page.evaluate(() => window.__zwcTest.removeCity(window.__zwcTest.getSettings().cities[3].id));
   await check('notice with Undo');
+  // With a slot free the search offers cities. London is on the card: its result is dimmed,
+  // unavailable to assistive technology, and so not held to the contrast rule of an active control.
+  await page.click('#btn-add');
+  await page.fill('#q', 'ber');
+  await check('add panel with results, a slot free');
+  await page.fill('#q', 'lon');
+  await page.keyboard.press('ArrowDown'); // the highlight leaves it: it shows dimmed
+  await check('add panel with a city already on the card');
+  await page.click('#btn-add');
   await page.evaluate(() => window.__zwcTest.addCity({ id: 'Lima|America/Lima', name: 'Lima', country: 'Peru', tz: 'America/Lima', code: 'LIM' }));
   await page.click('#btn-add');
   await check('add panel, every clock in use');
   await page.click('#btn-add');
+  // The notice of the added city goes away on its own; the high-contrast states are audited
+  // without it, so that its fading out cannot overlap them.
+  await page.waitForFunction(() => !document.getElementById('toast').classList.contains('show'), null, { timeout: 5000 });
   // High contrast: solid backings everywhere, so axe can measure every text against 7:1.
   await p.emit('desktop:settings', { contrast: 'high' });
-  await page.waitForTimeout(600); // the card's colours change over .3 s
   await check('high contrast', { runOnly: ['color-contrast', 'color-contrast-enhanced'] });
   await page.click('#btn-settings');
-  await page.waitForTimeout(400); // the panel fades in over .18 s
   await check('high contrast, settings panel', { runOnly: ['color-contrast', 'color-contrast-enhanced'] });
   return found;
 }

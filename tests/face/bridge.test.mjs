@@ -33,7 +33,7 @@ test('load merges host and stored records, clamps the card opacity and maps maco
     assert.equal(settings.theme, 'paper');
     for (const [os, platform] of cases) {
       await h.setAnswer('get_os', { value: os });
-      const rec = await h.page.evaluate(() => window.desk.load());
+      const rec = await h.page.evaluate(() => window.__zwcTest.desk.load());
       assert.deepEqual(rec, { ...settings, ...os, opacity: 0.25, platform });
     }
     const stored = await h.page.evaluate((k) => JSON.parse(localStorage.getItem(k)), OS_KEY);
@@ -41,7 +41,7 @@ test('load merges host and stored records, clamps the card opacity and maps maco
   });
   await withHost({}, async (h) => {
     assert.equal(await opacity(h), '1', 'no stored native record: opacity 1');
-    const rec = await h.page.evaluate(() => window.desk.load());
+    const rec = await h.page.evaluate(() => window.__zwcTest.desk.load());
     assert.equal(rec.opacity, 1);
   });
 });
@@ -59,7 +59,7 @@ test('setOS stores opacity itself and sends only the window switches it was give
     ];
     for (const [patch, sent, shown] of steps) {
       const n = (await h.calls()).length;
-      await h.page.evaluate((p) => window.desk.setOS(p), patch);
+      await h.page.evaluate((p) => window.__zwcTest.desk.setOS(p), patch);
       const calls = (await h.calls()).slice(n);
       assert.deepEqual(calls, sent ? [{ name: 'set_os', args: sent }] : [], JSON.stringify(patch));
       assert.equal(await opacity(h), shown, JSON.stringify(patch));
@@ -76,13 +76,13 @@ test('one ready after the first fit that succeeds, whoever asked', T, async () =
     const n = (await h.calls()).length;
     assert.equal((await h.calls()).some((c) => c.name === 'ready'), false);
     await h.setAnswer('fit', [{ reject: 'no window' }, { value: null }]);
-    const first = await h.page.evaluate(() => window.desk.fit(300.5, 420.25));
+    const first = await h.page.evaluate(() => window.__zwcTest.desk.fit(300.5, 420.25));
     assert.equal(first, false);
     assert.equal((await h.calls()).some((c) => c.name === 'ready'), false, 'a failed fit sends no ready');
     const results = await h.page.evaluate(async () => {
       const out = [];
-      for (let i = 0; i < 10; i++) out.push(await window.desk.fit(300, 400 + i));
-      out.push(...(await Promise.all([window.desk.fit(1, 2), window.desk.fit(3, 4)])));
+      for (let i = 0; i < 10; i++) out.push(await window.__zwcTest.desk.fit(300, 400 + i));
+      out.push(...(await Promise.all([window.__zwcTest.desk.fit(1, 2), window.__zwcTest.desk.fit(3, 4)])));
       return out;
     });
     assert.deepEqual(results, Array(12).fill(true));
@@ -100,10 +100,10 @@ test('commands sent by the card and by desk, with their arguments', T, async () 
     await h.page.click('#btn-hide');
     await h.page.click('#cta');
     await h.page.evaluate(() => {
-      window.desk.dragStart();
-      window.desk.dragEnd();
-      window.desk.hide();
-      window.desk.openSite('/?ref=world-clock');
+      window.__zwcTest.desk.dragStart();
+      window.__zwcTest.desk.dragEnd();
+      window.__zwcTest.desk.hide();
+      window.__zwcTest.desk.openSite('/?ref=world-clock');
     });
     const calls = (await h.calls()).slice(n).filter((c) => c.name !== 'fit' && c.name !== 'ready');
     assert.deepEqual(calls, [
@@ -122,8 +122,8 @@ test('events: only ui:open, settings:changed and desktop:settings are subscribed
   await withHost({}, async (h) => {
     const counts = await h.page.evaluate(() => {
       const stub = window.__zwcHostStub;
-      window.desk.on('other:event', () => {});
-      window.desk.on('ui:open', 'not a function');
+      window.__zwcTest.desk.on('other:event', () => {});
+      window.__zwcTest.desk.on('ui:open', 'not a function');
       return ['ui:open', 'settings:changed', 'desktop:settings', 'other:event'].map((e) => stub.listenerCount(e));
     });
     assert.deepEqual(counts, [1, 1, 1, 0]);

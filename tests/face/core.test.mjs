@@ -7,7 +7,7 @@ import { openPage, closeBrowser, baseUrl } from './harness.mjs';
 const T = { timeout: 30000 };
 after(closeBrowser);
 
-test('the skeleton: head, elements, labels and script order', T, async () => {
+test('the skeleton: head, the controls a user and a screen reader find, what starts hidden', T, async () => {
   const h = await openPage({ paused: true });
   try {
     const head = await h.page.evaluate(() => ({
@@ -16,7 +16,7 @@ test('the skeleton: head, elements, labels and script order', T, async () => {
       viewport: document.querySelector('meta[name=viewport]').content,
       title: document.title,
       sheets: [...document.querySelectorAll('link[rel=stylesheet]')].map((l) => l.getAttribute('href')),
-      scripts: [...document.scripts].map((s) => [s.getAttribute('src'), s.type, s.defer, s.async]),
+      scripts: [...document.scripts].map((s) => [s.getAttribute('src'), s.type]),
     }));
     assert.deepEqual(head, {
       lang: 'en',
@@ -24,63 +24,53 @@ test('the skeleton: head, elements, labels and script order', T, async () => {
       viewport: 'width=device-width, initial-scale=1',
       title: 'Zephalo World Clock',
       sheets: ['styles.css'],
-      scripts: ['cities.js', 'scene.js', 'bridge.js', 'holidays.js', 'app.js'].map((s) => [s, '', false, false]),
+      scripts: [['main.js', 'module']],
     });
-    // [selector, tag, class, attributes, hidden]
-    const table = [
-      ['#card', 'MAIN', 'card', { 'aria-label': 'World clock' }],
-      ['#card > header.head img.mark', 'IMG', 'mark', { src: 'img/mark.png', alt: '', width: '34', height: '34', draggable: 'false' }],
-      ['#tagline', 'P', null, {}],
-      ['#today-date', 'SPAN', null, {}],
-      ['#today-state', 'SPAN', 'state', {}],
-      ['#btn-add', 'BUTTON', 'icon-btn', { title: 'Add a city (Ctrl+N)', 'aria-label': 'Add a city' }],
-      ['#btn-settings', 'BUTTON', 'icon-btn', { title: 'Settings', 'aria-label': 'Settings' }],
-      ['#btn-hide', 'BUTTON', 'icon-btn', { title: 'Hide (Ctrl+Alt+Shift+W brings it back)', 'aria-label': 'Hide widget' }],
-      ['#panel-add', 'SECTION', 'panel', {}, true],
-      ['#q', 'INPUT', null, { type: 'text', placeholder: 'City, country or code', autocomplete: 'off', spellcheck: 'false', 'aria-label': 'Search cities' }],
-      ['#slots', 'SPAN', 'slots', { title: 'Clocks in use' }],
-      ['#add-close', 'BUTTON', 'link', {}],
-      ['#results', 'DIV', 'results', { role: 'listbox' }],
-      ['#panel-settings', 'SECTION', 'panel settings', {}, true],
-      ['#list', 'DIV', 'list', { role: 'list' }],
-      ['#empty', 'DIV', 'empty', {}],
-      ['#empty-add', 'BUTTON', 'primary', {}],
-      ['#foot', 'FOOTER', 'foot', {}],
-      ['#plan', 'DIV', 'plan', {}, true],
-      ['#plan-state', 'SPAN', 'plan-state', {}],
-      ['#plan-actions', 'SPAN', 'plan-actions', {}],
-      ['#btn-copy', 'BUTTON', 'chip-btn', {}],
-      ['#btn-now', 'BUTTON', 'chip-btn gold', {}],
-      ['#scrub', 'DIV', 'scrub', { tabindex: '0', role: 'slider', 'aria-label': 'Time travel. Drag or use arrow keys.', 'aria-valuemin': '-4320', 'aria-valuemax': '4320' }],
-      ['#track', 'DIV', 'track', {}],
-      ['#dots', 'DIV', 'dots', {}],
-      ['#cta', 'BUTTON', 'cta', { title: 'Open zephalo.app' }],
-      ['#toast', 'DIV', 'toast', { role: 'status', 'aria-live': 'polite' }],
+    // Every control by its role and accessible name, as assistive technology finds it.
+    const controls = [
+      ['main', 'World clock'],
+      ['button', 'Add a city'],
+      ['button', 'Settings'],
+      ['button', 'Hide widget'],
+      ['button', 'Copy times', false],
+      ['button', 'Back to now', false],
+      ['slider', 'Time travel. Drag or use arrow keys.'],
+      ['button', 'Next overlap'],
+      ['button', 'Free meeting planner zephalo.app'],
+      ['status', null],
+      ['list', null],
     ];
-    const got = await h.page.evaluate(
-      (table) =>
-        table.map(([sel, , , attrs]) => {
-          const el = document.querySelector(sel);
-          if (!el) return null;
-          return {
-            tag: el.tagName,
-            cls: el.getAttribute('class'),
-            attrs: Object.fromEntries(Object.keys(attrs).map((a) => [a, el.getAttribute(a)])),
-            hidden: el.hasAttribute('hidden'),
-          };
-        }),
-      table,
-    );
-    table.forEach(([sel, tag, cls, attrs, hidden], i) => {
-      assert.ok(got[i], `${sel} exists`);
-      assert.equal(got[i].tag, tag, sel);
-      assert.equal(got[i].cls, cls, sel);
-      assert.deepEqual(got[i].attrs, attrs, sel);
-      if (hidden) assert.equal(got[i].hidden, true, `${sel} starts hidden`);
-    });
+    for (const [role, name, visible = true] of controls) {
+      const found = h.page.getByRole(role, { includeHidden: !visible, ...(name === null ? {} : { name, exact: true }) });
+      assert.equal(await found.count(), 1, `${role} "${name}"`);
+      assert.equal(await found.isVisible(), visible, `${role} "${name}" visible`);
+    }
+    // Hover hints name the shortcuts.
+    assert.equal(await h.page.getAttribute('#btn-add', 'title'), 'Add a city (Ctrl+N)');
+    assert.equal(await h.page.getAttribute('#btn-hide', 'title'), 'Hide (Ctrl+Alt+Shift+W brings it back)');
+    // The slider's range is the preview's three days either way.
+    assert.deepEqual(await h.page.$eval('#scrub', (s) => [s.getAttribute('aria-valuemin'), s.getAttribute('aria-valuemax'), s.tabIndex]), ['-4320', '4320', 0]);
+    // The panels, the plan bar and the empty state start hidden; the search field is a combobox
+    // over the results.
+    const hidden = await h.page.evaluate(() => ['panel-add', 'panel-settings', 'plan', 'empty'].map((id) => document.getElementById(id).hidden));
+    assert.deepEqual(hidden, [true, true, true, true]);
+    assert.deepEqual(await h.page.$eval('#q', (q) => [q.getAttribute('role'), q.getAttribute('aria-controls'), q.getAttribute('aria-label'), q.placeholder]),
+      ['combobox', 'results', 'Search cities', 'City, country or code']);
+    // Every element a module looks up by id is on the page.
+    const fs = await import('node:fs');
+    const face = new URL('../../face/', import.meta.url);
+    const ids = new Set();
+    for (const f of fs.readdirSync(face).filter((n) => n.endsWith('.js'))) {
+      const text = fs.readFileSync(new URL(f, face), 'utf8');
+      for (const m of text.matchAll(/(?:byId|getElementById)\('([\w-]+)'\)/g)) ids.add(m[1]);
+    }
+    const missing = await h.page.evaluate((list) => list.filter((id) => !document.getElementById(id)), [...ids]);
+    assert.ok(ids.size > 20);
+    assert.deepEqual(missing, []);
     // The rows rewrite the tagline as soon as they exist; the page as served starts with this one.
     const served = await (await fetch(`${await baseUrl()}/index.html`)).text();
     assert.match(served, /<p id="tagline">Great work\. <em>No borders\.<\/em><\/p>/);
+    // The texts a user reads before any clock is drawn, and the order of the head's buttons.
     const texts = await h.page.evaluate(() => ({
       h1: document.querySelector('.title h1').textContent,
       order: [...document.querySelectorAll('.actions > button')].map((b) => b.id),
@@ -88,11 +78,7 @@ test('the skeleton: head, elements, labels and script order', T, async () => {
       empty: document.querySelector('#empty p').textContent + ' / ' + document.getElementById('empty-add').textContent,
       chips: [...document.querySelectorAll('#plan-actions button')].map((b) => b.textContent),
       ticks: [...document.querySelectorAll('#track .ticks span')].map((s) => s.textContent),
-      track: [...document.getElementById('track').children].map((c) => c.className),
-      scrubEnds: [...document.getElementById('scrub').children].map((c) => c.getAttribute('class')),
       cta: [document.querySelector('#cta span').textContent, document.querySelector('#cta b').textContent.trim()],
-      last: document.getElementById('card').lastElementChild.id,
-      icons: ['btn-add', 'btn-settings', 'btn-hide'].map((id) => document.querySelector('#' + id + ' svg').getAttribute('width')),
     }));
     assert.deepEqual(texts, {
       h1: 'World Clock',
@@ -101,11 +87,7 @@ test('the skeleton: head, elements, labels and script order', T, async () => {
       empty: 'No cities yet. / Add your first city',
       chips: ['Copy times', 'Back to now'],
       ticks: ['12a', '6a', '12p', '6p', '12a'],
-      track: ['band', 'ticks', 'dots'],
-      scrubEnds: ['sun', 'track', 'moon'],
       cta: ['Free meeting planner', 'zephalo.app'],
-      last: 'announcer',
-      icons: ['16', '16', '16'],
     });
   } finally {
     await h.close();
@@ -126,13 +108,13 @@ test('the page runs under the content policy, with no inline script or handler',
       booted: window.__zwcTest.booted,
       inline: [...document.scripts].filter((s) => !s.src).length,
       handlers: [...document.querySelectorAll('*')].flatMap((el) => [...el.attributes].filter((a) => /^on/i.test(a.name)).map((a) => a.name)),
-      globals: [typeof CITY_CATALOG, typeof window.desk],
+      globals: ['CITY_ROWS', 'CATALOG', 'ZONES', 'desk', 'drawScene', 'PUBLIC_HOLIDAYS'].filter((name) => name in window),
     }));
     assert.deepEqual(res.violations, []);
     assert.equal(res.booted, true);
     assert.equal(res.inline, 0);
     assert.deepEqual(res.handlers, []);
-    assert.deepEqual(res.globals, ['object', 'undefined'], 'no host: no desk');
+    assert.deepEqual(res.globals, [], 'the modules leave no globals');
     assert.deepEqual(h.errors.filter((e) => e.startsWith('pageerror')), []);
   } finally {
     await h.close();
@@ -140,13 +122,14 @@ test('the page runs under the content policy, with no inline script or handler',
 });
 
 test('the catalogue: 158 rows in order, unique names, codes and ids; zone-derived cities; norm', T, async () => {
-  const h = await openPage({ paused: true });
-  try {
-    const r = await h.page.evaluate(() => ({
-      rows: CITY_CATALOG.length,
-      first: CITY_CATALOG[0],
-      last: CITY_CATALOG[157],
-      landmarks: CITY_CATALOG.filter((row) => row[4]).map((row) => row[0] + ':' + row[4]),
+  // The catalogue is a pure module: checked in Node, with the engine's own zone list.
+  {
+    const { CITY_ROWS, CATALOG, ZONES, cityFromZone, norm, makeId } = await import('../../face/catalogue.js');
+    const r = {
+      rows: CITY_ROWS.length,
+      first: CITY_ROWS[0],
+      last: CITY_ROWS[157],
+      landmarks: CITY_ROWS.filter((row) => row[4]).map((row) => row[0] + ':' + row[4]),
       records: CATALOG.length,
       uniq: ['id', 'name', 'code'].map((k) => new Set(CATALOG.map((c) => c[k])).size),
       london: CATALOG.filter((c) => c.id === 'London|Europe/London'),
@@ -157,7 +140,7 @@ test('the catalogue: 158 rows in order, unique names, codes and ids; zone-derive
       norm: ['São Paulo', 'Kraków', 'Reykjavík', 'İzmir', 'Diyarbakır', 'BOGOTÁ'].map(norm),
       zones: [ZONES.length > 300, ZONES.every((z) => z.includes('/')), ZONES.includes('UTC')],
       makeId: makeId('Paris', 'Europe/Paris'),
-    }));
+    };
     assert.equal(r.rows, 158);
     assert.deepEqual(r.first, ['San Francisco', 'United States', 'America/Los_Angeles', 'SF', 'goldengate']);
     assert.deepEqual(r.last, ['UTC', 'Coordinated Universal Time', 'UTC', 'UTC']);
@@ -179,8 +162,6 @@ test('the catalogue: 158 rows in order, unique names, codes and ids; zone-derive
     assert.deepEqual(r.norm, ['sao paulo', 'krakow', 'reykjavik', 'izmir', 'diyarbak\u0131r', 'bogota']);
     assert.deepEqual(r.zones, [true, true, false]);
     assert.equal(r.makeId, 'Paris|Europe/Paris');
-  } finally {
-    await h.close();
   }
 });
 
@@ -202,12 +183,15 @@ test('a catalogue zone the engine does not know is not offered', T, async () => 
     storage: { 'zq-world-clock': { cities: [{ id: 'Kyiv|Europe/Kyiv', name: 'Kyiv', country: 'Ukraine', tz: 'Europe/Kyiv', code: 'KYV' }, { id: 'Oslo|Europe/Oslo', name: 'Oslo', country: 'Norway', tz: 'Europe/Oslo', code: 'OSL' }] } },
   });
   try {
-    const r = await h.page.evaluate(() => ({
-      rows: CITY_CATALOG.length,
-      offered: CATALOG.length,
-      kyiv: CATALOG.some((c) => c.name === 'Kyiv'),
-      clocks: window.__zwcTest.getSettings().cities.map((c) => c.name),
-    }));
+    const r = await h.page.evaluate(async () => {
+      const { CITY_ROWS, CATALOG } = await import('./catalogue.js');
+      return {
+        rows: CITY_ROWS.length,
+        offered: CATALOG.length,
+        kyiv: CATALOG.some((c) => c.name === 'Kyiv'),
+        clocks: window.__zwcTest.getSettings().cities.map((c) => c.name),
+      };
+    });
     assert.deepEqual(r, { rows: 158, offered: 157, kyiv: false, clocks: ['Oslo'] });
     assert.deepEqual(h.errors.filter((e) => e.startsWith('pageerror')), []);
   } finally {

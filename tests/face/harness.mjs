@@ -18,7 +18,7 @@
 //                      "write": reads work, setItem throws (quota exceeded)
 //       hostStub       false/absent: no host (the fallback bridge is used);
 //                      true or { answers } : a stub window.zephaloHost defined
-//                      before bridge.js runs. answers maps a command name to an
+//                      before the face loads. answers maps a command name to an
 //                      outcome or a list of outcomes used in turn (the last one
 //                      repeats). Outcome: { value } resolves with value,
 //                      { reject: "text" } rejects with Error("text"),
@@ -26,8 +26,8 @@
 //                      wait before settling. Default: get_os answers
 //                      { alwaysOnTop: false, openAtLogin: false, platform: "linux" },
 //                      every other command answers null.
-//       testHooks      true: sets window.__zwcTest = {} before app.js runs, so the
-//                      application script publishes its internals there (below)
+//       testHooks      true: sets window.__zwcTest = {} before the face loads, so the
+//                      entry module publishes its state and functions there (below)
 //       initScript     extra function or source text run before any page script
 //       colorScheme    "light" | "dark" (default "dark")
 //       reducedMotion  "reduce" | "no-preference"
@@ -53,12 +53,12 @@
 // One browser per test file: it is launched at the first openPage and shared by
 // the file's tests; each openPage gets its own context. Give every test a timeout.
 //
-// Test access to app.js internals: app.js is one closed function. When a test
-// sets window.__zwcTest = {} before app.js runs (testHooks: true), each section
-// of app.js assigns its internal functions and state accessors onto that object
-// at its end:
-//     if (window.__zwcTest) Object.assign(window.__zwcTest, { offsetMin, getSettings: () => settings });
-// Without the object nothing is published. Sections add theirs the same way.
+// Test access to the face's state: when a test sets window.__zwcTest = {} before
+// the face loads (testHooks: true), the entry module (face/main.js) publishes its
+// state accessors, actions and the pure functions bound to the current settings
+// there; without the object nothing is published. A test may also import a
+// module in the page itself (`await import('./time.js')`): it is the same module
+// instance the face uses.
 //
 // The server answers with the page's Content-Security-Policy header, maps
 // /fonts/<file> to the npm font packages and /img/mark.png to the build's
@@ -81,9 +81,18 @@ const FONT_DIRS = ['dm-sans', 'playfair-display'].map((p) =>
 );
 const MARK = path.join(ROOT, 'build', 'gen', 'img', 'mark.png');
 
-export const CSP =
-  "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; " +
-  "img-src 'self' data:; font-src 'self'; connect-src ipc: zephalo://ipc";
+// The page's content policy as the host sends it: the string literals that
+// content_security_policy() in the host's source returns, joined as C++ joins them.
+function hostPolicy() {
+  const source = fs.readFileSync(path.join(ROOT, 'host', 'package', 'packaged_content.cpp'), 'utf8');
+  const body = /content_security_policy\(\)\s*\{[\s\S]*?return\s+((?:"(?:[^"\\]|\\.)*"\s*)+);/.exec(source);
+  if (!body) throw new Error('content_security_policy() not found in host/package/packaged_content.cpp');
+  const parts = [...body[1].matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => m[1]);
+  if (!parts.length || !parts.join('').includes("script-src 'self'")) throw new Error('unexpected content policy in the host');
+  return parts.join('');
+}
+
+export const CSP = hostPolicy();
 
 export const CHROMIUM_ARGS = [
   '--no-sandbox',

@@ -5,9 +5,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import vm from 'node:vm';
 import { fileURLToPath } from 'node:url';
 import { HOLIDAY_COUNTRIES } from '../../tools/holiday-countries.mjs';
+import { CITY_ROWS } from '../../face/catalogue.js';
 import {
   buildTable,
   buildYear,
@@ -22,10 +22,7 @@ const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '.
 const T = { timeout: 60000 };
 
 function catalogueCountries() {
-  const context = {};
-  vm.createContext(context);
-  vm.runInContext(fs.readFileSync(path.join(ROOT, 'face', 'cities.js'), 'utf8'), context);
-  return new Set(vm.runInContext('CITY_CATALOG', context).map((row) => row[1]));
+  return new Set(CITY_ROWS.map((row) => row[1]));
 }
 
 test('every catalogue country has its ISO code, and the map names no other country', T, () => {
@@ -122,16 +119,14 @@ test('encoding: names once each, entries in date order with the year offset and 
   assert.deepEqual(encodeCountry(days, 2026), ['Christmas Eve|Christmas Day', '012240@1200,012251,112251']);
 });
 
-test('the script: a header naming source and licences, one global, nothing else', T, () => {
+test('the script: a header naming source and licences, one export, nothing else', T, async () => {
   const { table } = buildTable({ 'United Kingdom': 'GB' }, 2026, 2027);
   const text = renderScript(table, { version: '9.9.9', author: 'someone', homepage: 'https://example.invalid/dh' });
   const header = text.slice(0, text.indexOf('*/'));
   for (const must of ['date-holidays 9.9.9', 'CC BY-SA 4.0', 'ISC', '2026\u20132027', 'do not edit']) {
     assert.ok(header.includes(must), `header names ${must}`);
   }
-  const context = {};
-  vm.createContext(context);
-  vm.runInContext(text, context);
-  assert.deepEqual(Object.keys(context), ['PUBLIC_HOLIDAYS']);
-  assert.deepEqual(JSON.parse(JSON.stringify(context.PUBLIC_HOLIDAYS)), table);
+  const module = await import('data:text/javascript;base64,' + Buffer.from(text).toString('base64'));
+  assert.deepEqual(Object.keys(module), ['PUBLIC_HOLIDAYS']);
+  assert.deepEqual(module.PUBLIC_HOLIDAYS, table);
 });

@@ -46,8 +46,8 @@ test('the day status at fixed instants, with the setting on and off', T, async (
       return cases.map(([, c, at]) =>
         [true, false].map((on) => {
           Object.assign(s, { cities: [c], homeId: c.id, holidays: on });
-          const st = t.snapshot(new Date(at))[0].st;
-          return st.k === 'holiday' ? `holiday ${st.name}` : st.k;
+          const status = t.snapshot(new Date(at))[0].status;
+          return status.kind === 'holiday' ? `holiday ${status.name}` : status.kind;
         }),
       );
     }, cases);
@@ -86,9 +86,9 @@ test('the pill: "Your holiday" at home, "Holiday" elsewhere, the name as tooltip
       const dot = document.querySelector('#dots .dot.home i').style.background;
       // A name is text, never markup, in the tooltip.
       const box = document.createElement('div');
-      box.innerHTML = t.pill({ k: 'holiday', name: 'Eve "A" <b>&</b>' }, false);
+      box.innerHTML = t.pill({ kind: 'holiday', name: 'Eve "A" <b>&</b>' }, false);
       const title = box.firstElementChild.getAttribute('title');
-      const icons = ['work', 'edge', 'sleep', 'weekend', 'holiday'].map((k) => t.pill({ k, left: 120, before: 30 }, false).replace(/^.*?(<svg.*<\/svg>).*$/, '$1'));
+      const icons = ['work', 'edge', 'sleep', 'weekend', 'holiday'].map((k) => t.pill({ kind: k, left: 120, before: 30 }, false).replace(/^.*?(<svg.*<\/svg>).*$/, '$1'));
       // The pill's colours in both themes, next to the other four statuses.
       const card = document.getElementById('card');
       const pw = document.querySelector('.row .pw');
@@ -96,7 +96,7 @@ test('the pill: "Your holiday" at home, "Holiday" elsewhere, the name as tooltip
       for (const theme of ['forest', 'paper']) {
         card.dataset.theme = theme;
         colours[theme] = ['work', 'edge', 'sleep', 'weekend', 'holiday'].map((k) => {
-          pw.innerHTML = t.pill({ k, name: 'x', left: 120, before: 30 }, false);
+          pw.innerHTML = t.pill({ kind: k, name: "x", left: 120, before: 30 }, false);
           const cs = getComputedStyle(pw.firstElementChild);
           return cs.backgroundColor + ' ' + cs.color;
         });

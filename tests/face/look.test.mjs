@@ -4,6 +4,19 @@ import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, closeBrowser } from './harness.mjs';
 
+// WCAG contrast between two computed colours.
+function contrast(a, b) {
+  const lum = (c) => {
+    const [r, g, bl] = c.match(/[\d.]+/g).slice(0, 3).map((v) => {
+      const x = Number(v) / 255;
+      return x <= 0.03928 ? x / 12.92 : ((x + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [x, y] = [lum(a), lum(b)].sort((m, n) => n - m);
+  return (x + 0.05) / (y + 0.05);
+}
+
 after(closeBrowser);
 
 const T = { timeout: 30000 };
@@ -93,13 +106,13 @@ describe('applyLook', () => {
 
 describe('toast', () => {
   const state = (page) =>
-    page.$eval('#toast', (t) => ({ shown: t.classList.contains('show'), html: t.innerHTML, pe: t.style.pointerEvents }));
+    page.$eval('#toast', (t) => ({ shown: t.classList.contains('show'), html: t.innerHTML, pe: getComputedStyle(t).pointerEvents }));
 
   test('plain notice: escaped, shown 1.8 s, takes no clicks', T, async () => {
     const p = await open();
     try {
       await p.page.evaluate(() => window.__zwcTest.toast('<i>Tom</i> & "Jerry"'));
-      assert.deepEqual(await state(p.page), { shown: true, html: '&lt;i&gt;Tom&lt;/i&gt; &amp; "Jerry"', pe: '' });
+      assert.deepEqual(await state(p.page), { shown: true, html: '&lt;i&gt;Tom&lt;/i&gt; &amp; "Jerry"', pe: 'none' });
       await p.clock.runFor(1799);
       assert.equal((await state(p.page)).shown, true);
       await p.clock.runFor(1);
@@ -121,14 +134,22 @@ describe('toast', () => {
       let s = await state(p.page);
       assert.equal(s.shown, true);
       assert.equal(s.pe, 'auto');
-      assert.equal(await p.page.$eval('#toast button', (b) => [b.className, b.textContent, b.style.color, b.style.marginLeft, b.style.textDecoration].join('|')),
-        'link|Undo|rgb(14, 42, 31)|6px|underline');
+      // The action reads as a link on the notice, apart from its message.
+      const action = await p.page.$eval('#toast button', (b) => {
+        const cs = getComputedStyle(b);
+        const fill = getComputedStyle(document.getElementById('toast')).backgroundColor;
+        return { text: b.textContent, underline: cs.textDecorationLine, colour: cs.color, fill, margin: parseFloat(cs.marginLeft) };
+      });
+      assert.equal(action.text, 'Undo');
+      assert.equal(action.underline, 'underline');
+      assert.ok(action.margin > 0);
+      assert.ok(contrast(action.colour, action.fill) >= 4.5, `${action.colour} on ${action.fill}`);
       await p.clock.runFor(4999);
       assert.equal((await state(p.page)).shown, true);
       await p.page.click('#toast button');
       s = await state(p.page);
       assert.equal(s.shown, false);
-      assert.equal(s.pe, '');
+      assert.equal(s.pe, 'none');
       assert.equal(await p.page.evaluate(() => window.__ran), 1);
 
       // Replaced after two seconds: the new one keeps its own 1.8 s.
@@ -136,7 +157,7 @@ describe('toast', () => {
       await p.clock.runFor(2000);
       await p.page.evaluate(() => window.__zwcTest.toast('Meeting times copied'));
       s = await state(p.page);
-      assert.deepEqual(s, { shown: true, html: 'Meeting times copied', pe: '' });
+      assert.deepEqual(s, { shown: true, html: 'Meeting times copied', pe: 'none' });
       await p.clock.runFor(1799);
       assert.equal((await state(p.page)).shown, true);
       await p.clock.runFor(1);

@@ -87,7 +87,7 @@ test('next and previous overlap: where each press goes and what it says', T, asy
         const settings = t.getSettings();
         settings.cities = cs;
         settings.homeId = cs[0].id;
-        t.build();
+        t.rebuild();
         t.setShift(s);
       }, [cities, from]);
       for (const [key, shift, notice] of presses) {

@@ -38,7 +38,7 @@ async function open(opts = {}) {
   });
   p.at = async (iso) => {
     await p.clock.setSystemTime(iso);
-    await p.page.evaluate(() => window.__zwcTest.update());
+    await p.page.evaluate(() => window.__zwcTest.refresh());
   };
   p.rows = () =>
     p.page.$$eval('#list .row', (rows) =>
@@ -350,7 +350,7 @@ describe('row actions', () => {
       assert.deepEqual((await p.rows()).map((r) => r.name), ['London', 'New York', 'Kolkata']);
       assert.deepEqual((await p.stored()).cities.map((c) => c.name), ['London', 'New York', 'Kolkata']);
       assert.equal(await p.toastText(), 'Removed Tokyo Undo');
-      assert.equal(await p.page.$eval('#toast', (t) => t.style.pointerEvents), 'auto');
+      assert.equal(await p.page.$eval('#toast', (t) => getComputedStyle(t).pointerEvents), 'auto');
       await p.clock.runFor(4000); // still offered after four seconds
       await p.page.click('#toast button');
       assert.deepEqual((await p.rows()).map((r) => r.name), ['London', 'New York', 'Tokyo', 'Kolkata']);
@@ -401,7 +401,7 @@ describe('row actions', () => {
       await p.act(1, 'remove');
       await p.page.evaluate((c) => {
         window.__zwcTest.getSettings().cities.push(c);
-        window.__zwcTest.build();
+        window.__zwcTest.rebuild();
       }, DUBAI);
       const saves = await p.saves();
       await p.page.click('#toast button');
@@ -413,7 +413,7 @@ describe('row actions', () => {
       await p.act(3, 'remove');
       await p.page.evaluate((c) => {
         window.__zwcTest.getSettings().cities.push(c);
-        window.__zwcTest.build();
+        window.__zwcTest.rebuild();
       }, DUBAI);
       await p.page.click('#toast button');
       assert.deepEqual((await p.rows()).map((r) => r.name), ['London', 'Tokyo', 'Kolkata', 'Dubai']);

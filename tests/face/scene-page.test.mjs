@@ -10,8 +10,9 @@ after(() => closeBrowser());
 test('drawings inserted as markup paint their own sky in each row', { timeout: 60000 }, async () => {
   const { page, errors, close } = await openPage({ waitForBoot: false, now: '2025-03-04T12:00:00Z' });
   try {
-    assert.equal(await page.evaluate(() => typeof drawScene + ' ' + typeof scenePeriod), 'function function');
-    const result = await page.evaluate(() => {
+    // The module the rows use, imported in the page under its content policy.
+    const result = await page.evaluate(async () => {
+      const { drawScene } = await import('./scene.js');
       const host = document.createElement('div');
       host.style.cssText = 'position:fixed;left:0;top:0;z-index:99999;width:300px';
       document.body.appendChild(host);

@@ -1,26 +1,25 @@
-// Skyline scene renderer, run in Node: face/scene.js is loaded as the classic
-// script it is, into a fresh vm context per test so every test starts with an
-// empty scene cache.
+// Skyline scene renderer, run in Node: face/scene.js is a pure module, imported
+// afresh per test (a query string makes a new module instance) so every test
+// starts with an empty scene cache.
 //
 // Whole drawings are compared with fixtures in fixtures/scene/. They were
 // reviewed by eye as rendered images; after an intended change of the
 // drawings, rewrite them with SCENE_FIXTURES=write and review them again.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import vm from 'node:vm';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const SRC = fs.readFileSync(path.join(here, '../../face/scene.js'), 'utf8');
+const SCENE = new URL('../../face/scene.js', import.meta.url).href;
 const FIXTURES = path.join(here, 'fixtures/scene');
 const T = { timeout: 20000 };
 
+let instances = 0;
 function load() {
-  const ctx = vm.createContext({});
-  vm.runInContext(SRC, ctx, { filename: 'scene.js' });
-  return ctx;
+  instances += 1;
+  return import(`${SCENE}?instance=${instances}`);
 }
 
 function city(name, tz, landmark) {
@@ -33,7 +32,7 @@ const LONDON = city('London', 'Europe/London', 'bigben');
 const MANCHESTER = city('Manchester', 'Europe/London');
 
 // The generator and identity as the scene format defines them, checked
-// against the published example values below before being used as oracles.
+// against fixed values below before being used as oracles.
 function refRng(seed) {
   let s = 2166136261;
   for (const ch of seed) s = Number((BigInt(s ^ ch.charCodeAt(0)) & 0xffffffffn) * 16777619n % 4294967296n);
@@ -72,16 +71,16 @@ function buildingsOf(d) {
 }
 
 describe('script shape', () => {
-  test('a fresh context gains exactly drawScene and scenePeriod', T, () => {
-    const ctx = load();
-    assert.deepEqual(Object.getOwnPropertyNames(ctx).sort(), ['drawScene', 'scenePeriod']);
+  test('the module exports exactly drawScene and scenePeriod', T, async () => {
+    const ctx = await load();
+    assert.deepEqual(Object.keys(ctx).sort(), ['drawScene', 'scenePeriod']);
     assert.equal(typeof ctx.drawScene, 'function');
     assert.equal(typeof ctx.scenePeriod, 'function');
   });
 });
 
 describe('seeded generator and drawing identity', () => {
-  test('reference generator and uid match the published examples', T, () => {
+  test('reference generator and uid match fixed values', T, () => {
     const r = refRng('abc');
     assert.equal(r.state(), 440920331);
     assert.equal(r(), 0.9805170851759613);
@@ -89,8 +88,8 @@ describe('seeded generator and drawing identity', () => {
     assert.equal(refUid('abc'), 's304891');
   });
 
-  test('the far layer takes the first draws by day and follows the 104 star draws at night', T, () => {
-    const { drawScene } = load();
+  test('the far layer takes the first draws by day and follows the 104 star draws at night', T, async () => {
+    const { drawScene } = await load();
     const c = city('ab', 'c'); // seed "abc"
     const first = (r) => {
       const w = 7 + r() * 16;
@@ -117,8 +116,8 @@ describe('seeded generator and drawing identity', () => {
     assert.notEqual(farPath(night), farPath(day));
   });
 
-  test('seed is name then zone, one unit per character; precomposed letters count once', T, () => {
-    const { drawScene } = load();
+  test('seed is name then zone, one unit per character; precomposed letters count once', T, async () => {
+    const { drawScene } = await load();
     // A character outside the Basic Multilingual Plane counts with its
     // leading surrogate only, so these two seeds draw the same skyline.
     const a = drawScene({ id: 'a', name: 'Moon\u{1F319}', tz: 'UTC' }, 12, 'forest');
@@ -139,8 +138,8 @@ describe('seeded generator and drawing identity', () => {
     assert.match(farPath(p1), new RegExp('^M-4\\.0 96V[\\d.]+h' + w.toFixed(1).replace('.', '\\.') + 'V96z'));
   });
 
-  test('gradient ids carry the uid of the cache key, distinct per row', T, () => {
-    const { drawScene } = load();
+  test('gradient ids carry the uid of the cache key, distinct per row', T, async () => {
+    const { drawScene } = await load();
     const cases = [
       [LONDON, 12.25, 'forest', 'London|Europe/London|bigben|73|f'],
       [LONDON, 12.25, 'paper', 'London|Europe/London|bigben|73|p'],
@@ -163,8 +162,8 @@ describe('seeded generator and drawing identity', () => {
 });
 
 describe('time of day', () => {
-  test('period boundaries', T, () => {
-    const { scenePeriod } = load();
+  test('period boundaries', T, async () => {
+    const { scenePeriod } = await load();
     const table = [
       [0, 'night'], [4.99, 'night'], [5, 'dawn'], [6.99, 'dawn'], [7, 'morning'], [9.99, 'morning'],
       [10, 'day'], [15.99, 'day'], [16, 'golden'], [18.49, 'golden'], [18.5, 'dusk'], [20.49, 'dusk'],
@@ -173,8 +172,8 @@ describe('time of day', () => {
     for (const [h, p] of table) assert.equal(scenePeriod(h), p, 'hour ' + h);
   });
 
-  test('sky follows the period in both themes; other theme values draw forest', T, () => {
-    const { drawScene } = load();
+  test('sky follows the period in both themes; other theme values draw forest', T, async () => {
+    const { drawScene } = await load();
     const table = [
       // hour, period, forest top, paper top, forest far opacity
       [2, 'night', '#04110c', '#c9d2cb', '0.55'],
@@ -193,8 +192,8 @@ describe('time of day', () => {
     }
   });
 
-  test('sun and moon positions at the hours that matter', T, () => {
-    const { drawScene } = load();
+  test('sun and moon positions at the hours that matter', T, async () => {
+    const { drawScene } = await load();
     const table = [
       // hour, body, centre, period (sky top in forest), stars, lit windows
       [5, 'moon', '259.0 61.3', '#1a3836', false, false], // dawn sky, moon not yet set
@@ -223,16 +222,16 @@ describe('time of day', () => {
     assert.ok(drawScene(LONDON, 12.25, 'paper').includes('r="4.2" fill="#C8A96A"'));
   });
 
-  test('a value that rounds to zero keeps its minus sign', T, () => {
-    const { drawScene } = load();
+  test('a value that rounds to zero keeps its minus sign', T, async () => {
+    const { drawScene } = await load();
     // This seed puts an antenna on the first near building at x + w/2 - 0.6 ≈ -0.0.
     assert.match(nearPath(drawScene(city('Town 851', 'UTC'), 12, 'forest')), /^M-4\.0 96V[\d.]+h9\.2V96zM-0\.0 [\d.]+v-6h1\.2v6z/);
   });
 });
 
 describe('cache', () => {
-  test('one drawing per ten-minute step, city and theme', T, () => {
-    const { drawScene } = load();
+  test('one drawing per ten-minute step, city and theme', T, async () => {
+    const { drawScene } = await load();
     const at1001 = drawScene(LONDON, 10 + 1 / 60, 'forest');
     assert.equal(drawScene(LONDON, 10 + 9 / 60, 'forest'), at1001, 'same step keeps the 10:01 sun');
     assert.equal(body(at1001).at, body(drawScene(LONDON, 10 + 9 / 60, 'forest')).at);
@@ -247,8 +246,8 @@ describe('cache', () => {
     assert.ok(!drawScene(bare, 10 + 3 / 60, 'forest').includes('<g transform'));
   });
 
-  test('401 entries are kept; the 402nd key empties the cache and is kept alone', T, () => {
-    const { drawScene } = load();
+  test('401 entries are kept; the 402nd key empties the cache and is kept alone', T, async () => {
+    const { drawScene } = await load();
     const first = drawScene(LONDON, 10 + 1 / 60, 'forest');
     const other = (i) => ({ id: 'C' + i, name: 'C' + i, tz: 'UTC' });
     for (let i = 0; i < 400; i++) drawScene(other(i), 12, 'forest'); // 401 entries now
@@ -272,8 +271,8 @@ describe('landmarks and the near layer', () => {
     ['spaceneedle', -10], ['kingdom', -10], ['pearl', -10],
   ];
 
-  test('a city without a known landmark has no quiet zone and buildings up to 46', T, () => {
-    const { drawScene } = load();
+  test('a city without a known landmark has no quiet zone and buildings up to 46', T, async () => {
+    const { drawScene } = await load();
     let tallest = 0;
     let tallMiddle = 0;
     for (let i = 0; i < 12; i++) {
@@ -297,8 +296,8 @@ describe('landmarks and the near layer', () => {
     assert.ok(tallMiddle > 9.6, 'the middle is not kept quiet');
   });
 
-  test('each landmark stands at its offset with a quiet zone in front of it', T, () => {
-    const { drawScene } = load();
+  test('each landmark stands at its offset with a quiet zone in front of it', T, async () => {
+    const { drawScene } = await load();
     for (const [key, dx] of SETS) {
       for (const h of [13, 23]) {
         const svg = drawScene(city('Town', 'Etc/UTC', key), h, 'forest');
@@ -314,8 +313,8 @@ describe('landmarks and the near layer', () => {
     }
   });
 
-  test('landmark parts: colours, the hole and bar, domes, clock, cables', T, () => {
-    const { drawScene } = load();
+  test('landmark parts: colours, the hole and bar, domes, clock, cables', T, async () => {
+    const { drawScene } = await load();
     const at = (key, h, theme = 'forest') => drawScene(city('Town', 'Etc/UTC', key), h, theme);
     // Kingdom has no fill list: the group opens with the even-odd tower, then the bar.
     assert.match(
@@ -353,8 +352,8 @@ describe('whole drawings', () => {
     ['manchester-golden-forest', MANCHESTER, 17.2, 'forest'],
   ];
 
-  test('match the reviewed fixtures', T, () => {
-    const { drawScene } = load();
+  test('match the reviewed fixtures', T, async () => {
+    const { drawScene } = await load();
     for (const [name, c, h, th] of CASES) {
       const file = path.join(FIXTURES, name + '.svg');
       const svg = drawScene(c, h, th);

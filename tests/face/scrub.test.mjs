@@ -226,8 +226,8 @@ test('timeline dots: clocks at one minute share a dot, the labels keep two codes
 test('timeline dots: merge within 5 minutes of the first member, lift within 158 minutes', T, async () => {
   const { page, close } = await open([LDN]);
   try {
-    const run = (hours) => page.evaluate((hs) => window.__zwcTest.timelineDots(hs.map((hf, i) => ({
-      hf, isHome: i === 0, st: { k: 'work' }, c: { code: 'C' + i },
+    const run = (hours) => page.evaluate((hs) => window.__zwcTest.timelineDots(hs.map((hourOfDay, i) => ({
+      hourOfDay, isHome: i === 0, status: { kind: 'work' }, city: { code: 'C' + i },
     }))).map((d) => d.codes.join(',') + (d.up ? '^' : '') + (d.home ? '*' : '')), hours);
     const m = (min) => 12 + min / 60;
     const cases = [

@@ -28,10 +28,9 @@ const names = (page, q) => page.evaluate((s) => window.__zwcTest.search(s).map((
 test('ranking: code, name start, name, country start, country, zone; catalogue order within a score', T, async () => {
   const { page, errors, close } = await open([LDN]);
   try {
-    const popular = [
-      'London', 'New York', 'San Francisco', 'Dubai', 'Singapore', 'Tokyo',
-      'Sydney', 'Berlin', 'Bengaluru', 'Lagos', 'São Paulo', 'Toronto',
-    ];
+    // A blank search offers the hubs in the catalogue's popular list, every one of them, in order.
+    const { POPULAR: popular } = await import('../../face/catalogue.js');
+    assert.ok(popular.length >= 10);
     assert.deepEqual(await names(page, ''), popular);
     assert.deepEqual(await names(page, '   '), popular);
 
@@ -70,7 +69,7 @@ test('ranking: code, name start, name, country start, country, zone; catalogue o
     assert.equal(europe[0].name, 'London');
     assert.equal(europe[29].name, 'Prague');
     assert.ok(europe.slice(0, 30).every((c) => c.tz.startsWith('Europe/') && c.country !== 'Europe'));
-    const catalogueNames = await page.evaluate(() => CITY_CATALOG.map((r) => (Array.isArray(r) ? r[0] : r.name)));
+    const catalogueNames = (await import('../../face/catalogue.js')).CITY_ROWS.map((r) => r[0]);
     for (const z of europe.slice(30)) {
       assert.ok(z.tz.startsWith('Europe/') && z.country === 'Europe', z.tz);
       assert.ok(!catalogueNames.includes(z.name), z.name);
@@ -88,6 +87,7 @@ function results(page) {
     slots: document.getElementById('slots').textContent,
     items: Array.from(document.querySelectorAll('#results .res')).map((b) => ({
       cls: b.className,
+      ...(b.hasAttribute('aria-disabled') ? { disabled: b.getAttribute('aria-disabled') } : {}),
       name: b.querySelector('.rn').textContent,
       country: b.querySelector('.rc').textContent,
       right: b.querySelector('.rt').innerText.replace(/\n/g, ' | '),
@@ -108,7 +108,7 @@ test('results show the live time and the difference from home, even while previe
 
     await page.fill('#q', 'tokyo');
     r = await results(page);
-    assert.deepEqual(r.items[0], { cls: 'res hl added', name: 'Tokyo', country: 'Japan · UTC +9', right: '✓ Added' });
+    assert.deepEqual(r.items[0], { cls: 'res hl added', disabled: 'true', name: 'Tokyo', country: 'Japan · UTC +9', right: '✓ Added' });
 
     await page.fill('#q', 'zzqx');
     r = await results(page);
@@ -175,7 +175,7 @@ test('arrow keys wrap, Enter adds the highlighted city, Escape closes only the p
     const n = (await results(page)).items.length;
     assert.ok(n >= 4);
     await page.keyboard.press('ArrowUp'); // from the first to the last
-    assert.equal(await page.evaluate(() => window.__zwcTest.getHl()), n - 1);
+    assert.equal(await page.evaluate(() => window.__zwcTest.getHighlight()), n - 1);
     await page.keyboard.press('ArrowDown'); // and round again
     assert.equal(await hlName(), 'São Paulo');
     await page.keyboard.press('ArrowDown');
@@ -193,7 +193,7 @@ test('arrow keys wrap, Enter adds the highlighted city, Escape closes only the p
     assert.equal(r.items[1].right, '✓ Added');
     // Typing resets the highlight to the first entry.
     await page.keyboard.type(' ');
-    assert.equal(await page.evaluate(() => window.__zwcTest.getHl()), 0);
+    assert.equal(await page.evaluate(() => window.__zwcTest.getHighlight()), 0);
 
     await page.keyboard.press('Escape');
     assert.equal(await page.evaluate(() => window.__zwcTest.getPanel()), null);

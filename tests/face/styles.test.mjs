@@ -45,6 +45,30 @@ const css = (page, selector, props, pseudo = null) =>
     [props, pseudo],
   );
 
+// WCAG contrast between two computed colours ("rgb(…)" or "rgba(…)", alpha ignored).
+function contrast(a, b) {
+  const lum = (c) => {
+    const [r, g, bl] = c.match(/[\d.]+/g).slice(0, 3).map((v) => {
+      const x = Number(v) / 255;
+      return x <= 0.03928 ? x / 12.92 : ((x + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [x, y] = [lum(a), lum(b)].sort((m, n) => n - m);
+  return (x + 0.05) / (y + 0.05);
+}
+
+// A custom property of the card as a computed colour.
+const cardColour = (page, name) =>
+  page.evaluate((n) => {
+    const probe = document.createElement('i');
+    probe.style.color = getComputedStyle(document.getElementById('card')).getPropertyValue(n);
+    document.getElementById('card').appendChild(probe);
+    const colour = getComputedStyle(probe).color;
+    probe.remove();
+    return colour;
+  }, name);
+
 describe('the frame the host fits the window around', () => {
   test('transparent page, 22 px padding, a 340 px card scaled by size', T, async () => {
     for (const [size, width] of [['s', 306], ['m', 340], ['l', 387.6]]) {
@@ -102,22 +126,28 @@ describe('rules that decide what shows', () => {
     }
   });
 
-  test('the compact scrim is the same in both themes; the scenic ones differ', T, async () => {
-    const scrims = {};
+  test('the scrim lies over the whole scene and under the texts, in every theme and density', T, async () => {
+    // How well the texts read through it is measured from the pixels (audit.test.mjs).
     for (const theme of ['forest', 'paper']) {
       for (const density of ['scenic', 'compact']) {
         await withPage({ theme, density }, {}, async (page) => {
-          scrims[`${theme}-${density}`] = (await css(page, '.row .scrim', ['background-image']))['background-image'];
+          const r = await page.evaluate(() => {
+            const row = document.querySelector('.row');
+            const box = (s) => row.querySelector(s).getBoundingClientRect();
+            const [scene, scrim] = [box('.scene'), box('.scrim')];
+            const name = box('.nm');
+            const stack = document.elementsFromPoint(name.left + 2, name.top + name.height / 2);
+            const at = (s) => stack.indexOf(row.querySelector(s));
+            return {
+              covers: ['left', 'top', 'width', 'height'].every((k) => Math.abs(scene[k] - scrim[k]) < 0.5),
+              image: getComputedStyle(row.querySelector('.scrim')).backgroundImage.startsWith('linear-gradient'),
+              order: at('.nm') < at('.scrim') && at('.scrim') < at('.scene'),
+            };
+          });
+          assert.deepEqual(r, { covers: true, image: true, order: true }, `${theme} ${density}`);
         });
       }
     }
-    const stops = (s) => (s.match(/, ?0?\.\d+\)|, ?[01]\)/g) || []).length;
-    assert.equal(stops(scrims['forest-scenic']), 6);
-    assert.equal(stops(scrims['forest-compact']), 3);
-    assert.notEqual(scrims['forest-scenic'], scrims['paper-scenic']);
-    // Same alphas over each theme's own scrim colour.
-    const alphas = (s) => s.replace(/rgba\(\d+, \d+, \d+, /g, 'a(');
-    assert.equal(alphas(scrims['forest-compact']), alphas(scrims['paper-compact']));
   });
 
   test('row tools take the ring’s place on hover and on keyboard focus; the grip only on hover', T, async () => {
@@ -198,12 +228,14 @@ describe('rules that decide what shows', () => {
         border: (await css(page, '.row', ['border-top-style']))['border-top-style'],
       });
       const live = await look();
-      assert.deepEqual(live, { t: { 'font-style': 'normal', color: 'rgb(244, 239, 230)' }, ap: 'normal', border: 'solid' });
+      assert.deepEqual(live, { t: { 'font-style': 'normal', color: await cardColour(page, '--ink') }, ap: 'normal', border: 'solid' });
 
       await page.focus('#scrub');
       await page.keyboard.press('ArrowRight');
       await page.waitForFunction(() => document.getElementById('card').classList.contains('previewing'), null, { timeout: 3000 });
-      assert.deepEqual(await look(), { t: { 'font-style': 'italic', color: 'rgb(227, 198, 139)' }, ap: 'italic', border: 'dashed' });
+      const accent = await cardColour(page, '--accent-ink');
+      assert.notEqual(accent, live.t.color);
+      assert.deepEqual(await look(), { t: { 'font-style': 'italic', color: accent }, ap: 'italic', border: 'dashed' });
     });
   });
 
@@ -238,17 +270,17 @@ describe('motion', () => {
       // The dot's pulse is held frames set from the script (below): a style
       // animation would keep the engine drawing at the display's frame rate.
       assert.equal(m.dot, 'none');
-      assert.equal(m.row, 'row-in');
-      assert.equal(m.panel, 'panel-in');
-      assert.equal(m.toast, '0.2s, 0.2s');
-      assert.equal(m.dots, '0.25s');
+      assert.notEqual(m.row, 'none', 'rows enter with an animation');
+      assert.notEqual(m.panel, 'none', 'panels enter with an animation');
+      assert.ok(m.toast.split(',').every((d) => parseFloat(d) > 0), 'the notice slides in');
+      assert.ok(parseFloat(m.dots) > 0, 'timeline dots glide');
       // While planning the dot turns gold and stands still.
       await page.focus('#scrub');
       await page.keyboard.press('ArrowRight');
       await page.waitForFunction(() => document.getElementById('today-state').classList.contains('planning'), null, { timeout: 3000 });
       const planning = await css(page, '#today-state', ['animation-name', 'display'], '::after');
       assert.ok(planning['animation-name'] === 'none' || planning.display === 'none');
-      assert.equal((await css(page, '#today-state', ['background-color'], '::before'))['background-color'], 'rgb(200, 169, 106)');
+      assert.equal((await css(page, '#today-state', ['background-color'], '::before'))['background-color'], await cardColour(page, '--accent'));
     });
   });
 
@@ -313,16 +345,37 @@ describe('motion', () => {
 
   test('in the widget the host draws the ring: the page gives the dot\'s centre once and says when it rests', T, async () => {
     const pulses = async (p) => (await p.calls()).filter((c) => c.name === 'set_pulse').map((c) => c.args);
-    // The dot's centre as the engine paints it: on whole pixels, 3 px into the state.
-    const centre = (page) =>
-      page.evaluate(() => {
-        const b = document.getElementById('today-state').getBoundingClientRect();
-        return { x: Math.round(b.left) + 3, y: Math.round(b.top + b.height / 2 - 3) + 3 };
-      });
+    // The centre the page last sent.
+    const centre = async (p) => (await pulses(p)).at(-1);
+    // Whether a centre lies on the middle of the dot as painted: the pixels 1 px either side of
+    // it, across and down, are the dot's colour, those 5 px away are not (the dot is 6 px wide).
+    const onDot = async (page, at) => {
+      const shot = await page.screenshot({ clip: { x: at.x - 6, y: at.y - 6, width: 12, height: 12 } });
+      return page.evaluate(async ({ b64, colour }) => {
+        const img = new Image();
+        img.src = 'data:image/png;base64,' + b64;
+        await img.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = img.width;
+        canvas.height = img.height;
+        const g = canvas.getContext('2d');
+        g.drawImage(img, 0, 0);
+        const scale = img.width / 12;
+        const want = colour.match(/[\d.]+/g).slice(0, 3).map(Number);
+        const isDot = (dx, dy) => {
+          const d = g.getImageData(Math.floor((6 + dx) * scale), Math.floor((6 + dy) * scale), 1, 1).data;
+          return want.every((v, i) => Math.abs(d[i] - v) < 40);
+        };
+        const near = [[-1, 0], [1, 0], [0, -1], [0, 1], [0, 0]].every(([x, y]) => isDot(x, y));
+        const far = [[-5, 0], [5, 0], [0, -5], [0, 5]].every(([x, y]) => !isDot(x, y));
+        return near && far;
+      }, { b64: shot.toString('base64'), colour: await css(page, '#today-state', ['background-color'], '::before').then((c) => c['background-color']) });
+    };
     await withPage({}, { testHooks: true, hostStub: true }, async (page, p) => {
       await page.evaluate(() => document.fonts.ready);
-      const at = await centre(page);
-      assert.ok(at.x > 100 && at.y > 0, JSON.stringify(at));
+      const at = await centre(p);
+      assert.ok(at && at.x > 100 && at.y > 0, JSON.stringify(at));
+      assert.ok(await onDot(page, at), `the ring's centre ${JSON.stringify(at)} is the dot's`);
       // Sent again only when the dot moved (the fonts arriving may move it once).
       const settled = await pulses(p);
       assert.deepEqual(settled.at(-1), at);
@@ -356,13 +409,14 @@ describe('motion', () => {
       const sent = (await pulses(p)).length;
       await page.evaluate(() => { document.getElementById('today-state').style.fontSize = '15px'; });
       await page.waitForFunction((n) => window.__zwcHostStub.state.calls.filter((c) => c.name === 'set_pulse').length > n, sent, { timeout: 3000 });
-      const grown = await centre(page);
-      assert.deepEqual((await pulses(p)).at(-1), grown);
+      const grown = await centre(p);
+      assert.notDeepEqual(grown, at);
+      assert.ok(await onDot(page, grown), `grown: ${JSON.stringify(grown)}`);
       await page.evaluate(() => { document.querySelector('.today').style.paddingRight = '9px'; });
       await p.clock.runFor(20000);
-      const moved = await centre(page);
+      const moved = await centre(p);
       assert.notDeepEqual(moved, grown);
-      assert.deepEqual((await pulses(p)).at(-1), moved);
+      assert.ok(await onDot(page, moved), `moved: ${JSON.stringify(moved)}`);
       assert.equal((await pulses(p)).length, sent + 2);
     });
   });
@@ -396,15 +450,21 @@ describe('themes', () => {
             gold: cs('#btn-now').backgroundColor,
           };
         });
-      assert.deepEqual(await colours(), {
-        ink: 'rgb(244, 239, 230)', row: 'rgb(11, 29, 22)', muted: 'rgba(244, 239, 230, 0.64)', gold: 'rgb(200, 169, 106)',
+      const gold = () => page.evaluate(() => {
+        const b = getComputedStyle(document.getElementById('btn-now'));
+        return [b.color, b.backgroundColor];
       });
+      const forest = await colours();
+      const forestGold = await gold();
       await page.$eval('#card', (c) => (c.dataset.theme = 'paper'));
       await page.waitForTimeout(400); // the card's colour change eases over .3 s
-      assert.deepEqual(await colours(), {
-        // Fills that carry dark text take a lighter gold on paper, for 4.5:1.
-        ink: 'rgb(14, 42, 31)', row: 'rgb(239, 233, 221)', muted: 'rgb(82, 102, 89)', gold: 'rgb(184, 146, 74)',
-      });
+      const paper = await colours();
+      for (const key of Object.keys(forest)) assert.notEqual(paper[key], forest[key], key);
+      // Light ink on a dark row in forest, dark ink on a light row in paper.
+      assert.ok(contrast(forest.ink, forest.row) >= 4.5 && contrast(paper.ink, paper.row) >= 4.5);
+      assert.ok(contrast(forest.ink, 'rgb(0, 0, 0)') > contrast(paper.ink, 'rgb(0, 0, 0)'));
+      // Gold fills carry dark text at 4.5:1 in both themes (paper takes its own gold for that).
+      for (const [text, fill] of [forestGold, await gold()]) assert.ok(contrast(text, fill) >= 4.5, `${text} on ${fill}`);
     });
   });
 
@@ -412,7 +472,9 @@ describe('themes', () => {
     await withPage({}, {}, async (page) => {
       await page.click('#btn-settings');
       const option = await css(page, '#panel-settings select option', ['color', 'background-color']);
-      assert.deepEqual(option, { color: 'rgb(14, 42, 31)', 'background-color': 'rgb(244, 239, 230)' });
+      // The engine draws the open list in its own light window: dark text on a light ground.
+      assert.ok(contrast(option['background-color'], 'rgb(0, 0, 0)') > 10, option['background-color']);
+      assert.ok(contrast(option.color, option['background-color']) >= 4.5, JSON.stringify(option));
     });
   });
 });

@@ -32,7 +32,7 @@ function rowNotes(page) {
 // Moves the paused clock to an instant and redraws.
 async function at(page, iso) {
   await page.clock.setSystemTime(new Date(iso));
-  await page.evaluate(() => window.__zwcTest.update());
+  await page.evaluate(() => window.__zwcTest.refresh());
 }
 
 describe('own working hours', () => {
@@ -43,16 +43,16 @@ describe('own working hours', () => {
       const early = { ...NYC, workStart: 5, workEnd: 13 };
       // [city, hf, dow, global start, global end, status]
       const cases = [
-        [own, 9 + 5 / 60, 3, 9, 18, { k: 'edge', before: 175 }],
-        [own, 12, 3, 9, 18, { k: 'work', left: 480 }],
-        [own, 19.5, 3, 9, 18, { k: 'work', left: 30 }],
-        [own, 20, 3, 9, 18, { k: 'edge', after: true }],
-        [own, 12, 3, 13, 14, { k: 'work', left: 480 }],
-        [own, 12, 6, 9, 18, { k: 'weekend' }],
-        [own, 21.5, 3, 9, 18, { k: 'edge', after: true }],
-        [early, 6, 3, 9, 18, { k: 'sleep' }],
-        [early, 7, 3, 9, 18, { k: 'work', left: 360 }],
-        [NYC, 12, 3, 13, 14, { k: 'edge', before: 60 }],
+        [own, 9 + 5 / 60, 3, 9, 18, { kind: 'edge', before: 175 }],
+        [own, 12, 3, 9, 18, { kind: 'work', left: 480 }],
+        [own, 19.5, 3, 9, 18, { kind: 'work', left: 30 }],
+        [own, 20, 3, 9, 18, { kind: 'edge', after: true }],
+        [own, 12, 3, 13, 14, { kind: 'work', left: 480 }],
+        [own, 12, 6, 9, 18, { kind: 'weekend' }],
+        [own, 21.5, 3, 9, 18, { kind: 'edge', after: true }],
+        [early, 6, 3, 9, 18, { kind: 'sleep' }],
+        [early, 7, 3, 9, 18, { kind: 'work', left: 360 }],
+        [NYC, 12, 3, 13, 14, { kind: 'edge', before: 60 }],
       ];
       const got = await page.evaluate((cs) => cs.map(([c, hf, dow, ws, we]) => {
         const s = window.__zwcTest.getSettings();
@@ -216,7 +216,7 @@ describe('back at', () => {
           const s = window.__zwcTest.getSettings();
           s.cities = cs;
           s.homeId = cs[0].id;
-          window.__zwcTest.build();
+          window.__zwcTest.rebuild();
         }, [c]);
         await at(page, now);
         const [row] = await rowNotes(page);
@@ -279,7 +279,7 @@ describe('clock changes ahead', () => {
           const s = window.__zwcTest.getSettings();
           s.cities = cs;
           s.homeId = cs[0].id;
-          window.__zwcTest.build();
+          window.__zwcTest.rebuild();
         }, [c]);
         await at(page, now);
         const [row] = await rowNotes(page);

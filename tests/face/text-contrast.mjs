@@ -42,6 +42,21 @@ function paint(el, colour) {
   }
 }
 
+// A screenshot of `clip` once the page shows a settled frame: two captures in a row alike, and,
+// when `unlike` is given, unlike that earlier capture, so the colour change just made is on
+// screen. A single capture may still show the frame from before the change (or a row that its
+// entrance animation is fading in), and would then measure the text against itself. Animations
+// are run to their end for the capture.
+async function settledCapture(page, clip, unlike = null) {
+  let last = null;
+  for (let tries = 0; tries < 20; tries++) {
+    const shot = await page.screenshot({ clip, animations: 'disabled' });
+    if (last && shot.equals(last) && !(unlike && shot.equals(unlike))) return shot;
+    last = shot;
+  }
+  throw new Error(`no settled frame for ${JSON.stringify(clip)}`);
+}
+
 // [{ selector, index, text, ratio, needed }] for every element matching one of the selectors.
 export async function textContrast(page, selectors) {
   const out = [];
@@ -57,10 +72,12 @@ export async function textContrast(page, selectors) {
       if (!info.shown || !info.text.trim()) continue;
       const box = await el.boundingBox();
       const clip = { x: box.x - 2, y: box.y - 2, width: box.width + 4, height: box.height + 4 };
+      const shown = await settledCapture(page, clip);
       await el.evaluate(paint, 'transparent');
-      const behind = (await page.screenshot({ clip })).toString('base64');
+      const behindShot = await settledCapture(page, clip, shown);
+      const behind = behindShot.toString('base64');
       await el.evaluate(paint, '#ff00ff');
-      const marked = (await page.screenshot({ clip })).toString('base64');
+      const marked = (await settledCapture(page, clip, behindShot)).toString('base64');
       await el.evaluate(paint, null);
       const ratio = await page.evaluate(glyphContrast, { behind, marked, colour: info.colour });
       out.push({ selector, index, text: info.text, ratio, needed: info.large ? 3 : 4.5 });

@@ -68,7 +68,7 @@ test('the summary stays within 400 characters', T, async () => {
   try {
     const long = 'x'.repeat(300);
     const text = await h.page.evaluate((name) => {
-      const entry = { c: { name }, h: 9, m: 5 };
+      const entry = { city: { name }, hour: 9, minute: 5 };
       return window.__zwcTest.traySummary([entry, entry]);
     }, long);
     assert.equal(Array.from(text).length, 400);

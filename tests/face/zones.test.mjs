@@ -92,34 +92,34 @@ test('day status around waking, working hours, bedtime and weekends by country',
   const UK = 'United Kingdom';
   // [country, hf, dow, workStart, workEnd, expected]
   const cases = [
-    [UK, 6 + 59 / 60, 2, 9, 18, { k: 'sleep' }],
-    [UK, 7, 2, 9, 18, { k: 'edge', before: 120 }],
-    [UK, 9, 2, 9, 18, { k: 'work', left: 540 }],
-    [UK, 17.5, 2, 9, 18, { k: 'work', left: 30 }],
-    [UK, 18, 2, 9, 18, { k: 'edge', after: true }],
-    [UK, 21.99, 2, 9, 18, { k: 'edge', after: true }],
-    [UK, 22, 2, 9, 18, { k: 'sleep' }],
-    [UK, 22, 6, 9, 18, { k: 'sleep' }],
-    [UK, 3, 0, 9, 18, { k: 'sleep' }],
-    [UK, 10, 6, 9, 18, { k: 'weekend' }],
-    [UK, 10, 0, 9, 18, { k: 'weekend' }],
-    [UK, 10, 5, 9, 18, { k: 'work', left: 480 }],
-    ['Saudi Arabia', 10, 5, 9, 18, { k: 'weekend' }],
-    ['Saudi Arabia', 10, 6, 9, 18, { k: 'weekend' }],
-    ['Saudi Arabia', 10, 0, 9, 18, { k: 'work', left: 480 }],
-    ['Israel', 10, 5, 9, 18, { k: 'weekend' }],
-    ['Iran', 10, 5, 9, 18, { k: 'weekend' }],
-    ['Iran', 10, 6, 9, 18, { k: 'work', left: 480 }],
-    ['Afghanistan', 10, 6, 9, 18, { k: 'work', left: 480 }],
-    ['Nepal', 10, 6, 9, 18, { k: 'weekend' }],
-    ['Nepal', 10, 0, 9, 18, { k: 'work', left: 480 }],
-    ['America', 10, 6, 9, 18, { k: 'weekend' }],
-    ['constructor', 10, 2, 9, 18, { k: 'work', left: 480 }],
-    [UK, 5, 2, 5, 12, { k: 'sleep' }],
-    [UK, 6.5, 2, 5, 12, { k: 'sleep' }],
-    [UK, 7, 2, 5, 12, { k: 'work', left: 300 }],
-    [UK, 12, 2, 5, 12, { k: 'edge', after: true }],
-    [UK, 21, 2, 13, 23, { k: 'work', left: 120 }],
+    [UK, 6 + 59 / 60, 2, 9, 18, { kind: 'sleep' }],
+    [UK, 7, 2, 9, 18, { kind: 'edge', before: 120 }],
+    [UK, 9, 2, 9, 18, { kind: 'work', left: 540 }],
+    [UK, 17.5, 2, 9, 18, { kind: 'work', left: 30 }],
+    [UK, 18, 2, 9, 18, { kind: 'edge', after: true }],
+    [UK, 21.99, 2, 9, 18, { kind: 'edge', after: true }],
+    [UK, 22, 2, 9, 18, { kind: 'sleep' }],
+    [UK, 22, 6, 9, 18, { kind: 'sleep' }],
+    [UK, 3, 0, 9, 18, { kind: 'sleep' }],
+    [UK, 10, 6, 9, 18, { kind: 'weekend' }],
+    [UK, 10, 0, 9, 18, { kind: 'weekend' }],
+    [UK, 10, 5, 9, 18, { kind: 'work', left: 480 }],
+    ['Saudi Arabia', 10, 5, 9, 18, { kind: 'weekend' }],
+    ['Saudi Arabia', 10, 6, 9, 18, { kind: 'weekend' }],
+    ['Saudi Arabia', 10, 0, 9, 18, { kind: 'work', left: 480 }],
+    ['Israel', 10, 5, 9, 18, { kind: 'weekend' }],
+    ['Iran', 10, 5, 9, 18, { kind: 'weekend' }],
+    ['Iran', 10, 6, 9, 18, { kind: 'work', left: 480 }],
+    ['Afghanistan', 10, 6, 9, 18, { kind: 'work', left: 480 }],
+    ['Nepal', 10, 6, 9, 18, { kind: 'weekend' }],
+    ['Nepal', 10, 0, 9, 18, { kind: 'work', left: 480 }],
+    ['America', 10, 6, 9, 18, { kind: 'weekend' }],
+    ['constructor', 10, 2, 9, 18, { kind: 'work', left: 480 }],
+    [UK, 5, 2, 5, 12, { kind: 'sleep' }],
+    [UK, 6.5, 2, 5, 12, { kind: 'sleep' }],
+    [UK, 7, 2, 5, 12, { kind: 'work', left: 300 }],
+    [UK, 12, 2, 5, 12, { kind: 'edge', after: true }],
+    [UK, 21, 2, 13, 23, { kind: 'work', left: 120 }],
   ];
   const got = await run((cases) => {
     const t = window.__zwcTest;
@@ -132,7 +132,7 @@ test('day status around waking, working hours, bedtime and weekends by country',
   }, cases);
   cases.forEach((c, i) => {
     const want = c[5];
-    assert.equal(got[i].k, want.k, `status of ${c[0]} at ${c[1]} on day ${c[2]}`);
+    assert.equal(got[i].kind, want.kind, `status of ${c[0]} at ${c[1]} on day ${c[2]}`);
     if ('left' in want) assert.ok(Math.abs(got[i].left - want.left) < 1e-6, `left ${got[i].left}`);
     if ('before' in want) assert.ok(Math.abs(got[i].before - want.before) < 1e-6);
     if ('after' in want) assert.equal(got[i].after, true);
@@ -161,15 +161,15 @@ test('snapshot: day difference across midnight, home base rule, dates and no clo
   }, [city('London', 'Europe/London', 'United Kingdom'), city('Paris', 'Europe/Paris', 'France'),
     city('Honolulu', 'Pacific/Honolulu'), city('Kiritimati', 'Pacific/Kiritimati')]);
   const [lon, par, hnl, kir] = got.a;
-  assert.deepEqual([lon.h, lon.m, lon.dow, lon.dd, lon.diff, lon.isHome, lon.date], [23, 30, 1, 0, 0, true, 'Mon, Mar 3']);
-  assert.deepEqual([par.h, par.dow, par.dd, par.diff, par.isHome, par.date, par.abbr], [0, 2, 1, 60, false, 'Tue, Mar 4', '']);
-  assert.equal(par.hf, 0.5);
-  assert.deepEqual(par.st, { k: 'sleep' });
-  assert.deepEqual([hnl.h, hnl.dd, hnl.diff, hnl.abbr], [13, 0, -600, 'HST']);
-  assert.deepEqual(hnl.st, { k: 'work', left: 270 });
-  assert.deepEqual([kir.h, kir.dd, kir.diff, kir.date], [13, 1, 840, 'Tue, Mar 4']);
+  assert.deepEqual([lon.hour, lon.minute, lon.dow, lon.dayOffset, lon.diff, lon.isHome, lon.date], [23, 30, 1, 0, 0, true, 'Mon, Mar 3']);
+  assert.deepEqual([par.hour, par.dow, par.dayOffset, par.diff, par.isHome, par.date, par.abbr], [0, 2, 1, 60, false, 'Tue, Mar 4', '']);
+  assert.equal(par.hourOfDay, 0.5);
+  assert.deepEqual(par.status, { kind: 'sleep' });
+  assert.deepEqual([hnl.hour, hnl.dayOffset, hnl.diff, hnl.abbr], [13, 0, -600, 'HST']);
+  assert.deepEqual(hnl.status, { kind: 'work', left: 270 });
+  assert.deepEqual([kir.hour, kir.dayOffset, kir.diff, kir.date], [13, 1, 840, 'Tue, Mar 4']);
   assert.equal(lon.abbr, 'GMT');
-  assert.equal(lon.c.id, 'London|Europe/London');
+  assert.equal(lon.city.id, 'London|Europe/London');
   // A home base that is no longer on the list falls back to the first clock.
   assert.deepEqual(got.b.map((e) => e.isHome), [true, false, false, false]);
   assert.deepEqual(got.c, []);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -24,40 +25,35 @@
 namespace {
 
 struct Served {
-  const char* path;
+  std::string path;
   std::string source;
-  const char* content_type;
+  std::string content_type;
 };
 
 const std::string kFace = ZWC_TEST_FACE_DIR;
 const std::string kGen = ZWC_TEST_GEN_DIR;
 
+std::string expected_type(const std::string& path) {
+  const std::string ext = std::filesystem::path(path).extension().string();
+  if (ext == ".html") return "text/html; charset=utf-8";
+  if (ext == ".css") return "text/css; charset=utf-8";
+  if (ext == ".js") return "text/javascript; charset=utf-8";
+  if (ext == ".png") return "image/png";
+  if (ext == ".woff2") return "font/woff2";
+  return "";
+}
+
+// Every packed path with the file it came from: the face folder's own files, and the build's
+// generated ones (logo, fonts, holiday table) from the generated folder.
 std::vector<Served> served_files() {
-  const char* kHtml = "text/html; charset=utf-8";
-  const char* kJs = "text/javascript; charset=utf-8";
-  const char* kFont = "font/woff2";
-  return {
-      {"/index.html", kFace + "/index.html", kHtml},
-      {"/styles.css", kFace + "/styles.css", "text/css; charset=utf-8"},
-      {"/cities.js", kFace + "/cities.js", kJs},
-      {"/scene.js", kFace + "/scene.js", kJs},
-      {"/bridge.js", kFace + "/bridge.js", kJs},
-      {"/app.js", kFace + "/app.js", kJs},
-      {"/holidays.js", kGen + "/holidays.js", kJs},
-      {"/img/mark.png", kGen + "/img/mark.png", "image/png"},
-      {"/fonts/dm-sans-latin-400-normal.woff2", kGen + "/fonts/dm-sans-latin-400-normal.woff2",
-       kFont},
-      {"/fonts/dm-sans-latin-500-normal.woff2", kGen + "/fonts/dm-sans-latin-500-normal.woff2",
-       kFont},
-      {"/fonts/dm-sans-latin-600-normal.woff2", kGen + "/fonts/dm-sans-latin-600-normal.woff2",
-       kFont},
-      {"/fonts/playfair-display-latin-500-normal.woff2",
-       kGen + "/fonts/playfair-display-latin-500-normal.woff2", kFont},
-      {"/fonts/playfair-display-latin-500-italic.woff2",
-       kGen + "/fonts/playfair-display-latin-500-italic.woff2", kFont},
-      {"/fonts/playfair-display-latin-600-normal.woff2",
-       kGen + "/fonts/playfair-display-latin-600-normal.woff2", kFont},
-  };
+  std::vector<Served> served;
+  for (std::size_t i = 0; i < zwc::bundle::kPackedFileCount; ++i) {
+    const std::string path(zwc::bundle::kPackedFiles[i].path);
+    const std::string in_face = kFace + path;
+    const std::string source = std::filesystem::exists(in_face) ? in_face : kGen + path;
+    served.push_back({path, source, expected_type(path)});
+  }
+  return served;
 }
 
 std::optional<std::string> read_file(const std::string& name) {
@@ -69,6 +65,7 @@ std::optional<std::string> read_file(const std::string& name) {
 TEST(PackagedContent, ServesEveryFileByteForByteWithItsContentType) {
   for (const Served& file : served_files()) {
     SCOPED_TRACE(file.path);
+    ASSERT_FALSE(file.content_type.empty()) << "no content type expected for " << file.path;
     std::optional<std::string> source = read_file(file.source);
     ASSERT_TRUE(source.has_value()) << "source missing: " << file.source;
     std::optional<zwc::BundledFile> asset = zwc::load_bundled(file.path);
@@ -79,17 +76,30 @@ TEST(PackagedContent, ServesEveryFileByteForByteWithItsContentType) {
   }
 }
 
-TEST(PackagedContent, TableHoldsOnlyThePackagedPathsAndStoresThemCompressed) {
-  std::vector<std::string> expected;
-  for (const Served& file : served_files()) expected.push_back(file.path);
+TEST(PackagedContent, TableHoldsEveryFaceFileAndTheGeneratedOnesCompressed) {
+  std::vector<std::string> packed;
+  for (const Served& file : served_files()) packed.push_back(file.path);
+  // Every page, style sheet and module of the face folder is served, under its own name.
+  std::size_t face_files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kFace)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".html" && ext != ".css" && ext != ".js") continue;
+    ++face_files;
+    const std::string path = "/" + entry.path().filename().string();
+    SCOPED_TRACE(path);
+    EXPECT_NE(std::find(packed.begin(), packed.end(), path), packed.end());
+  }
+  EXPECT_GE(face_files, 3u);  // at least the page, its style sheet and a module
+  for (const char* generated : {"/holidays.js", "/img/mark.png"}) {
+    EXPECT_NE(std::find(packed.begin(), packed.end(), generated), packed.end()) << generated;
+  }
   for (std::size_t i = 0; i < zwc::bundle::kPackedFileCount; ++i) {
     const auto& entry = zwc::bundle::kPackedFiles[i];
     SCOPED_TRACE(std::string(entry.path));
-    EXPECT_NE(std::find(expected.begin(), expected.end(), entry.path), expected.end());
     // Text shrinks a lot; the PNG and the fonts are already compressed and may not shrink at all.
     EXPECT_LE(entry.stored_size, entry.size + 16);
   }
-  EXPECT_GE(zwc::bundle::kPackedFileCount, 7u);  // the logo and six fonts are always there
+  EXPECT_GE(zwc::bundle::kPackedFileCount, face_files + 8);  // holidays, logo and six fonts
 }
 
 TEST(PackagedContent, MarkIsA1024SquareRgbaPng) {

@@ -1,0 +1,178 @@
+// What the user can do to the card. Each action changes the state, saves
+// what must be saved, and asks for a render; none of them touches the page.
+
+import { MAX_CITIES } from './settings-model.js';
+import { desk } from './bridge.js';
+import { findOverlap, MAX_SHIFT, STEP } from './planning.js';
+import { home, notify, render, state } from './state.js';
+
+const cityById = (id) => state.settings.cities.find((c) => c.id === id);
+
+// The whole settings record goes to the bridge, which keeps it in the page's
+// storage; the web engine writes that to disk by itself.
+export function save() {
+  try {
+    desk.save(state.settings);
+  } catch (_) {
+    /* storage refused; the record stays in memory and is written again later */
+  }
+}
+
+export function setHome(id) {
+  const city = cityById(id);
+  if (!city) return;
+  state.settings.homeId = id;
+  save();
+  render();
+  notify(city.name + ' is now home base');
+}
+
+export function removeCity(id) {
+  const settings = state.settings;
+  const i = settings.cities.findIndex((c) => c.id === id);
+  if (i < 0) return;
+  const city = settings.cities[i];
+  const wasHome = home() === city;
+  settings.cities.splice(i, 1);
+  if (wasHome) settings.homeId = settings.cities.length ? settings.cities[0].id : null;
+  save();
+  render({ rows: true });
+  notify('Removed ' + city.name, 'Undo', () => {
+    // The notice stays five seconds; in that time the same city may have
+    // been added again, or the free slot taken by another one.
+    if (cityById(city.id)) {
+      notify(city.name + ' is already back on the list.');
+      return;
+    }
+    if (settings.cities.length >= MAX_CITIES) {
+      notify(MAX_CITIES + ' clocks max. Remove one to bring ' + city.name + ' back.');
+      return;
+    }
+    settings.cities.splice(Math.min(i, settings.cities.length), 0, city);
+    if (wasHome) settings.homeId = city.id;
+    save();
+    render({ rows: true });
+  });
+}
+
+// The clock at index `from` takes index `to`; the others close up around it.
+export function moveCity(from, to) {
+  const cities = state.settings.cities;
+  if (from < 0 || from >= cities.length || from === to) return;
+  const [city] = cities.splice(from, 1);
+  cities.splice(Math.min(Math.max(0, to), cities.length), 0, city);
+  save();
+  render({ rows: true });
+}
+
+export function addCity(city) {
+  const settings = state.settings;
+  if (!city) return;
+  if (settings.cities.some((c) => c.id === city.id)) return;
+  if (settings.cities.length >= MAX_CITIES) {
+    notify(MAX_CITIES + ' clocks max. Remove one first.');
+    return;
+  }
+  const rec = { id: city.id, name: city.name, country: city.country, tz: city.tz, code: city.code };
+  if (city.landmark) rec.landmark = city.landmark;
+  settings.cities.push(rec);
+  // An empty list may still carry the id of a city removed long ago; the
+  // first city of a fresh list is the home base whatever that id says.
+  if (!settings.homeId || settings.cities.length === 1) settings.homeId = rec.id;
+  save();
+  render({ rows: true });
+  notify('Added ' + city.name);
+  if (settings.cities.length >= MAX_CITIES) togglePanel(null);
+}
+
+// A label names the person or team behind a clock; an empty one removes it.
+// `label` null leaves the record alone (an edit dropped with Escape).
+export function setLabel(id, label) {
+  const target = cityById(id);
+  if (label !== null && target) {
+    const text = label.trim();
+    if (text) target.label = text;
+    else delete target.label;
+    save();
+  }
+  render();
+}
+
+// A clock's own working hours; `start` null gives it the global ones again.
+export function setOwnHours(id, start, end) {
+  const city = cityById(id);
+  if (!city) return;
+  if (start === null) {
+    delete city.workStart;
+    delete city.workEnd;
+  } else {
+    city.workStart = start;
+    city.workEnd = end;
+  }
+  save();
+  render();
+}
+
+// Snaps to whole 15-minute steps (halves go forward in time), keeps the
+// preview within three days; the entry restarts the countdown back to live.
+export function setShift(v) {
+  let s = Math.round(Number(v) / STEP) * STEP;
+  if (!Number.isFinite(s)) s = 0;
+  state.shift = Math.max(-MAX_SHIFT, Math.min(MAX_SHIFT, s)) || 0; // `|| 0` turns -0 into 0
+  state.shiftTouches += 1;
+  render();
+}
+
+export function jumpToOverlap(dir) {
+  const found = findOverlap(dir, { settings: state.settings, shift: state.shift, now: Date.now(), holidays: state.holidays });
+  if (!found) return;
+  if (found.to !== undefined) setShift(found.to);
+  notify(found.text);
+}
+
+// Asking for the open panel again closes it; at most one panel is open.
+// Names other than the two panels (or none) are ignored.
+export function togglePanel(name) {
+  const want = name === 'add' || name === 'settings' ? name : null;
+  if (want === null && name != null && name !== '') return;
+  state.panel = want === state.panel ? null : want;
+  render({ panel: true });
+}
+
+// The theme, clock, size and layout choices of the settings panel.
+export function setChoice(key, value) {
+  state.settings[key] = value;
+  save();
+  render({ look: true, settings: true });
+}
+
+export function toggleHolidays() {
+  state.settings.holidays = state.settings.holidays === false;
+  save();
+  render({ settings: true });
+}
+
+// Everybody's working hours: "workStart" or "workEnd".
+export function setWorkHour(key, hour) {
+  state.settings[key] = hour;
+  save();
+  render();
+}
+
+// The window switches go to the host; they are not part of the settings.
+export function toggleWindowSwitch(key) {
+  state.native[key] = !state.native[key];
+  desk.setOS({ [key]: state.native[key] });
+  render({ settings: true, refresh: false });
+}
+
+export function setOpacity(o) {
+  state.native.opacity = o;
+  desk.setOS({ opacity: o });
+}
+
+// The search field's highlight moves through the results.
+export function setHighlight(i) {
+  state.highlight = i;
+  render({ results: true, refresh: false });
+}

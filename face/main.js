@@ -1,0 +1,265 @@
+// The face's entry: the render pass, the timers, the keyboard shortcuts, the
+// host's events and the boot. The only module that calls the DOM parts.
+
+import { copyTimes, refreshFooter, timelineDots } from './scrubber.js';
+import { fallbackBridge, SITE_PATH, desk } from './bridge.js';
+import { renderDesktop, renderLook, pulseRunning, syncPulse } from './look.js';
+import { renderNotices, sendTraySummary, speakShift, traySummary } from './notices.js';
+import { renderPanels, renderResults, renderSettings } from './panels.js';
+import { pill, rebuildRows, refreshHead, refreshRows, rename } from './rows.js';
+import { fitToFonts } from './window-fit.js';
+import * as actions from './actions.js';
+import { byId } from './dom.js';
+import { STATUS_COLOR, esc } from './markup.js';
+import { findOverlap, backAt, clockChange, planNotes, zoneSpan } from './planning.js';
+import { holidayOn } from './public-holidays.js';
+import { MAX_CITIES, hasOwnHours, isRecord, nativeOf, settingsFrom } from './settings-model.js';
+import { searchCities } from './catalogue.js';
+import { home, notify, setRenderer, shiftedNow, snapshotAt, state } from './state.js';
+import * as time from './time.js';
+
+const IDLE_MS = 90000; // a preview ends by itself this long after its last change
+
+// A preview runs back to live after a while without change. Every setting of
+// the shift restarts the countdown.
+let idleTimer = 0;
+let idleArmedFor = 0;
+function followShift() {
+  if (state.shiftTouches === idleArmedFor) return;
+  idleArmedFor = state.shiftTouches;
+  clearTimeout(idleTimer);
+  idleTimer = 0;
+  if (state.shift !== 0) {
+    idleTimer = setTimeout(() => {
+      idleTimer = 0;
+      state.shift = 0;
+      refresh();
+    }, IDLE_MS);
+  }
+}
+
+// Brings everything time-dependent on the card up to date.
+function refresh() {
+  if (!state.settings) return;
+  // A hidden card is redrawn when it shows again; meanwhile only the
+  // tray's list of times keeps up with the clock.
+  if (document.visibilityState === 'hidden') {
+    sendTraySummary(snapshotAt(new Date()));
+    return;
+  }
+  const at = shiftedNow();
+  const snap = snapshotAt(at);
+  const homeEntry = snap.find((e) => e.isHome);
+  refreshRows(snap, at);
+  refreshHead(homeEntry);
+  refreshFooter(snap, homeEntry);
+  speakShift();
+  sendTraySummary(state.shift ? snapshotAt(new Date()) : snap);
+  syncPulse();
+}
+
+// The one render pass: each DOM part reads the state and writes its part of
+// the page. See state.js for what `what` asks for.
+function renderPass(what) {
+  followShift();
+  if (what.notice) {
+    renderNotices();
+    return;
+  }
+  if (what.look) renderLook();
+  if (state.settings && what.rows) rebuildRows();
+  const refreshing = what.refresh !== undefined ? what.refresh : !(what.panel || what.results);
+  if (refreshing) refresh();
+  // An open add panel follows removals and undo: its counter and, once a
+  // slot is free again, its results.
+  if (what.rows || what.results) renderResults();
+  if (what.panel) renderPanels();
+  else if (what.settings) renderSettings();
+  renderNotices();
+}
+setRenderer(renderPass);
+
+// Redraw 50 ms after every minute boundary. The 20-second refresh is a
+// safety net for sleep, resume and system clock changes, which leave the
+// minute timer aimed at the wrong boundary.
+let tickTimer = 0;
+function tick() {
+  refresh();
+  clearTimeout(tickTimer);
+  tickTimer = setTimeout(tick, 60000 - (Date.now() % 60000) + 50);
+}
+setInterval(refresh, 20000);
+document.addEventListener('visibilitychange', () => {
+  if (document.visibilityState === 'visible') refresh();
+});
+
+// ---- keyboard shortcuts ----
+
+function hasTextSelection() {
+  const a = document.activeElement;
+  if (a && (a.tagName === 'INPUT' || a.tagName === 'TEXTAREA')) {
+    try {
+      if (a.selectionStart != null && a.selectionStart !== a.selectionEnd) return true;
+    } catch (_) {
+      /* inputs without a text selection */
+    }
+  }
+  const sel = window.getSelection();
+  return !!sel && sel.toString().length > 0;
+}
+
+document.addEventListener('keydown', (e) => {
+  const mod = e.ctrlKey || e.metaKey;
+  const key = typeof e.key === 'string' ? e.key.toLowerCase() : '';
+  if (mod && key === 'n') {
+    e.preventDefault();
+    actions.togglePanel('add');
+  }
+  if (mod && key === ',') {
+    e.preventDefault();
+    actions.togglePanel('settings');
+  }
+  if (e.key === 'Escape' && !e.defaultPrevented) {
+    if (state.panel) actions.togglePanel(null);
+    else if (state.shift !== 0) actions.setShift(0);
+  }
+  // Copying while previewing means copying the meeting times (with their
+  // zones when Shift is held), unless the user has selected some text to
+  // copy instead.
+  if (mod && key === 'c' && state.shift !== 0 && !hasTextSelection()) {
+    e.preventDefault();
+    copyTimes(e.shiftKey);
+  }
+});
+
+byId('btn-hide').addEventListener('click', () => desk.hide());
+byId('cta').addEventListener('click', () => desk.openSite(SITE_PATH));
+
+// ---- host and desktop events ----
+
+// The tray opens panels. The event only ever opens a panel: one already
+// open stays as it is.
+desk.on('ui:open', (name) => {
+  if ((name === 'add' || name === 'settings') && state.panel !== name) actions.togglePanel(name);
+});
+// A host that changes window settings by itself reports them, and the open
+// settings panel follows.
+desk.on('settings:changed', (patch) => {
+  if (!isRecord(patch)) return;
+  Object.assign(state.native, patch);
+  renderSettings();
+});
+
+// The desktop's own settings, which the web engine does not see, arrive
+// from the host: colour scheme, contrast and the animation switch.
+function applyDesktop(patch) {
+  if (!isRecord(patch)) return;
+  const desktop = state.desktop;
+  const scheme = patch.colorScheme;
+  if (scheme === 'dark' || scheme === 'light') desktop.scheme = scheme;
+  else if (scheme === 'none') desktop.scheme = null;
+  if (patch.contrast === 'high' || patch.contrast === 'normal') desktop.highContrast = patch.contrast === 'high';
+  if (typeof patch.reducedMotion === 'boolean') desktop.reduceMotion = patch.reducedMotion;
+  renderDesktop();
+  syncPulse();
+  if (state.settings && state.settings.theme === 'auto') renderPass({ look: true });
+}
+desk.on('desktop:settings', applyDesktop);
+
+const darkScheme = window.matchMedia ? window.matchMedia('(prefers-color-scheme: dark)') : null;
+if (darkScheme) {
+  darkScheme.addEventListener('change', () => {
+    if (state.settings && state.settings.theme === 'auto') renderLook();
+  });
+}
+
+// ---- tests ----
+
+// A test page sets window.__zwcTest before the face loads; the face then
+// publishes its state and entry points there. Nothing is published otherwise.
+function publishForTests(hooks) {
+  Object.assign(hooks, {
+    desk,
+    MAX_CITIES,
+    getSettings: () => state.settings,
+    setSettings: (s) => (state.settings = s),
+    getNative: () => state.native,
+    getShift: () => state.shift,
+    getPanel: () => state.panel,
+    getMatches: () => state.matches,
+    getHighlight: () => state.highlight,
+    desktop: state.desktop,
+    home,
+    save: actions.save,
+    refresh: () => renderPass({}),
+    rebuild: () => renderPass({ rows: true }),
+    applyLook: renderLook,
+    toast: notify,
+    esc,
+    pulseRunning,
+    applyDesktop,
+    // The pure parts, bound to the current settings and holiday table.
+    holidayOn: (country, day) => holidayOn(state.holidays, country, day),
+    statusOf: (city, hourOfDay, dow, day) => time.statusOf(city, hourOfDay, dow, day, state.settings, state.holidays),
+    snapshot: (at) => snapshotAt(at),
+    fmtTime: (h, m) => time.fmtTime(h, m, state.settings ? state.settings.hour12 : true),
+    offsetMin: time.offsetMin,
+    abbr: time.abbr,
+    fmtOff: time.fmtOff,
+    fmtDelta: time.fmtDelta,
+    roughDelta: time.roughDelta,
+    fmtDur: time.fmtDur,
+    WEEKENDS: time.WEEKENDS,
+    formatCacheSizes: time.formatCacheSizes,
+    hasOwnHours,
+    findOverlap: (dir) => findOverlap(dir, { settings: state.settings, shift: state.shift, now: Date.now(), holidays: state.holidays }),
+    backAt: (c, t, key) => backAt(c, t, key, state.settings, state.holidays),
+    clockChange,
+    planNotes: (entry, at) => planNotes(entry, at, state.settings, state.holidays),
+    zoneSpan,
+    search: searchCities,
+    renderResults,
+    renderSettings,
+    timelineDots,
+    traySummary,
+    pill,
+    STATUS_COLOR,
+    rename,
+    copyTimes,
+    setHome: actions.setHome,
+    removeCity: actions.removeCity,
+    moveCity: actions.moveCity,
+    addCity: actions.addCity,
+    setShift: actions.setShift,
+    jumpToOverlap: actions.jumpToOverlap,
+    togglePanel: actions.togglePanel,
+    settingsFrom,
+  });
+}
+if (window.__zwcTest) publishForTests(window.__zwcTest);
+
+// ---- boot ----
+
+// The public holiday table is generated by the build; without it (or when it
+// fails to load) no day counts as a holiday.
+const holidayTable = import('./holidays.js').then((m) => m.PUBLIC_HOLIDAYS || null, () => null);
+
+async function start(record) {
+  state.holidays = await holidayTable;
+  const rec = isRecord(record) ? record : {};
+  state.native = nativeOf(rec, state.native);
+  state.settings = settingsFrom(rec);
+  actions.save();
+  // A settings panel opened by the tray or a shortcut while the settings
+  // were still loading was left empty; it gets its content now, as does an
+  // open add panel.
+  renderPass({ look: true, rows: true, settings: true });
+  tick();
+  fitToFonts();
+  state.booted = true;
+  if (window.__zwcTest) window.__zwcTest.booted = true;
+}
+
+// Should the host bridge fail outright, the stored settings are read
+// directly so the user's clocks still appear (and are not overwritten).
+desk.load().then(start, () => fallbackBridge().load().then(start));

@@ -1,0 +1,111 @@
+// Notices: the card's one notice line, the screen reader's announcements
+// and the tray's summary of times. Reads the state, writes the notice line,
+// the live region and the host's tray tooltip.
+
+import { desk } from './bridge.js';
+import { byId } from './dom.js';
+import { esc } from './markup.js';
+import { DAYS, timeText } from './time.js';
+import { hour12, shiftedNow, snapshotAt, state } from './state.js';
+
+const toastEl = byId('toast');
+const announcerEl = byId('announcer');
+
+// One notice line for the whole face. A notice with an action (Undo) stays
+// long enough to be clicked; a plain confirmation disappears quickly.
+let toastTimer = 0;
+let shownNotice = 0; // serial of the notice on the line
+function hideToast() {
+  clearTimeout(toastTimer);
+  toastTimer = 0;
+  toastEl.classList.remove('show');
+  toastEl.classList.remove('with-action');
+}
+
+function showToast({ message, label, action }) {
+  const withAction = !!label && typeof action === 'function';
+  toastEl.innerHTML = esc(message) + (withAction ? ' <button type="button" class="link toast-action">' + esc(label) + '</button>' : '');
+  toastEl.classList.toggle('with-action', withAction);
+  if (withAction) {
+    toastEl.querySelector('button').addEventListener('click', () => {
+      // Hide first, so that an action may answer with a notice of its own.
+      hideToast();
+      action();
+    }, { once: true });
+  }
+  toastEl.classList.add('show');
+  clearTimeout(toastTimer);
+  toastTimer = setTimeout(hideToast, withAction ? 5000 : 1800);
+}
+
+// One visually hidden polite live region says what a screen reader would
+// otherwise miss: a row moved from the keyboard and the previewed times.
+let spokenSerial = 0;
+function announce(text) {
+  // The same words twice in a row would not be read again; a trailing
+  // no-break space makes the repeat a change.
+  announcerEl.textContent = announcerEl.textContent === text ? text + '\u00a0' : text;
+}
+
+// Shows what was queued since the last pass.
+export function renderNotices() {
+  const notice = state.notice;
+  if (notice && notice.serial !== shownNotice) {
+    shownNotice = notice.serial;
+    showToast(notice);
+  }
+  const speech = state.speech;
+  if (speech && speech.serial !== spokenSerial) {
+    spokenSerial = speech.serial;
+    announce(speech.text);
+  }
+}
+
+// Spoken previews. Every refresh passes here, but only a change of the
+// shift speaks: the minute tick and the 20-second refresh stay silent.
+const PREVIEW_SPEECH_MS = 700; // the preview is spoken once scrubbing pauses this long
+let spokenShift = 0; // the shift of the last refresh
+let speechTimer = 0;
+
+function previewSpeech() {
+  const snap = snapshotAt(shiftedNow());
+  const h = snap.find((e) => e.isHome);
+  if (!h) return '';
+  const h12 = hour12();
+  return 'Preview ' + DAYS[h.dow] + ' ' + timeText(h.hour, h.minute, h12) + '. ' +
+    snap.map((e) => e.city.name + ' ' + timeText(e.hour, e.minute, h12)).join(', ');
+}
+
+export function speakShift() {
+  const shift = state.shift;
+  if (shift === spokenShift) return;
+  spokenShift = shift;
+  clearTimeout(speechTimer);
+  speechTimer = 0;
+  if (shift === 0) {
+    announce('Back to live');
+    return;
+  }
+  speechTimer = setTimeout(() => {
+    speechTimer = 0;
+    const text = state.shift !== 0 && previewSpeech();
+    if (text) announce(text);
+  }, PREVIEW_SPEECH_MS);
+}
+
+// The tray's tooltip lists every clock at the live time, one line each
+// ("London 2:05 PM"), whatever the card previews. Sent only when it changed.
+const SUMMARY_MAX = 400;
+let sentSummary = null;
+export function traySummary(snap) {
+  const h12 = hour12();
+  const text = snap.map((e) => e.city.name + ' ' + timeText(e.hour, e.minute, h12)).join('\n');
+  return Array.from(text).slice(0, SUMMARY_MAX).join('');
+}
+export function sendTraySummary(snap) {
+  const text = traySummary(snap);
+  if (text === sentSummary || typeof desk.setTraySummary !== 'function') return;
+  sentSummary = text;
+  desk.setTraySummary(text);
+}
+

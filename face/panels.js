@@ -1,0 +1,256 @@
+// The two panels: "add a city" (the search and its results) and the
+// settings. Reads the state, writes the panels; every choice goes through
+// the actions.
+
+import {
+  addCity, setChoice, setHighlight, setOpacity, setWorkHour, toggleHolidays, togglePanel, toggleWindowSwitch,
+} from './actions.js';
+import { SITE_PATH, desk } from './bridge.js';
+import { byId } from './dom.js';
+import { esc, hourOptions } from './markup.js';
+import { searchCities } from './catalogue.js';
+import { END_HOURS, MAX_CITIES, START_HOURS } from './settings-model.js';
+import { home, hour12, state } from './state.js';
+import { fmtDelta, fmtOff, fmtTime, offsetMin, timeText } from './time.js';
+
+const panelAddEl = byId('panel-add');
+const panelSettingsEl = byId('panel-settings');
+const btnAddEl = byId('btn-add');
+const btnSettingsEl = byId('btn-settings');
+const qEl = byId('q');
+const resultsEl = byId('results');
+const slotsEl = byId('slots');
+
+// ---- the add panel ----
+
+// A city already on the card stays in the list, dimmed, but is no choice:
+// assistive technology hears it as unavailable.
+function resultMarkup(c, i, onCard, now, homeOff, hasHome) {
+  const added = onCard.has(c.id);
+  const off = offsetMin(c.tz, now);
+  const highlighted = i === state.highlight;
+  let right;
+  if (added) {
+    right = '✓ Added';
+  } else {
+    const local = new Date(now.getTime() + off * 60000);
+    const ft = fmtTime(local.getUTCHours(), local.getUTCMinutes(), hour12());
+    right = '<b>' + ft.t + '</b>' + (ft.ap ? ' ' + ft.ap : '');
+    if (hasHome) right += '<br>' + fmtDelta(off - homeOff);
+  }
+  return (
+    '<button type="button" class="res' + (highlighted ? ' hl' : '') + (added ? ' added' : '') + '"' +
+    ' data-i="' + i + '" role="option" aria-selected="' + highlighted + '"' + (added ? ' aria-disabled="true"' : '') + '>' +
+    '<span><span class="rn">' + esc(c.name) + '</span><br>' +
+    '<span class="rc">' + esc(c.country) + ' · ' + fmtOff(off) + '</span></span>' +
+    '<span class="rt tnum">' + right + '</span></button>'
+  );
+}
+
+export function renderResults() {
+  const settings = state.settings;
+  if (state.panel !== 'add' || !settings) return;
+  slotsEl.textContent = settings.cities.length + '/' + MAX_CITIES;
+  if (settings.cities.length >= MAX_CITIES) {
+    resultsEl.innerHTML =
+      '<p class="no-res">All ' + MAX_CITIES + ' clocks are in use.<br>Hover a clock and press × to swap it out.</p>';
+    return;
+  }
+  state.matches = searchCities(qEl.value);
+  state.highlight = Math.min(state.highlight, Math.max(0, state.matches.length - 1));
+  if (!state.matches.length) {
+    resultsEl.innerHTML = '<p class="no-res">No match. Try a country, a bigger nearby city, or an airport code.</p>';
+    return;
+  }
+  // Results always show the live time, even while the footer previews another.
+  const now = new Date();
+  const h = home();
+  const homeOff = h ? offsetMin(h.tz, now) : 0;
+  const onCard = new Set(settings.cities.map((c) => c.id));
+  resultsEl.innerHTML = state.matches.map((c, i) => resultMarkup(c, i, onCard, now, homeOff, !!h)).join('');
+}
+
+qEl.addEventListener('input', () => setHighlight(0));
+
+qEl.addEventListener('keydown', (e) => {
+  if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+    e.preventDefault();
+    const n = state.matches.length;
+    if (!n) return;
+    setHighlight((state.highlight + (e.key === 'ArrowDown' ? 1 : n - 1)) % n);
+    const el = resultsEl.querySelector('.res.hl');
+    if (el) el.scrollIntoView({ block: 'nearest' });
+  } else if (e.key === 'Enter') {
+    if (e.isComposing) return;
+    if (state.matches[state.highlight]) addCity(state.matches[state.highlight]);
+  } else if (e.key === 'Escape') {
+    // Closing the search must not also end a running preview.
+    e.stopPropagation();
+    togglePanel(null);
+  }
+});
+
+resultsEl.addEventListener('click', (e) => {
+  const b = e.target.closest('.res');
+  if (!b || !resultsEl.contains(b)) return;
+  const c = state.matches[Number(b.dataset.i)];
+  if (c) addCity(c);
+});
+
+btnAddEl.addEventListener('click', () => togglePanel('add'));
+byId('empty-add').addEventListener('click', () => togglePanel('add'));
+byId('add-close').addEventListener('click', () => togglePanel(null));
+btnSettingsEl.addEventListener('click', () => togglePanel('settings'));
+
+// The search results are a list box only while they hold choices; the
+// messages in their place ("No match", every clock in use) are plain text.
+// The search field points at the highlighted choice, so a screen reader
+// follows the arrow keys although the focus stays in the field.
+function syncResultsRoles() {
+  const options = resultsEl.querySelectorAll('[role="option"]');
+  if (options.length) resultsEl.setAttribute('role', 'listbox');
+  else resultsEl.removeAttribute('role');
+  options.forEach((o, i) => (o.id = 'res-' + i));
+  const hlEl = resultsEl.querySelector('[role="option"].hl');
+  qEl.setAttribute('aria-expanded', String(!panelAddEl.hidden && options.length > 0));
+  if (hlEl) qEl.setAttribute('aria-activedescendant', hlEl.id);
+  else qEl.removeAttribute('aria-activedescendant');
+}
+new MutationObserver(syncResultsRoles).observe(resultsEl, { childList: true });
+new MutationObserver(syncResultsRoles).observe(panelAddEl, { attributeFilter: ['hidden'] });
+
+// ---- the settings panel ----
+
+const SEGMENTS = [
+  ['Theme', 'theme', [['forest', 'Forest'], ['paper', 'Paper'], ['auto', 'Auto']]],
+  ['Clock', 'hour12', [[true, '12h'], [false, '24h']]],
+  ['Size', 'size', [['s', 'S'], ['m', 'M'], ['l', 'L']]],
+  ['Layout', 'density', [['scenic', 'Scenic'], ['compact', 'Compact']]],
+];
+const SEG_KEYS = SEGMENTS.map((s) => s[1]);
+// The window switches (host values) and the one saved with the settings.
+const SWITCHES = [['Always on top', 'alwaysOnTop'], ['Launch at login', 'openAtLogin']];
+
+function setRow(label, control) {
+  return '<div class="set-row"><span>' + label + '</span>' + control + '</div>';
+}
+
+function segMarkup(key, choices) {
+  const cur = String(state.settings[key]);
+  return (
+    '<span class="seg" data-key="' + key + '">' +
+    choices
+      .map(([v, text]) => {
+        const on = String(v) === cur;
+        return '<button type="button" data-v="' + v + '"' + (on ? ' class="on"' : '') + ' aria-pressed="' + on + '">' + text + '</button>';
+      })
+      .join('') +
+    '</span>'
+  );
+}
+
+function hourSelect(id, label, range, current) {
+  return '<select id="' + id + '" aria-label="' + label + '">' + hourOptions(range.from, range.to, current, hour12(), timeText) + '</select>';
+}
+
+// A switch: `attr` names what it switches ("data-os" for a window switch,
+// "data-key" for a setting).
+function switchMarkup(label, attr, key, on) {
+  return (
+    '<button type="button" class="switch' + (on ? ' on' : '') + '" ' + attr + '="' + key + '" role="switch"' +
+    ' aria-checked="' + on + '" aria-label="' + label + '"></button>'
+  );
+}
+
+export function renderSettings() {
+  const settings = state.settings;
+  const native = state.native;
+  if (!settings || state.panel !== 'settings') return;
+  const opacity = native.opacity == null || !Number.isFinite(Number(native.opacity)) ? 1 : Number(native.opacity);
+  let html = SEGMENTS.map(([label, key, choices]) => setRow(label, segMarkup(key, choices))).join('');
+  html += setRow(
+    'Work hours<small>Used for "good time to call"</small>',
+    '<span>' + hourSelect('ws', 'Work starts', START_HOURS, settings.workStart) + ' – ' + hourSelect('we', 'Work ends', END_HOURS, settings.workEnd) + '</span>'
+  );
+  // Whether public holidays count in the day status: one of the user's
+  // settings, saved with them, unlike the window switches below.
+  html += setRow('Holidays', switchMarkup('Holidays', 'data-key', 'holidays', settings.holidays !== false));
+  html += setRow(
+    'Opacity',
+    '<input type="range" id="op" min="40" max="100" value="' + Math.round(opacity * 100) + '" aria-label="Opacity">'
+  );
+  html += SWITCHES.map(([label, key]) => setRow(label, switchMarkup(label, 'data-os', key, !!native[key]))).join('');
+  html +=
+    '<div class="set-foot"><span>Show / hide: <b>' + (native.platform === 'darwin' ? '⌘⌥⇧W' : 'Ctrl+Alt+Shift+W') + '</b></span>' +
+    '<button type="button" id="site">Plan with your team at quorvane →</button></div>';
+  panelSettingsEl.innerHTML = html;
+}
+
+// Shows the open panel and hides the other. Opening the add panel starts a
+// fresh search with the focus in its field.
+export function renderPanels() {
+  const panel = state.panel;
+  panelAddEl.hidden = panel !== 'add';
+  panelSettingsEl.hidden = panel !== 'settings';
+  btnAddEl.classList.toggle('on', panel === 'add');
+  btnSettingsEl.classList.toggle('on', panel === 'settings');
+  if (panel !== 'settings') panelSettingsEl.innerHTML = '';
+  if (panel === 'add') {
+    qEl.value = '';
+    renderResults();
+    requestAnimationFrame(() => {
+      if (state.panel === 'add') qEl.focus();
+    });
+  } else if (panel === 'settings') {
+    renderSettings();
+  }
+}
+
+// The panel is rebuilt after every change; put keyboard focus back on the
+// control that was used so the panel stays usable from the keyboard.
+function refocus(selector) {
+  const el = panelSettingsEl.querySelector(selector);
+  if (el) el.focus();
+}
+
+panelSettingsEl.addEventListener('click', (e) => {
+  const choice = e.target.closest('.seg button');
+  if (choice && panelSettingsEl.contains(choice)) {
+    const key = choice.parentElement.dataset.key;
+    if (!SEG_KEYS.includes(key)) return;
+    const v = choice.dataset.v;
+    setChoice(key, key === 'hour12' ? v === 'true' : v);
+    refocus('.seg[data-key="' + key + '"] button[data-v="' + v + '"]');
+    return;
+  }
+  const sw = e.target.closest('.switch');
+  if (sw && panelSettingsEl.contains(sw)) {
+    if (sw.dataset.key === 'holidays') {
+      toggleHolidays();
+      refocus('.switch[data-key="holidays"]');
+      return;
+    }
+    const key = sw.dataset.os;
+    if (!SWITCHES.some((s) => s[1] === key)) return;
+    toggleWindowSwitch(key);
+    refocus('.switch[data-os="' + key + '"]');
+    return;
+  }
+  if (e.target.closest('#site')) desk.openSite(SITE_PATH);
+});
+
+panelSettingsEl.addEventListener('change', (e) => {
+  const id = e.target.id;
+  if (id !== 'ws' && id !== 'we') return;
+  const h = Number(e.target.value);
+  if (!Number.isInteger(h)) return;
+  setWorkHour(id === 'ws' ? 'workStart' : 'workEnd', h);
+});
+
+// Opacity follows the slider while it is dragged, not only on release.
+panelSettingsEl.addEventListener('input', (e) => {
+  if (e.target.id !== 'op') return;
+  const o = Number(e.target.value) / 100;
+  if (!Number.isFinite(o)) return;
+  setOpacity(o);
+});

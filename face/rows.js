@@ -1,0 +1,370 @@
+// The clock rows and the card's head: one row per clock with its scene,
+// time, date, status pill and day ring, and the head's date, live state and
+// tagline. Also what happens on a row: its tools, the rename field, the
+// working-hours editor and reordering by grip or keyboard. The editors live
+// here because they are drawn inside a row and last only as long as it does.
+// Reads the state, writes the list; changes go through the actions.
+
+import { moveCity, removeCity, setHome, setLabel, setOwnHours } from './actions.js';
+import { acceptWritten, byId, capturePointer, setAttr, setHTML, setText } from './dom.js';
+import { ICON, STATUS_COLOR, esc, hourOptions } from './markup.js';
+import { planNotes } from './planning.js';
+import { drawScene } from './scene.js';
+import { END_HOURS, START_HOURS, hasOwnHours } from './settings-model.js';
+import { hour12, say, state } from './state.js';
+import { DAYS, fmtDelta, fmtDur, fmtOff, fmtTime, isDaytime, roughDelta, timeText } from './time.js';
+
+const card = byId('card');
+const list = byId('list');
+
+// Ids of cities that have had a row since the page loaded: only rows that
+// are really new play the entrance animation after a rebuild.
+const knownRows = new Set();
+// The scene markup each row element last received, so that an unchanged
+// skyline is never re-parsed (it changes at most every ten local minutes).
+const sceneMemory = new WeakMap();
+// Rename fields the user is typing in; the periodic refresh leaves their
+// sub line alone instead of throwing the typed text away.
+const openRenames = new WeakSet();
+
+const rowById = (id) => Array.from(list.querySelectorAll('.row')).find((r) => r.dataset.id === id);
+const cityById = (id) => state.settings.cities.find((c) => c.id === id);
+
+function rowMarkup(city) {
+  return '<div class="row' + (knownRows.has(city.id) ? '' : ' new') + '" data-id="' + esc(city.id) + '" role="listitem" tabindex="0">' +
+    '<div class="scene"></div><div class="scrim"></div>' +
+    '<span class="grip" title="Drag to reorder">' + ICON.grip + '</span>' +
+    '<div class="info"><div class="name"><span class="star" hidden>' + ICON.star + '</span><span class="nm"></span></div>' +
+    '<div class="sub"></div><div class="pw"></div></div>' +
+    '<div class="clock tnum"><span class="t"></span><span class="ap"></span><div class="d"></div></div>' +
+    '<div class="ring"></div>' +
+    '<div class="tools">' +
+    '<button type="button" data-act="home" title="Make home base" aria-label="Make home base">' + ICON.star + '</button>' +
+    '<button type="button" data-act="rename" title="Add a name (e.g. a teammate)" aria-label="Rename">' + ICON.pen + '</button>' +
+    '<button type="button" data-act="hours" title="Work hours" aria-label="Work hours">' + ICON.hours + '</button>' +
+    '<button type="button" data-act="remove" class="danger" title="Remove" aria-label="Remove">' + ICON.x + '</button>' +
+    '</div></div>';
+}
+
+// A new list of rows, empty until the next refresh fills them in.
+export function rebuildRows() {
+  const settings = state.settings;
+  // A removed clock's row is gone; should it come back, it is new again.
+  const shown = new Set(settings.cities.map((c) => c.id));
+  for (const id of knownRows) if (!shown.has(id)) knownRows.delete(id);
+  list.innerHTML = settings.cities.map(rowMarkup).join('');
+  for (const row of list.querySelectorAll('.row.new')) {
+    row.addEventListener('animationend', () => row.classList.remove('new'), { once: true });
+  }
+  for (const city of settings.cities) knownRows.add(city.id);
+  const none = settings.cities.length === 0;
+  byId('empty').hidden = !none;
+  byId('foot').hidden = none;
+}
+
+// What the hour means for a call, seen from the home base or from a teammate.
+export function pill(status, isHome) {
+  let icon, text;
+  if (status.kind === 'work') {
+    icon = isHome ? ICON.clock : ICON.phone;
+    if (status.left > 60) text = isHome ? 'Your work hours' : 'Good time to call';
+    else text = (isHome ? 'Wrapping up · ' : 'Ends in ') + fmtDur(status.left);
+  } else if (status.kind === 'edge') {
+    icon = ICON.clock;
+    text = status.after ? 'After hours' : 'Starts in ' + fmtDur(status.before);
+  } else if (status.kind === 'weekend') {
+    icon = ICON.leaf;
+    text = isHome ? 'Your weekend' : 'Weekend';
+  } else if (status.kind === 'holiday') {
+    icon = ICON.flag;
+    text = isHome ? 'Your holiday' : 'Holiday';
+  } else {
+    icon = ICON.moon;
+    text = isHome ? 'Your night' : 'Asleep';
+  }
+  // A holiday's name is its tooltip.
+  const tip = status.kind === 'holiday' ? ' title="' + esc(status.name) + '"' : '';
+  return '<span class="pill ' + status.kind + '"' + tip + '>' + icon + text + '</span>';
+}
+
+// The day ring fills clockwise from midnight at the top with the elapsed
+// part of the local day; a sun or a moon sits in its middle.
+const RING_R = 21;
+const RING_C = 2 * Math.PI * RING_R;
+const SUN_GLYPH = '<circle r="4.6"/><path fill="none" stroke-width="1.6" stroke-linecap="round" d="' +
+  'M0 -7.8V-10.2M0 7.8V10.2M-7.8 0H-10.2M7.8 0H10.2' +
+  'M5.5 5.5L7.2 7.2M-5.5 5.5L-7.2 7.2M5.5 -5.5L7.2 -7.2M-5.5 -5.5L-7.2 -7.2"/>';
+const MOON_GLYPH = '<path stroke="none" d="M1.6 -6.6A6.8 6.8 0 1 0 6.6 1.6A5.4 5.4 0 0 1 1.6 -6.6z"/>';
+function ring(e, theme) {
+  const day = isDaytime(e.hourOfDay);
+  const glyph = theme === 'paper' ? (day ? '#b8893a' : '#526659') : (day ? '#f1c96b' : '#c9d3e6');
+  return '<svg width="52" height="52" viewBox="-26 -26 52 52" aria-hidden="true" focusable="false">' +
+    '<circle r="' + RING_R + '" fill="none" stroke="currentColor" stroke-opacity="0.16" stroke-width="3"/>' +
+    '<circle r="' + RING_R + '" fill="none" stroke="' + STATUS_COLOR[e.status.kind] + '" stroke-width="3" stroke-linecap="round" stroke-dasharray="' +
+    ((RING_C * e.hourOfDay) / 24).toFixed(1) + ' ' + RING_C.toFixed(1) + '" transform="rotate(-90)"/>' +
+    '<g fill="' + glyph + '" stroke="' + glyph + '">' + (day ? SUN_GLYPH : MOON_GLYPH) + '</g></svg>';
+}
+
+function subLine(e) {
+  const c = e.city;
+  return (c.label ? '<span class="who">' + esc(c.label) + '</span> · ' : esc(c.country) + ' · ') +
+    (e.abbr ? esc(e.abbr) + ' · ' : '') + fmtOff(e.off);
+}
+
+function dateLine(e) {
+  const when = e.dayOffset === 1 || e.dayOffset === -1
+    ? DAYS[e.dow] + ' · <b>' + (e.dayOffset === 1 ? 'Tomorrow' : 'Yesterday') + '</b>'
+    : e.date;
+  return e.isHome ? when : when + ' · ' + fmtDelta(e.diff);
+}
+
+// The notes of planning.js on a row: the pill's tooltip and the date line's
+// clock-change badge. Returns what the row's label gains.
+function writePlanNotes(row, e, at) {
+  const notes = planNotes(e, at, state.settings, state.holidays);
+  const pillEl = row.querySelector('.pill');
+  if (pillEl) {
+    if (notes.tips.length) setAttr(pillEl, 'title', notes.tips.join('\n'));
+    else if (pillEl.hasAttribute('title')) pillEl.removeAttribute('title');
+  }
+  // The badge is left alone while it still says the same.
+  const dateEl = row.querySelector('.d');
+  const oldBadge = dateEl.querySelector('.dst');
+  const same = !!oldBadge && !!notes.change && oldBadge.title === 'Clocks go ' + notes.change;
+  if (oldBadge && !same) oldBadge.remove();
+  if (notes.change && !same) {
+    dateEl.insertAdjacentHTML('beforeend', '<span class="dst" title="Clocks go ' + notes.change + '">DST</span>');
+  }
+  return notes.spoken;
+}
+
+// Changes rows in place from a snapshot at `at`: a tick must not rebuild the
+// list (it would replay the entrance animation and re-parse every skyline).
+export function refreshRows(snap, at) {
+  const theme = card.dataset.theme;
+  const h12 = hour12();
+  const rows = list.querySelectorAll('.row');
+  for (let i = 0; i < rows.length && i < snap.length; i++) {
+    const row = rows[i];
+    const e = snap[i];
+    const c = e.city;
+    row.classList.toggle('home', e.isHome);
+    const star = row.querySelector('.star');
+    if (star.hidden !== !e.isHome) star.hidden = !e.isHome;
+    setText(row.querySelector('.nm'), c.name);
+    const sub = row.querySelector('.sub');
+    const field = sub.querySelector('input.rename');
+    if (!field || !openRenames.has(field)) setHTML(sub, subLine(e));
+    setHTML(row.querySelector('.pw'), pill(e.status, e.isHome));
+    const ft = fmtTime(e.hour, e.minute, h12);
+    setText(row.querySelector('.t'), ft.t);
+    setText(row.querySelector('.ap'), ft.ap);
+    setHTML(row.querySelector('.d'), dateLine(e));
+    setHTML(row.querySelector('.ring'), ring(e, theme));
+    setAttr(row, 'aria-label', c.name + ': ' + ft.t + (ft.ap ? ' ' + ft.ap : '') + ', ' + e.date + writePlanNotes(row, e, at));
+    acceptWritten(row.querySelector('.pw'));
+    acceptWritten(row.querySelector('.d'));
+    const scene = drawScene(c, e.hourOfDay, theme);
+    if (sceneMemory.get(row) !== scene) {
+      row.querySelector('.scene').innerHTML = scene;
+      sceneMemory.set(row, scene);
+    }
+  }
+}
+
+// The head: the home base's date, "Live" or "Planning", and the tagline.
+export function refreshHead(homeEntry) {
+  const shift = state.shift;
+  if (homeEntry) {
+    setText(byId('today-date'), homeEntry.date);
+    const live = byId('today-state');
+    setText(live, shift ? 'Planning' : 'Live');
+    live.classList.toggle('planning', shift !== 0);
+  }
+  const n = state.settings.cities.length;
+  setHTML(byId('tagline'), shift
+    ? 'Previewing <em>' + esc(roughDelta(shift)) + '</em>'
+    : n + ' ' + (n === 1 ? 'city' : 'cities') + '. <em>No borders.</em>');
+}
+
+// A label names the person or team behind a clock. Enter or leaving the
+// field keeps it; Escape drops the edit without touching the record.
+export function rename(id) {
+  const row = rowById(id);
+  const city = cityById(id);
+  if (!row || !city) return;
+  const sub = row.querySelector('.sub');
+  sub.innerHTML = '<input class="rename" maxlength="32" placeholder="Teammate or team, e.g. Vellamy · Design" value="' +
+    esc(city.label || '') + '">';
+  const field = sub.querySelector('input');
+  openRenames.add(field);
+  let ended = false;
+  const end = (commit) => {
+    if (ended) return;
+    ended = true;
+    openRenames.delete(field);
+    setLabel(id, commit ? field.value : null);
+  };
+  field.addEventListener('keydown', (ev) => {
+    if (ev.isComposing) return;
+    if (ev.key === 'Enter') {
+      ev.preventDefault();
+      end(true);
+    } else if (ev.key === 'Escape') {
+      // The document's Escape would otherwise close a panel or end a preview.
+      ev.preventDefault();
+      ev.stopPropagation();
+      end(false);
+    }
+  });
+  field.addEventListener('blur', () => end(true));
+  field.focus();
+  field.select();
+}
+
+// A row's own working hours: a small strip over the row with the two hour
+// lists and "Use default". A choice applies at once; Escape or moving the
+// focus elsewhere closes it.
+let hoursEditor = null; // { id, el }: the clock being edited and the strip
+
+function hoursEditorMarkup(city) {
+  const own = hasOwnHours(city);
+  const ws = own ? city.workStart : state.settings.workStart;
+  const we = own ? city.workEnd : state.settings.workEnd;
+  const h12 = hour12();
+  return '<div class="hours-ed" role="group" aria-label="Work hours for ' + esc(city.name) + '">' +
+    '<span class="hours-cap" aria-hidden="true">Work hours · ' + esc(city.name) + '</span><span class="hours-ctl">' +
+    '<select data-hours="start" aria-label="Work starts">' + hourOptions(START_HOURS.from, START_HOURS.to, ws, h12, timeText) + '</select>' +
+    '<span aria-hidden="true">–</span>' +
+    '<select data-hours="end" aria-label="Work ends">' + hourOptions(END_HOURS.from, END_HOURS.to, we, h12, timeText) + '</select>' +
+    '<button type="button" class="link" data-hours="default">Use default</button></span></div>';
+}
+
+function closeHoursEditor(refocus) {
+  const ed = hoursEditor;
+  if (!ed) return;
+  hoursEditor = null;
+  ed.el.remove();
+  if (refocus) {
+    const row = rowById(ed.id);
+    const tool = row && row.querySelector('[data-act="hours"]');
+    if (tool) tool.focus();
+  }
+}
+
+export function openHoursEditor(id) {
+  const row = rowById(id);
+  const city = cityById(id);
+  if (!row || !city) return;
+  closeHoursEditor(false);
+  row.insertAdjacentHTML('beforeend', hoursEditorMarkup(city));
+  const el = row.lastElementChild;
+  hoursEditor = { id, el };
+  const [startEl, endEl] = el.querySelectorAll('select');
+  el.addEventListener('change', () => {
+    const start = Number(startEl.value);
+    const end = Number(endEl.value);
+    if (Number.isInteger(start) && Number.isInteger(end) && start < end) setOwnHours(id, start, end);
+  });
+  el.querySelector('[data-hours="default"]').addEventListener('click', () => {
+    setOwnHours(id, null);
+    closeHoursEditor(true);
+  });
+  el.addEventListener('keydown', (ev) => {
+    if (ev.key !== 'Escape') return;
+    // The document's Escape would otherwise close a panel or end a preview.
+    ev.preventDefault();
+    ev.stopPropagation();
+    closeHoursEditor(true);
+  });
+  el.addEventListener('focusout', (ev) => {
+    if (hoursEditor && hoursEditor.el === el && !el.contains(ev.relatedTarget)) closeHoursEditor(false);
+  });
+  startEl.focus();
+}
+
+list.addEventListener('click', (ev) => {
+  const btn = ev.target.closest('[data-act]');
+  const row = btn && btn.closest('.row');
+  if (!row || !list.contains(row)) return;
+  const act = btn.dataset.act;
+  if (act === 'home') setHome(row.dataset.id);
+  else if (act === 'remove') removeCity(row.dataset.id);
+  else if (act === 'rename') rename(row.dataset.id);
+  else if (act === 'hours') openHoursEditor(row.dataset.id);
+});
+
+card.addEventListener('dblclick', (ev) => {
+  // The press that began the double click captured the pointer for a window
+  // move, so the event arrives on the card: look at what lies under it.
+  const el = ev.target === card ? document.elementFromPoint(ev.clientX, ev.clientY) : ev.target;
+  // A double click inside an open rename field selects a word, nothing more.
+  if (!el || el.closest('.rename')) return;
+  const info = el.closest('.info');
+  const row = info && info.closest('.row');
+  if (row && list.contains(row)) rename(row.dataset.id);
+});
+
+// Reorder by the grip. The pitch is the row's height plus a fixed 8 px, so
+// a drag of more than half a row swaps places.
+list.addEventListener('pointerdown', (ev) => {
+  const grip = ev.button === 0 && ev.target.closest('.grip');
+  const row = grip && grip.closest('.row');
+  if (!row || !state.settings) return;
+  ev.preventDefault();
+  const rows = Array.from(list.querySelectorAll('.row'));
+  const from = rows.indexOf(row);
+  const pitch = row.getBoundingClientRect().height + 8;
+  const y0 = ev.clientY;
+  let to = from;
+  row.classList.add('dragging');
+  const move = (e) => {
+    const dy = e.clientY - y0;
+    row.style.transform = 'translateY(' + dy + 'px)';
+    to = Math.min(rows.length - 1, Math.max(0, from + Math.round(dy / pitch)));
+    rows.forEach((r, j) => {
+      if (r === row) return;
+      if (from < j && j <= to) r.style.transform = 'translateY(' + -pitch + 'px)';
+      else if (to <= j && j < from) r.style.transform = 'translateY(' + pitch + 'px)';
+      else r.style.transform = '';
+    });
+  };
+  const end = () => {
+    for (const r of rows) {
+      r.style.transform = '';
+      r.classList.remove('dragging');
+    }
+    if (to !== from) moveCity(state.settings.cities.findIndex((c) => c.id === row.dataset.id), to);
+  };
+  capturePointer(grip, ev, move, end);
+});
+
+// Alt+ArrowUp and Alt+ArrowDown on a row (or on a tool inside it) move its
+// clock one place, the same change as a grip drag; the focus follows the
+// row into the rebuilt list.
+list.addEventListener('keydown', (ev) => {
+  if (!ev.altKey || ev.ctrlKey || ev.metaKey || ev.shiftKey) return;
+  if (ev.key !== 'ArrowUp' && ev.key !== 'ArrowDown') return;
+  const row = ev.target.closest('.row');
+  const settings = state.settings;
+  if (!settings || !row || !list.contains(row) || ev.target.closest('input, select, textarea')) return;
+  ev.preventDefault();
+  const from = settings.cities.findIndex((c) => c.id === row.dataset.id);
+  const to = from + (ev.key === 'ArrowUp' ? -1 : 1);
+  if (from < 0 || to < 0 || to >= settings.cities.length) return;
+  const city = settings.cities[from];
+  moveCity(from, to);
+  const moved = rowById(city.id);
+  if (moved) moved.focus();
+  say(city.name + ' moved to position ' + (to + 1) + ' of ' + settings.cities.length);
+});
+
+// Rows take the focus from the keyboard only: a press that moves the window
+// must not leave a row focused, with its tools showing, once the pointer
+// has gone. A field being edited still loses the focus (and commits).
+list.addEventListener('mousedown', (ev) => {
+  const editing = document.activeElement && document.activeElement.matches('input, select, textarea');
+  if (!editing && ev.target.closest('.row') && !ev.target.closest('button, input, select, textarea')) ev.preventDefault();
+});
+
+export { knownRows };

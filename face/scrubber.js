@@ -1,0 +1,167 @@
+// The footer: the time-travel scrubber, its timeline of dots, the plan bar
+// and "Copy times". Reads the state, writes the footer; the scrubber's drag
+// and keys change the shift through the actions.
+
+import { jumpToOverlap, setShift } from './actions.js';
+import { byId, capturePointer, setAttr, setHTML, setText } from './dom.js';
+import { STATUS_COLOR, esc } from './markup.js';
+import { STEP } from './planning.js';
+import { hour12, notify, shiftedNow, snapshotAt, state } from './state.js';
+import { DAYS, fmtDelta, fmtOff, timeText } from './time.js';
+
+const DRAG_DEAD_PX = 3; // a press that wanders no further is a click, not a drag
+const MERGE_DIST = 0.004; // of a day (5.76 min): clocks this close share one timeline dot
+const LIFT_DIST = 0.11; // of a day (158.4 min): a closer dot is lifted so the labels don't collide
+
+const card = byId('card');
+const scrubEl = byId('scrub');
+const trackEl = byId('track');
+const dotsEl = byId('dots');
+const planEl = byId('plan');
+const planStateEl = byId('plan-state');
+let endScrubDrag = null; // ends the scrubber drag in progress, if any
+
+// One track width is one day. The drag is relative to where it started, so
+// pressing never jumps the preview to the pressed spot.
+scrubEl.addEventListener('pointerdown', (e) => {
+  if (e.button !== 0) return;
+  if (endScrubDrag) endScrubDrag();
+  const w = trackEl.getBoundingClientRect().width;
+  const x0 = e.clientX;
+  const s0 = state.shift;
+  let moved = false;
+  const move = (ev) => {
+    const dx = ev.clientX - x0;
+    if (Math.abs(dx) > DRAG_DEAD_PX) moved = true;
+    if (moved && w > 0) setShift(s0 + (dx / w) * 1440);
+  };
+  endScrubDrag = capturePointer(scrubEl, e, move, () => {
+    endScrubDrag = null;
+    scrubEl.classList.remove('active');
+  });
+  scrubEl.classList.add('active');
+});
+
+scrubEl.addEventListener('keydown', (e) => {
+  const step = e.shiftKey ? 60 : STEP;
+  if (e.key === 'ArrowRight' || e.key === 'ArrowUp') {
+    e.preventDefault();
+    setShift(state.shift + step);
+  } else if (e.key === 'ArrowLeft' || e.key === 'ArrowDown') {
+    e.preventDefault();
+    setShift(state.shift - step);
+  } else if (e.key === 'Home') {
+    setShift(0);
+  } else if (e.key === 'PageDown' || e.key === 'PageUp') {
+    e.preventDefault();
+    jumpToOverlap(e.key === 'PageDown' ? 1 : -1);
+  }
+});
+
+byId('btn-now').addEventListener('click', () => setShift(0));
+byId('btn-copy').addEventListener('click', (e) => copyTimes(e.shiftKey));
+byId('btn-next').addEventListener('click', () => jumpToOverlap(1));
+
+// Timeline: one dot per clock at its local time of day. Clocks a few minutes
+// apart share a dot; a dot close after the previous one is lifted to a second
+// level so both labels stay readable.
+export function timelineDots(snap) {
+  const sorted = snap.map((e) => ({ e, pos: e.hourOfDay / 24 })).sort((a, b) => a.pos - b.pos);
+  const dots = [];
+  for (const { e, pos } of sorted) {
+    const last = dots[dots.length - 1];
+    if (last && pos - last.pos < MERGE_DIST) {
+      last.codes.push(e.city.code);
+      if (e.isHome) last.home = true;
+    } else {
+      dots.push({ pos, codes: [e.city.code], home: !!e.isHome, status: e.status, up: false });
+    }
+  }
+  let ref = null;
+  for (const d of dots) {
+    if (ref !== null && d.pos - ref < LIFT_DIST) d.up = true;
+    else ref = d.pos;
+  }
+  return dots;
+}
+
+function dotMarkup(d) {
+  const colour = STATUS_COLOR[d.status && d.status.kind] || STATUS_COLOR.sleep;
+  const label = d.codes.slice(0, 2).join('·') + (d.codes.length > 2 ? '+' : '');
+  const cls = 'dot' + (d.home ? ' home' : '') + (d.up ? ' up' : '');
+  return (
+    '<div class="' + cls + '" style="left:' + (d.pos * 100).toFixed(2) + '%;color:' + colour + '">' +
+    '<i style="background:' + colour + '"></i><b>' + esc(label) + '</b></div>'
+  );
+}
+
+// The plan bar, the previewing class, the timeline dots and the slider's
+// values, from the snapshot and the home entry of the same pass.
+export function refreshFooter(snap, homeEntry) {
+  const shift = state.shift;
+  const live = shift === 0;
+  if (planEl.hidden !== live) planEl.hidden = live;
+  card.classList.toggle('previewing', !live);
+  if (!live && homeEntry) {
+    setText(planStateEl, 'Preview · ' + DAYS[homeEntry.dow] + ' ' + timeText(homeEntry.hour, homeEntry.minute, hour12()));
+  }
+  setHTML(dotsEl, timelineDots(snap || []).map(dotMarkup).join(''));
+  setAttr(scrubEl, 'aria-valuenow', String(shift));
+  setAttr(scrubEl, 'aria-valuetext', live ? 'now' : fmtDelta(shift) + ' from now');
+}
+
+// One line per clock, ready to paste into a meeting invitation.
+function copyText(snap, withZones) {
+  const h12 = hour12();
+  return snap
+    .map((e) => {
+      let line = e.date + ' · ' + timeText(e.hour, e.minute, h12) + (withZones ? ' ' + (e.abbr || fmtOff(e.off)) : '') + ' — ' + e.city.name;
+      if (e.city.label) line += ' (' + e.city.label + ')';
+      if (e.isHome) line += ' ★';
+      return line;
+    })
+    .join('\n');
+}
+
+// The asynchronous clipboard refuses without focus or permission; the copy
+// command through a throw-away text area still works then.
+function writeClipboard(text) {
+  const viaCommand = () => {
+    const prev = document.activeElement;
+    const ta = document.createElement('textarea');
+    ta.value = text;
+    ta.setAttribute('readonly', '');
+    ta.style.position = 'fixed';
+    ta.style.left = '-9999px';
+    document.body.appendChild(ta);
+    ta.select();
+    try {
+      document.execCommand('copy');
+    } catch (_) {
+      /* nothing more to try */
+    }
+    ta.remove();
+    if (prev && prev !== document.body && typeof prev.focus === 'function') prev.focus();
+  };
+  try {
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      return navigator.clipboard.writeText(text).catch(viaCommand);
+    }
+  } catch (_) {
+    /* fall through to the copy command */
+  }
+  viaCommand();
+  return Promise.resolve();
+}
+
+// The times shown, copied. With zones, each time carries its zone's
+// abbreviation or offset, for an invitation read in places the sender does
+// not know.
+export function copyTimes(withZones) {
+  const zoned = withZones === true;
+  const snap = snapshotAt(shiftedNow());
+  // With no clocks there is nothing to copy: leave the user's clipboard alone.
+  if (!snap.length) return Promise.resolve();
+  const done = () => notify(zoned ? 'Meeting times copied with time zones' : 'Meeting times copied');
+  return writeClipboard(copyText(snap, zoned)).then(done, done);
+}

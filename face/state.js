@@ -1,0 +1,81 @@
+// The face's one state. Every live value the card shows or acts on lives
+// here; the DOM parts read it while they render, and a user action changes it
+// and asks for a render. Nothing else keeps its own copy.
+
+import { MINUTE_MS, homeOf, snapshot } from './time.js';
+
+export const state = {
+  // The user's settings (clocks and choices), saved through the bridge;
+  // null until the boot has loaded them.
+  settings: null,
+  // The window's switches and the platform: sent to the host, never saved
+  // with the settings.
+  native: { alwaysOnTop: false, opacity: 1, openAtLogin: false, platform: 'web' },
+  // Minutes of time travel away from now; 0 is live.
+  shift: 0,
+  // Counts every setting of the shift, so the entry can restart the preview's
+  // countdown even when the value stayed the same.
+  shiftTouches: 0,
+  // The open panel: "add", "settings" or null.
+  panel: null,
+  // The add panel's results and the highlighted one.
+  matches: [],
+  highlight: 0,
+  // The clock whose working-hours editor is open, or null.
+  hoursEditorId: null,
+  // The desktop's own settings as the host reports them; until then (and
+  // without a host) the engine's media queries decide.
+  desktop: { scheme: null, highContrast: false, reduceMotion: false },
+  // The public holiday table, once loaded (null without one).
+  holidays: null,
+  // The notice waiting to be shown: { message, label, action, serial }.
+  notice: null,
+  // Words waiting for the screen reader: { text, serial }.
+  speech: null,
+  // Set once the first render has run with loaded settings.
+  booted: false,
+};
+
+// The instant the face shows: now, moved by the time-travel offset.
+export function shiftedNow() {
+  return new Date(Date.now() + state.shift * MINUTE_MS);
+}
+
+export const home = () => homeOf(state.settings);
+
+export const hour12 = () => (state.settings ? state.settings.hour12 : true);
+
+// Every clock at an instant, under the current settings.
+export const snapshotAt = (at) => snapshot(state.settings, at, state.holidays);
+
+// The render pass, installed by the entry module. `what` names the work
+// beyond refreshing what is on the card:
+//   rows      rebuild the rows (clocks added, removed or moved)
+//   look      apply the theme, size and layout
+//   panel     the open panel changed: show it, hide the other
+//   settings  redraw the settings panel's controls
+//   results   redraw the add panel's results
+//   notice    only show a queued notice or announcement, nothing else
+let renderer = () => {};
+export function setRenderer(fn) {
+  renderer = fn;
+}
+export function render(what = {}) {
+  renderer(what);
+}
+
+// Queues a notice for the notice line: a message, optionally with an action
+// button (label and callback), and renders it.
+let noticeSerial = 0;
+export function notify(message, label, action) {
+  noticeSerial += 1;
+  state.notice = { message, label, action, serial: noticeSerial };
+  render({ notice: true });
+}
+
+// Queues words for the screen reader's polite announcement.
+export function say(text) {
+  noticeSerial += 1;
+  state.speech = { text, serial: noticeSerial };
+  render({ notice: true });
+}

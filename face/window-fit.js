@@ -1,0 +1,40 @@
+// The window around the card: the host sizes it to the card and moves it
+// when the card is dragged. Writes nothing but the card's "moving" class;
+// tells the host through the bridge.
+
+import { desk } from './bridge.js';
+import { byId, capturePointer } from './dom.js';
+
+const card = byId('card');
+
+function reportSize() {
+  const box = card.getBoundingClientRect();
+  return desk.fit(box.width, box.height);
+}
+
+// The host sizes the window around the card, so every change of the card's
+// size (rows added, panels opened, fonts arriving) is reported.
+if (window.ResizeObserver) {
+  new ResizeObserver(() => {
+    Promise.resolve(reportSize()).catch(() => {});
+  }).observe(card, { box: 'border-box' });
+}
+
+// Once the web fonts have arrived the card has its final size; the first
+// fit after them also lets the host show the window.
+export function fitToFonts() {
+  if (!document.fonts || !document.fonts.ready) return;
+  document.fonts.ready.then(reportSize).catch(() => {});
+}
+
+// Pressing on the card anywhere but a control moves the whole window.
+const NO_DRAG = 'button, input, select, a, .grip, .scrub, .panel, .tools, .rename, .toast, .hours-ed';
+card.addEventListener('pointerdown', (ev) => {
+  if (ev.button !== 0 || ev.target.closest(NO_DRAG)) return;
+  card.classList.add('moving');
+  desk.dragStart();
+  capturePointer(card, ev, () => {}, () => {
+    card.classList.remove('moving');
+    desk.dragEnd();
+  });
+});
