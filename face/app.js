@@ -2035,6 +2035,13 @@
   desk.on('ui:open', (name) => {
     if ((name === 'add' || name === 'settings') && !panelOpen(name)) openPanel(name);
   });
+  // A notice from the host stays until the page is loaded again.
+  desk.on('notice', (text) => {
+    if (typeof text !== 'string' || !text) return;
+    toast(text);
+    clearTimeout(toastTimer);
+    toastTimer = 0;
+  });
   desk.on('settings:changed', (patch) => {
     if (!isRecord(patch)) return;
     Object.assign(native, patch);

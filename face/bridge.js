@@ -12,6 +12,8 @@
 
   const SETTINGS_KEY = 'zq-world-clock';
   const NATIVE_KEY = 'zq-world-clock-os';
+  // The number of the last save the host kept a copy of (see keep below).
+  const STAMP_KEY = 'zq-world-clock-saved';
   const MIN_OPACITY = 0.4;
 
   // Set once the host has been told to show the window: the first answered
@@ -39,6 +41,41 @@
     }
   }
 
+  // Web storage reaches the disk seconds after a write; the host writes its
+  // copy of each save at once, so a change survives a crash a moment later.
+  // The host numbers the saves, and the number is kept beside the records.
+  function keep(records) {
+    try {
+      Promise.resolve(host.invoke('save_settings', records)).then((stamp) => {
+        if (typeof stamp === 'number') write(STAMP_KEY, stamp);
+      }, () => {});
+    } catch (_) {
+      /* the host is gone; web storage still has the change */
+    }
+  }
+
+  // At start the host hands back its copy when it is newer than web storage
+  // (or web storage lost it); the copy then replaces what storage holds.
+  async function restore() {
+    let present = false;
+    try {
+      present = localStorage.getItem(SETTINGS_KEY) != null;
+    } catch (_) {
+      present = false;
+    }
+    const stamp = read(STAMP_KEY);
+    let copy = null;
+    try {
+      copy = await host.invoke('load_settings', { present, stamp: typeof stamp === 'number' ? stamp : null });
+    } catch (_) {
+      copy = null;
+    }
+    if (!isRecord(copy) || !isRecord(copy.settings)) return;
+    write(SETTINGS_KEY, copy.settings);
+    if (isRecord(copy.native)) write(NATIVE_KEY, copy.native);
+    if (typeof copy.stamp === 'number') write(STAMP_KEY, copy.stamp);
+  }
+
   // The window is transparent around the card, so the card's opacity is the
   // widget's. Below 0.4 the widget would be lost on the desktop.
   function applyOpacity(o) {
@@ -59,6 +96,7 @@
   // then the stored opacity. A host that cannot report its settings must not
   // keep the widget blank, so its part is then simply left out.
   async function load() {
+    await restore();
     let os = null;
     try {
       os = await host.invoke('get_os', {});
@@ -81,6 +119,7 @@
 
   function save(record) {
     write(SETTINGS_KEY, record);
+    keep({ settings: record });
   }
 
   // Opacity is the face's own business and stays in storage; the window
@@ -92,6 +131,7 @@
       const native = isRecord(stored) ? stored : {};
       native.opacity = patch.opacity;
       write(NATIVE_KEY, native);
+      keep({ native });
       applyOpacity(patch.opacity);
     }
     const changed = {};
@@ -124,7 +164,8 @@
 
   // "desktop:settings" carries the desktop's colour scheme, contrast and
   // animation switch, which the web engine does not read by itself.
-  const EVENTS = ['ui:open', 'settings:changed', 'desktop:settings'];
+  // "notice" carries a line the host has to tell the user on the card.
+  const EVENTS = ['ui:open', 'settings:changed', 'desktop:settings', 'notice'];
 
   function on(name, callback) {
     if (EVENTS.indexOf(name) < 0 || typeof callback !== 'function') return;

@@ -19,7 +19,10 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 #include <QWindow>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -31,6 +34,7 @@
 #include "core/commands.h"
 #include "core/desktop_look.h"
 #include "core/engine_flags.h"
+#include "core/launch_message.h"
 #include "core/placement.h"
 #include "core/setup.h"
 #include "core/shell_handlers.h"
@@ -43,9 +47,11 @@
 #include "qt/hotkey.h"
 #include "qt/portal_shortcuts.h"
 #include "qt/quit_signals.h"
+#include "qt/quit_watchdog.h"
 #include "qt/shell.h"
 #include "qt/single_instance.h"
 #include "qt/startup_identity.h"
+#include "qt/storage_lock.h"
 #include "qt/tray.h"
 #include "qt/url_opener.h"
 #include "qt/user_environment.h"
@@ -119,6 +125,34 @@ std::vector<uint8_t> tray_icon_png() {
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
+// How long a start waits for an older process that still holds the storage
+// (one that is closing normally lets go well within this), and how often it
+// looks again afterwards.
+constexpr auto kStorageWait = std::chrono::milliseconds(3000);
+constexpr auto kStorageRetry = std::chrono::milliseconds(250);
+
+constexpr char kStillClosingNotice[] =
+    "Another " ZWC_PRODUCT_NAME " is still closing; your clocks will be back in a moment";
+
+// True once this process holds the storage; false when another one still
+// holds it after the wait.
+bool wait_for_storage(zwc::qt::StorageLock& lock) {
+  const auto deadline = std::chrono::steady_clock::now() + kStorageWait;
+  while (!lock.try_take()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    // A widget running on another display is no older process on its way out.
+    if (lock.holder_state().startsWith(QStringLiteral("running "))) {
+      const std::string own = zwc::display_key(qgetenv("DISPLAY").toStdString(),
+                                               qgetenv("WAYLAND_DISPLAY").toStdString());
+      if (lock.holder_state() != QStringLiteral("running ") + QString::fromStdString(own)) {
+        return false;
+      }
+    }
+    QThread::msleep(100);
+  }
+  return true;
+}
+
 std::filesystem::path autostart_folder(const zwc::Environment& environment) {
   const auto config = environment.config_dir();
   return config ? *config / "autostart" : std::filesystem::path("autostart");
@@ -134,7 +168,7 @@ std::unique_ptr<zwc::Hotkey> make_hotkey() {
 
 int main(int argc, char** argv) {
   zwc::qt::capture_user_environment();
-  const std::string startup_id = launch_startup_id();
+  const std::string startup_id = zwc::accepted_startup_id(launch_startup_id());
   prefer_x11();
   set_engine_flags();
   choose_opengl_use();
@@ -167,6 +201,21 @@ int main(int argc, char** argv) {
   const bool first = single_instance.claim(this_launch(argc, argv, startup_id), on_launch);
   if (!first) return 0;
 
+  // One widget per user: the storage is the user's, whatever the display.
+  zwc::qt::StorageLock storage_lock;
+  const bool storage_ours = wait_for_storage(storage_lock);
+  const QString holder = storage_ours ? QString() : storage_lock.holder_state();
+  if (!storage_ours && holder.startsWith(QStringLiteral("running "))) {
+    const std::string own = zwc::display_key(qgetenv("DISPLAY").toStdString(),
+                                             qgetenv("WAYLAND_DISPLAY").toStdString());
+    const QString elsewhere = holder.mid(8);
+    if (elsewhere != QString::fromStdString(own)) {
+      std::fprintf(stderr, "%s already runs for this user on display %s\n", ZWC_PRODUCT_NAME,
+                   elsewhere.toLocal8Bit().constData());
+      return 0;
+    }
+  }
+
   zwc::qt::QtEnvironment environment;
   const auto executable = environment.executable_path();
   zwc::XdgAutostart login_items(autostart_folder(environment),
@@ -182,7 +231,9 @@ int main(int argc, char** argv) {
   // The web profile outlives the window and its page.
   QObject web_owner;
   zwc::qt::FramelessWindow window;
-  const zwc::qt::FaceView face = zwc::qt::create_face_view(&window, &web_owner);
+  zwc::qt::FaceView face = zwc::qt::create_face_view(
+      &window, &web_owner,
+      storage_ours ? zwc::qt::FaceStorage::kOnDisk : zwc::qt::FaceStorage::kInMemory);
   if (!face.view) return stop(std::string(zwc::kBuildFailureMessage) + ": host scripts missing");
   window.set_view(face.view);
   window.create_hidden();
@@ -194,9 +245,10 @@ int main(int argc, char** argv) {
   zwc::qt::QtWindow main_window(&window, face.channel);
   shell.set_main_window(&main_window);
 
-  face.channel->set_command_handler([&app](const std::string& name, const std::string& args) {
+  const auto handle_command = [&app](const std::string& name, const std::string& args) {
     return zwc::dispatch_command_text(app, name, args);
-  });
+  };
+  face.channel->set_command_handler(handle_command);
   window.set_event_handler([&app](zwc::WindowEventKind kind) { zwc::on_window_event(app, kind); });
 
   const zwc::SetupOutcome setup = zwc::run_setup(app, tray_icon_png());
@@ -210,14 +262,49 @@ int main(int argc, char** argv) {
     desktop_keys.push_back({std::string(k.space), std::string(k.key)});
   }
   zwc::qt::DesktopSettings desktop_settings;
-  desktop_settings.start(desktop_keys, [&desktop_look, channel = face.channel](
-                                           const std::string& space, const std::string& key,
-                                           const zwc::DesktopSettingValue& value) {
-    if (!zwc::apply_portal_setting(desktop_look, space, key, value)) return;
-    channel->set_desktop_settings(QString::fromStdString(zwc::desktop_look_json(desktop_look)));
-  });
+  desktop_settings.start(desktop_keys,
+                         [&desktop_look, &face](const std::string& space, const std::string& key,
+                                                const zwc::DesktopSettingValue& value) {
+                           if (!zwc::apply_portal_setting(desktop_look, space, key, value)) return;
+                           face.channel->set_desktop_settings(
+                               QString::fromStdString(zwc::desktop_look_json(desktop_look)));
+                         });
 
   zwc::qt::attach_page_hooks(face.page, &application);
+
+  // Started while an older process still holds the storage: the face shows
+  // the host's copy of the settings from memory, keeps none of its changes,
+  // and is loaded again on the storage once the older process has ended.
+  QTimer storage_retry;
+  if (!storage_ours) {
+    app.log().write(kStillClosingNotice);
+    std::fprintf(stderr, "%s\n", kStillClosingNotice);
+    zwc::release_settings_storage(app);
+    face.channel->set_notice(QString::fromStdString(zwc::json_text(kStillClosingNotice)));
+    storage_retry.setInterval(kStorageRetry);
+    QObject::connect(&storage_retry, &QTimer::timeout, [&] {
+      if (!storage_lock.try_take()) return;
+      storage_retry.stop();
+      zwc::take_settings_storage(app);
+      if (!zwc::qt::move_face_to_disk(face, &web_owner)) return;
+      main_window.set_channel(face.channel);
+      face.channel->set_command_handler(handle_command);
+      face.channel->set_desktop_settings(
+          QString::fromStdString(zwc::desktop_look_json(desktop_look)));
+      zwc::qt::attach_page_hooks(face.page, &application);
+      app.log().write("storage: free again; the face is loaded on it");
+    });
+    storage_retry.start();
+  }
+
+  // Quitting saves what the host holds at once, then the teardown has a
+  // grace period before the watchdog ends the process.
+  QObject::connect(&application, &QCoreApplication::aboutToQuit, [&] {
+    single_instance.release();
+    zwc::write_settings(app);
+    storage_lock.mark_closing();
+    zwc::qt::start_quit_watchdog();
+  });
   // Last, after the web engine started: it resets these signals when it does.
   zwc::qt::QuitSignals quit_signals;
   if (!quit_signals.install()) std::fprintf(stderr, "quit signals unavailable\n");

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/settings_copy.h"
+
 namespace zwc {
 
 inline constexpr const char* kPrefsFileName = "window.json";
@@ -25,9 +27,19 @@ struct Prefs {
 // delivered there), so it needs no lock.
 struct AppState {
   explicit AppState(std::filesystem::path path, Prefs initial = {})
-      : prefs_path(std::move(path)), prefs(initial) {}
+      : prefs_path(std::move(path)),
+        settings_path(prefs_path.parent_path() / kSettingsCopyFileName),
+        prefs(initial) {}
 
   const std::filesystem::path prefs_path;
+  // The copy of the face's settings (settings_copy.h), as last saved.
+  const std::filesystem::path settings_path;
+  std::optional<SettingsCopy> settings;
+  // False while another process of this user still holds the face's
+  // storage: the face then shows the copy but its saves are not kept.
+  bool settings_writable = true;
+  // A save not yet written to settings_path.
+  bool settings_dirty = false;
   // Window-move events seen so far; the snap waits for the last of a burst.
   uint64_t move_generation = 0;
   Prefs prefs;

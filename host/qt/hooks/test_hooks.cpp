@@ -88,8 +88,18 @@ void TestHooks::collect_results() {
   });
 }
 
+void TestHooks::follow(QWebEnginePage* page) {
+  page_ = page;
+  outstanding_ = 0;
+}
+
 void attach_page_hooks(QWebEnginePage* page, QObject* owner) {
-  TestHooks::start_if_requested(page, owner);
+  static QPointer<TestHooks> hooks;
+  if (hooks) {
+    hooks->follow(page);
+    return;
+  }
+  hooks = TestHooks::start_if_requested(page, owner);
 }
 
 }  // namespace zwc::qt

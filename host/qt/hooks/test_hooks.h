@@ -20,6 +20,9 @@ class TestHooks : public QObject {
  public:
   // Starts the hooks when the environment asks for them; otherwise nothing.
   static TestHooks* start_if_requested(QWebEnginePage* page, QObject* parent);
+  // Drives another page from now on (one that took the first one's place);
+  // results the old page still owed are not awaited.
+  void follow(QWebEnginePage* page);
 
  private:
   TestHooks(QWebEnginePage* page, const QString& folder, QObject* parent);

@@ -28,11 +28,18 @@ QString data_folder(QStandardPaths::StandardLocation location) {
 }
 
 // A named profile keeps web storage on disk, so the face's settings survive
-// a restart; the packaged origin is the same on every run.
-QWebEngineProfile* create_profile(QObject* owner) {
-  auto* profile = new QWebEngineProfile(QString::fromLatin1(kStorageName), owner);
-  profile->setPersistentStoragePath(data_folder(QStandardPaths::GenericDataLocation));
-  profile->setCachePath(data_folder(QStandardPaths::GenericCacheLocation));
+// a restart; the packaged origin is the same on every run. A profile without
+// a name keeps everything in memory: the face runs on one while another
+// process still holds the storage on disk.
+QWebEngineProfile* create_profile(QObject* owner, FaceStorage storage) {
+  QWebEngineProfile* profile = nullptr;
+  if (storage == FaceStorage::kOnDisk) {
+    profile = new QWebEngineProfile(QString::fromLatin1(kStorageName), owner);
+    profile->setPersistentStoragePath(data_folder(QStandardPaths::GenericDataLocation));
+    profile->setCachePath(data_folder(QStandardPaths::GenericCacheLocation));
+  } else {
+    profile = new QWebEngineProfile(owner);
+  }
   profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
   profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
   profile->setSpellCheckEnabled(false);
@@ -82,17 +89,12 @@ void prefer_software_scene() {
   QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
-}  // namespace
-
-FaceView create_face_view(QWidget* window, QObject* profile_owner) {
+// The page on `profile`, with the host's scripts and channel.
+bool create_page(FaceView& face, QWebEngineProfile* profile, QObject* parent) {
   const QString channel_client = read_resource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   const QString bridge = read_resource(QStringLiteral(":/zephalo/host-bridge.js"));
-  if (channel_client.isEmpty() || bridge.isEmpty()) return {};
-
-  prefer_software_scene();
-  FaceView face;
-  QWebEngineProfile* profile = create_profile(profile_owner);
-  face.page = new GuardedPage(profile, window);
+  if (channel_client.isEmpty() || bridge.isEmpty()) return false;
+  face.page = new GuardedPage(profile, parent);
   face.channel = new HostChannel(face.page, face.page);
   auto* web_channel = new QWebChannel(face.page);
   web_channel->registerObject(QStringLiteral("zephaloHost"), face.channel);
@@ -100,6 +102,16 @@ FaceView create_face_view(QWidget* window, QObject* profile_owner) {
   face.page->scripts().insert(host_script(QStringLiteral("qwebchannel"), channel_client));
   face.page->scripts().insert(host_script(QStringLiteral("zephalo-host"), bridge));
   configure(face.page->settings());
+  return true;
+}
+
+}  // namespace
+
+FaceView create_face_view(QWidget* window, QObject* profile_owner, FaceStorage storage) {
+  prefer_software_scene();
+  FaceView face;
+  QWebEngineProfile* profile = create_profile(profile_owner, storage);
+  if (!create_page(face, profile, window)) return {};
 
   face.view = new QWebEngineView(window);
   face.view->setPage(face.page);
@@ -107,6 +119,25 @@ FaceView create_face_view(QWidget* window, QObject* profile_owner) {
   face.view->setAttribute(Qt::WA_TranslucentBackground);
   face.page->load(app_page_url());
   return face;
+}
+
+bool move_face_to_disk(FaceView& face, QObject* profile_owner) {
+  QWebEngineProfile* old_profile = face.page->profile();
+  GuardedPage* old_page = face.page;
+  FaceView fresh = face;
+  QWebEngineProfile* profile = create_profile(profile_owner, FaceStorage::kOnDisk);
+  if (!create_page(fresh, profile, old_page->parent())) {
+    delete profile;
+    return false;
+  }
+  face.page = fresh.page;
+  face.channel = fresh.channel;
+  face.view->setPage(face.page);
+  face.page->load(app_page_url());
+  // A profile must outlive its pages.
+  QObject::connect(old_page, &QObject::destroyed, old_profile, &QObject::deleteLater);
+  old_page->deleteLater();
+  return true;
 }
 
 }  // namespace zwc::qt
