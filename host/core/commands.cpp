@@ -78,7 +78,7 @@ CommandAnswer run_load_settings(App& app, const json& args) {
   web.has_settings = present->get<bool>();
   const auto stamp = args.find("stamp");
   if (stamp != args.end() && !stamp->is_null()) {
-    if (!stamp->is_number_unsigned()) {
+    if (!stamp->is_number_integer() || stamp->get<int64_t>() < 0) {
       return Error{"invalid arguments for command load_settings: stamp must be a whole number"};
     }
     web.stamp = stamp->get<uint64_t>();

@@ -13,7 +13,9 @@ std::optional<SettingsCopy> decode_settings_copy(std::string_view text) {
   const json file = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!file.is_object()) return std::nullopt;
   const auto stamp = file.find("stamp");
-  if (stamp == file.end() || !stamp->is_number_unsigned()) return std::nullopt;
+  if (stamp == file.end() || !stamp->is_number_integer() || stamp->get<int64_t>() < 0) {
+    return std::nullopt;
+  }
   SettingsCopy copy;
   copy.stamp = stamp->get<uint64_t>();
   copy.settings = file.value("settings", json());

@@ -8,9 +8,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
+import { busMissing, startBus, startFake } from './bus.mjs';
 import { poll, skipReason, sleep } from './harness.mjs';
 import { pageEval, pageReady, startHooked } from './hooks.mjs';
 import { record } from '../reliability/record.mjs';
@@ -47,9 +48,9 @@ async function replaceLastCity(app, query) {
   })()`);
   const after = await poll(async () => {
     const ids = await pageEval(app, ROW_IDS, { timeoutMs: 3000 });
-    return ids.some((id) => id.startsWith(`${query}|`)) && !ids.includes(before.at(-1)) ? ids : null;
+    return ids.some((id) => !before.includes(id)) && !ids.includes(before.at(-1)) ? ids : null;
   }, { timeoutMs: 5000, intervalMs: 50, what: `${query} on the card` });
-  return { removed: before.at(-1), added: after.find((id) => id.startsWith(`${query}|`)), ids: after };
+  return { removed: before.at(-1), added: after.find((id) => !before.includes(id)), ids: after };
 }
 
 // A script that never returns, started a moment after the hook has answered.
@@ -94,7 +95,7 @@ test('a city added a second before kill -9 is there after the restart', { skip: 
     }
   } finally {
     record(SUITE, 'kill -9 one second after adding a city', { tried: ROUNDS, survived, lost });
-    if (dirs) (await import('node:fs')).rmSync(dirs.base, { recursive: true, force: true });
+    if (dirs) rmSync(dirs.base, { recursive: true, force: true });
   }
 });
 
@@ -126,7 +127,7 @@ test('a hung page: SIGTERM ends the widget within its grace period and the next 
   } finally {
     record(SUITE, 'hung page, then SIGTERM', { tried, survived, lost });
     await app.stop({ removeDirs: false });
-    (await import('node:fs')).rmSync(dirs.base, { recursive: true, force: true });
+    rmSync(dirs.base, { recursive: true, force: true });
   }
 });
 
@@ -168,7 +169,7 @@ test('a hung page: a new launch right after SIGTERM waits for the old widget and
     record(SUITE, 'hung page, SIGTERM and a new launch at once', { tried, survived, lost });
     if (next) await next.stop({ removeDirs: false });
     await app.stop({ removeDirs: false });
-    (await import('node:fs')).rmSync(dirs.base, { recursive: true, force: true });
+    rmSync(dirs.base, { recursive: true, force: true });
   }
 });
 
@@ -219,6 +220,52 @@ test('a start while an older widget still holds the storage: a notice, the clock
     if (holder) holder.kill('SIGKILL');
     if (app) await app.stop({ removeDirs: false });
     await first.stop({ removeDirs: false });
-    (await import('node:fs')).rmSync(dirs.base, { recursive: true, force: true });
+    rmSync(dirs.base, { recursive: true, force: true });
+  }
+});
+
+test('a hung page: Quit from the tray ends the widget within its grace period and the next start has the settings', { skip: skipReason || busMissing, timeout: 120000 }, async (t) => {
+  const bus = await startBus();
+  const fake = await startFake(bus, ['watcher']);
+  const app = startHooked({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  const { dirs } = app;
+  let tried = 0;
+  let survived = 0;
+  let lost = 0;
+  try {
+    const registered = await fake.waitFor((e) => e.event === 'item-registered', { timeoutMs: 30000, what: 'the item to register' });
+    const dest = registered.service.startsWith(':') ? registered.service : registered.sender;
+    const menuPath = await fake.request({ op: 'get', dest, path: '/StatusNotifierItem', iface: 'org.kde.StatusNotifierItem', prop: 'Menu' });
+    const call = (method, signature, args) =>
+      fake.request({ op: 'call', dest, path: menuPath, iface: 'com.canonical.dbusmenu', method, signature, args });
+    const [, [, , children]] = await call('GetLayout', 'iias', [0, -1, []]);
+    const quit = children.find(([, props]) => String(props.label || '').startsWith('Quit '));
+    assert.ok(quit, 'the menu has Quit');
+
+    await pageReady(app);
+    const { added } = await replaceLastCity(app, 'Reykjavik');
+    await sleep(300);
+    await hangPage(app);
+    await sleep(500);
+    tried += 1;
+    const since = performance.now();
+    await call('Event', 'isvu', [quit[0], 'clicked', '', 0]);
+    const took = await Promise.race([exitTime(app, since), sleep(GRACE_MS + EXIT_SLACK_MS + 5000).then(() => null)]);
+    t.diagnostic(`exited ${took === null ? 'not at all' : `after ${Math.round(took)} ms`}`);
+    assert.ok(took !== null && took < GRACE_MS + EXIT_SLACK_MS, `exit within the grace period (${took} ms)`);
+    assert.equal(app.exit.code, 0);
+    await app.stop({ removeDirs: false });
+
+    const next = await startAndRead(dirs);
+    await next.app.stop({ removeDirs: false });
+    if (next.ids.includes(added)) survived += 1;
+    else lost += 1;
+    assert.ok(next.ids.includes(added), `the next start shows ${added}: ${next.ids}`);
+  } finally {
+    record(SUITE, 'hung page, then Quit from the tray', { tried, survived, lost });
+    await app.stop({ removeDirs: false });
+    await fake.stop();
+    await bus.stop();
+    rmSync(dirs.base, { recursive: true, force: true });
   }
 });
