@@ -48,6 +48,7 @@
 #include "qt/portal_shortcuts.h"
 #include "qt/quit_signals.h"
 #include "qt/quit_watchdog.h"
+#include "qt/restart.h"
 #include "qt/shell.h"
 #include "qt/single_instance.h"
 #include "qt/startup_identity.h"
@@ -231,7 +232,7 @@ int main(int argc, char** argv) {
   // The web profile outlives the window and its page.
   QObject web_owner;
   zwc::qt::FramelessWindow window;
-  zwc::qt::FaceView face = zwc::qt::create_face_view(
+  const zwc::qt::FaceView face = zwc::qt::create_face_view(
       &window, &web_owner,
       storage_ours ? zwc::qt::FaceStorage::kOnDisk : zwc::qt::FaceStorage::kInMemory);
   if (!face.view) return stop(std::string(zwc::kBuildFailureMessage) + ": host scripts missing");
@@ -245,10 +246,9 @@ int main(int argc, char** argv) {
   zwc::qt::QtWindow main_window(&window, face.channel);
   shell.set_main_window(&main_window);
 
-  const auto handle_command = [&app](const std::string& name, const std::string& args) {
+  face.channel->set_command_handler([&app](const std::string& name, const std::string& args) {
     return zwc::dispatch_command_text(app, name, args);
-  };
-  face.channel->set_command_handler(handle_command);
+  });
   window.set_event_handler([&app](zwc::WindowEventKind kind) { zwc::on_window_event(app, kind); });
 
   const zwc::SetupOutcome setup = zwc::run_setup(app, tray_icon_png());
@@ -273,8 +273,9 @@ int main(int argc, char** argv) {
   zwc::qt::attach_page_hooks(face.page, &application);
 
   // Started while an older process still holds the storage: the face shows
-  // the host's copy of the settings from memory, keeps none of its changes,
-  // and is loaded again on the storage once the older process has ended.
+  // the host's copy of the settings from memory and keeps none of its
+  // changes; once the older process has ended, the widget starts over on
+  // the storage.
   QTimer storage_retry;
   if (!storage_ours) {
     app.log().write(kStillClosingNotice);
@@ -285,14 +286,11 @@ int main(int argc, char** argv) {
     QObject::connect(&storage_retry, &QTimer::timeout, [&] {
       if (!storage_lock.try_take()) return;
       storage_retry.stop();
-      zwc::take_settings_storage(app);
-      if (!zwc::qt::move_face_to_disk(face, &web_owner)) return;
-      main_window.set_channel(face.channel);
-      face.channel->set_command_handler(handle_command);
-      face.channel->set_desktop_settings(
-          QString::fromStdString(zwc::desktop_look_json(desktop_look)));
-      zwc::qt::attach_page_hooks(face.page, &application);
-      app.log().write("storage: free again; the face is loaded on it");
+      app.log().write("storage: free again; the widget starts over on it");
+      single_instance.release();
+      zwc::qt::restart_in_place(argv);
+      // Without a fresh start the face stays on its copy, and says why.
+      app.log().write("storage: the widget could not start over; restart it to keep changes");
     });
     storage_retry.start();
   }

@@ -13,8 +13,6 @@ namespace zwc::qt {
 class QtWindow : public Window {
  public:
   QtWindow(FramelessWindow* window, HostChannel* channel);
-  // The channel of a page that took the old one's place.
-  void set_channel(HostChannel* channel) { channel_ = channel; }
 
   Result<PhysicalPosition> outer_position() override;
   Result<PhysicalSize> outer_size() override;

@@ -4,6 +4,8 @@
 // <folder>/commands; each expression is evaluated in the page (a promise is
 // awaited) and "<id><TAB><JSON outcome>" is appended to <folder>/results,
 // the outcome being {"ok":true,"value":…} or {"ok":false,"error":"…"}.
+// Only lines appended after the hooks start are run: a widget that starts
+// over in the same process does not run the earlier ones again.
 #pragma once
 
 #include <QObject>
@@ -20,9 +22,6 @@ class TestHooks : public QObject {
  public:
   // Starts the hooks when the environment asks for them; otherwise nothing.
   static TestHooks* start_if_requested(QWebEnginePage* page, QObject* parent);
-  // Drives another page from now on (one that took the first one's place);
-  // results the old page still owed are not awaited.
-  void follow(QWebEnginePage* page);
 
  private:
   TestHooks(QWebEnginePage* page, const QString& folder, QObject* parent);

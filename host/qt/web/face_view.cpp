@@ -121,23 +121,4 @@ FaceView create_face_view(QWidget* window, QObject* profile_owner, FaceStorage s
   return face;
 }
 
-bool move_face_to_disk(FaceView& face, QObject* profile_owner) {
-  QWebEngineProfile* old_profile = face.page->profile();
-  GuardedPage* old_page = face.page;
-  FaceView fresh = face;
-  QWebEngineProfile* profile = create_profile(profile_owner, FaceStorage::kOnDisk);
-  if (!create_page(fresh, profile, old_page->parent())) {
-    delete profile;
-    return false;
-  }
-  face.page = fresh.page;
-  face.channel = fresh.channel;
-  face.view->setPage(face.page);
-  face.page->load(app_page_url());
-  // A profile must outlive its pages.
-  QObject::connect(old_page, &QObject::destroyed, old_profile, &QObject::deleteLater);
-  old_page->deleteLater();
-  return true;
-}
-
 }  // namespace zwc::qt

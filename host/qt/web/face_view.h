@@ -20,7 +20,9 @@ struct FaceView {
 };
 
 // Where the page's web storage lives: on disk (the user's settings), or in
-// memory while another process still holds the storage on disk.
+// memory while another process still holds the storage on disk. The engine
+// runs in this process and allows it one profile only, so the choice is
+// made once.
 enum class FaceStorage { kOnDisk, kInMemory };
 
 // Builds the view inside `window`; the page starts loading zephalo://app/index.html.
@@ -28,10 +30,5 @@ enum class FaceStorage { kOnDisk, kInMemory };
 // Returns nothing usable when the host's bridge script cannot be read.
 FaceView create_face_view(QWidget* window, QObject* profile_owner,
                           FaceStorage storage = FaceStorage::kOnDisk);
-
-// Puts a fresh page on the storage on disk into the view, in place of the
-// page in memory, and loads the face there; `face` then names the new page
-// and channel. The old page and its profile go a moment later.
-bool move_face_to_disk(FaceView& face, QObject* profile_owner);
 
 }  // namespace zwc::qt
