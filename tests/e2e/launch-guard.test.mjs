@@ -6,6 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, rmSync } from 'node:fs';
+import { spawn } from 'node:child_process';
 import { connect } from 'node:net';
 import { join } from 'node:path';
 
@@ -111,5 +112,39 @@ test('only a whole, well-formed hand-over shows the hidden widget', { skip: skip
   } finally {
     record(SUITE, 'hand-over messages that are no launch', { tried, survived, lost: 0 });
     await app.stop();
+  }
+});
+
+// A second X server for the same user and home.
+async function startSecondDisplay(t) {
+  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp', '-noreset'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  let text = '';
+  child.stdio[3].on('data', (chunk) => { text += chunk; });
+  await poll(() => /\n/.test(text) || null, { timeoutMs: 10000, what: 'the second X server' });
+  t.diagnostic(`second display :${text.trim()}`);
+  return { display: `:${text.trim()}`, stop: () => child.kill('SIGTERM') };
+}
+
+test('a start on another display of the same user ends and leaves the running widget alone', { skip: skipReason, timeout: TIMEOUT }, async (t) => {
+  const second = await startSecondDisplay(t);
+  const app = startHooked();
+  let other = null;
+  let survived = 0;
+  try {
+    await app.findWindow({ visible: true });
+    await pageReady(app);
+    other = startApp({ dirs: app.dirs, env: { DISPLAY: second.display } });
+    const exit = await other.waitForExit(20000);
+    assert.equal(exit.code, 0, other.output());
+    assert.match(other.output(), /already runs for this user on display :/);
+    assert.ok(app.running, 'the first widget runs on');
+    survived += 1;
+  } finally {
+    record(SUITE, 'a second display, same user', { tried: 1, survived, lost: 0 });
+    if (other) await other.stop({ removeDirs: false });
+    await app.stop();
+    second.stop();
   }
 });

@@ -269,3 +269,47 @@ test('a hung page: Quit from the tray ends the widget within its grace period an
     rmSync(dirs.base, { recursive: true, force: true });
   }
 });
+
+// The page runs out of memory (its script heap is kept small here, so that this comes fast and
+// cheap). With the engine in the host's process the crash ends the widget: what was saved must be
+// there at the next start. An engine that keeps the page in a process of its own must load the
+// page again by itself.
+test('a crashed page costs nothing that was saved', { skip: skipReason, timeout: 120000 }, async (t) => {
+  const env = { QTWEBENGINE_CHROMIUM_FLAGS: '--js-flags=--max-old-space-size=32' };
+  let tried = 0;
+  let survived = 0;
+  let lost = 0;
+  const app = startHooked({ env });
+  const { dirs } = app;
+  try {
+    await pageReady(app);
+    const { added } = await replaceLastCity(app, 'Lima');
+    const origin = await pageEval(app, 'performance.timeOrigin');
+    await sleep(1000);
+    tried += 1;
+    await pageEval(app, "(setTimeout(() => { const a = []; for (;;) a.push(new Array(100000).fill(1.5)); }, 150), 'filling')");
+    const outcome = await poll(async () => {
+      if (!app.running) return { ended: app.exit };
+      const now = await pageEval(app, 'performance.timeOrigin', { timeoutMs: 1000 }).catch(() => origin);
+      return now !== origin ? { reloaded: true } : null;
+    }, { timeoutMs: 30000, intervalMs: 250, what: 'the crash to end the widget or the page to be loaded again' });
+    let ids;
+    if (outcome.ended) {
+      t.diagnostic(`the crash ended the widget (${JSON.stringify(outcome.ended)}); starting it again`);
+      await app.stop({ removeDirs: false });
+      const next = await startAndRead(dirs);
+      ids = next.ids;
+      await next.app.stop({ removeDirs: false });
+    } else {
+      t.diagnostic('the page was loaded again');
+      ids = await cityIds(app);
+    }
+    if (ids.includes(added)) survived += 1;
+    else lost += 1;
+    assert.ok(ids.includes(added), `${added} kept: ${ids}`);
+  } finally {
+    record(SUITE, 'page crash (script out of memory)', { tried, survived, lost });
+    await app.stop({ removeDirs: false });
+    rmSync(dirs.base, { recursive: true, force: true });
+  }
+});
