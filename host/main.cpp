@@ -1,13 +1,16 @@
 // Zephalo World Clock: assembles the Qt backend and the portable core.
 //
 // Start-up order: the single-instance guard first (a second launch hands
-// over and ends here), then the login items, the URL opener and the hotkey
+// over and ends here), then the per-user storage lock (a widget of this user
+// on another display ends the launch here; an older one still closing is
+// waited for), then the login items, the URL opener and the hotkey
 // service; then the command handler, the setup hook and the window-event
 // handler; then the event loop runs until Quit, or until logout or Ctrl+C
 // (SIGTERM, SIGHUP, SIGINT) ask for the same.
 //
 // Teardown runs in reverse: the window with the page and view, then the web
-// profile, then the application. That order matters to the web engine: a page
+// profile, then the application. Before it starts, the host saves what it
+// holds and a watchdog bounds it (quit_watchdog.h). That order matters to the web engine: a page
 // must go before its profile, and the profile's end is what commits the
 // face's web storage (its settings) to disk, which needs the application
 // still running.
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,20 +139,24 @@ constexpr auto kStorageRetry = std::chrono::milliseconds(250);
 constexpr char kStillClosingNotice[] =
     "Another " ZWC_PRODUCT_NAME " is still closing; your clocks will be back in a moment";
 
+// The display of a widget of this user that runs on another display and
+// holds the storage; none when the holder is closing or runs on this one.
+std::optional<QString> display_elsewhere(const zwc::qt::StorageLock& lock) {
+  const QString holder = lock.holder_state();
+  if (!holder.startsWith(QStringLiteral("running "))) return std::nullopt;
+  const QString display = holder.mid(8);
+  const std::string own =
+      zwc::display_key(qgetenv("DISPLAY").toStdString(), qgetenv("WAYLAND_DISPLAY").toStdString());
+  if (display == QString::fromStdString(own)) return std::nullopt;
+  return display;
+}
+
 // True once this process holds the storage; false when another one still
-// holds it after the wait.
+// holds it after the wait, or at once when it is a widget on another display.
 bool wait_for_storage(zwc::qt::StorageLock& lock) {
   const auto deadline = std::chrono::steady_clock::now() + kStorageWait;
   while (!lock.try_take()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    // A widget running on another display is no older process on its way out.
-    if (lock.holder_state().startsWith(QStringLiteral("running "))) {
-      const std::string own = zwc::display_key(qgetenv("DISPLAY").toStdString(),
-                                               qgetenv("WAYLAND_DISPLAY").toStdString());
-      if (lock.holder_state() != QStringLiteral("running ") + QString::fromStdString(own)) {
-        return false;
-      }
-    }
+    if (std::chrono::steady_clock::now() >= deadline || display_elsewhere(lock)) return false;
     QThread::msleep(100);
   }
   return true;
@@ -205,14 +213,10 @@ int main(int argc, char** argv) {
   // One widget per user: the storage is the user's, whatever the display.
   zwc::qt::StorageLock storage_lock;
   const bool storage_ours = wait_for_storage(storage_lock);
-  const QString holder = storage_ours ? QString() : storage_lock.holder_state();
-  if (!storage_ours && holder.startsWith(QStringLiteral("running "))) {
-    const std::string own = zwc::display_key(qgetenv("DISPLAY").toStdString(),
-                                             qgetenv("WAYLAND_DISPLAY").toStdString());
-    const QString elsewhere = holder.mid(8);
-    if (elsewhere != QString::fromStdString(own)) {
+  if (!storage_ours) {
+    if (const auto elsewhere = display_elsewhere(storage_lock)) {
       std::fprintf(stderr, "%s already runs for this user on display %s\n", ZWC_PRODUCT_NAME,
-                   elsewhere.toLocal8Bit().constData());
+                   elsewhere->toLocal8Bit().constData());
       return 0;
     }
   }
@@ -262,13 +266,12 @@ int main(int argc, char** argv) {
     desktop_keys.push_back({std::string(k.space), std::string(k.key)});
   }
   zwc::qt::DesktopSettings desktop_settings;
-  desktop_settings.start(desktop_keys,
-                         [&desktop_look, &face](const std::string& space, const std::string& key,
-                                                const zwc::DesktopSettingValue& value) {
-                           if (!zwc::apply_portal_setting(desktop_look, space, key, value)) return;
-                           face.channel->set_desktop_settings(
-                               QString::fromStdString(zwc::desktop_look_json(desktop_look)));
-                         });
+  desktop_settings.start(desktop_keys, [&desktop_look, channel = face.channel](
+                                           const std::string& space, const std::string& key,
+                                           const zwc::DesktopSettingValue& value) {
+    if (!zwc::apply_portal_setting(desktop_look, space, key, value)) return;
+    channel->set_desktop_settings(QString::fromStdString(zwc::desktop_look_json(desktop_look)));
+  });
 
   zwc::qt::attach_page_hooks(face.page, &application);
 

@@ -89,12 +89,17 @@ void prefer_software_scene() {
   QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
-// The page on `profile`, with the host's scripts and channel.
-bool create_page(FaceView& face, QWebEngineProfile* profile, QObject* parent) {
+}  // namespace
+
+FaceView create_face_view(QWidget* window, QObject* profile_owner, FaceStorage storage) {
   const QString channel_client = read_resource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   const QString bridge = read_resource(QStringLiteral(":/zephalo/host-bridge.js"));
-  if (channel_client.isEmpty() || bridge.isEmpty()) return false;
-  face.page = new GuardedPage(profile, parent);
+  if (channel_client.isEmpty() || bridge.isEmpty()) return {};
+
+  prefer_software_scene();
+  FaceView face;
+  QWebEngineProfile* profile = create_profile(profile_owner, storage);
+  face.page = new GuardedPage(profile, window);
   face.channel = new HostChannel(face.page, face.page);
   auto* web_channel = new QWebChannel(face.page);
   web_channel->registerObject(QStringLiteral("zephaloHost"), face.channel);
@@ -102,16 +107,6 @@ bool create_page(FaceView& face, QWebEngineProfile* profile, QObject* parent) {
   face.page->scripts().insert(host_script(QStringLiteral("qwebchannel"), channel_client));
   face.page->scripts().insert(host_script(QStringLiteral("zephalo-host"), bridge));
   configure(face.page->settings());
-  return true;
-}
-
-}  // namespace
-
-FaceView create_face_view(QWidget* window, QObject* profile_owner, FaceStorage storage) {
-  prefer_software_scene();
-  FaceView face;
-  QWebEngineProfile* profile = create_profile(profile_owner, storage);
-  if (!create_page(face, profile, window)) return {};
 
   face.view = new QWebEngineView(window);
   face.view->setPage(face.page);
