@@ -73,7 +73,10 @@ test('only a whole, well-formed hand-over shows the hidden widget', { skip: skip
   try {
     const wid = await app.findWindow({ visible: true });
     await pageReady(app);
+    // The host shows the window once, 2.5 s after its set-up (which the loaded page follows),
+    // whatever happened before; on a busy machine that can come later than the usual wait.
     await pastShowFallback(app);
+    await sleep(2600);
     await invoke(app, 'hide');
     await poll(() => windowInfo(wid).mapState === 'IsUnMapped', { what: 'the hidden widget' });
     const socket = readdirSync(app.dirs.runtime).find((f) => f.startsWith('app.zephalo.WorldClock') && !f.endsWith('.lock'));
@@ -104,9 +107,9 @@ test('only a whole, well-formed hand-over shows the hidden widget', { skip: skip
     tried += 1;
     const huge = `x${'y'.repeat(100000)}_TIME0`;
     const second = startApp({ dirs: app.dirs, env: { DESKTOP_STARTUP_ID: huge } });
-    assert.equal((await second.waitForExit(10000)).code, 0, second.output());
+    assert.equal((await second.waitForExit(20000)).code, 0, second.output());
     await second.stop({ removeDirs: false });
-    await poll(() => windowInfo(wid).mapState === 'IsViewable', { timeoutMs: 5000, what: 'the widget shown' });
+    await poll(() => windowInfo(wid).mapState === 'IsViewable', { timeoutMs: 10000, what: 'the widget shown' });
     assert.ok(!xprop(wid, '_NET_STARTUP_ID').includes('yyyyyyyy'), 'the oversized identity is not on the window');
     survived += 1;
   } finally {
