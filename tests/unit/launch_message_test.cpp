@@ -24,36 +24,31 @@ TEST(LaunchMessage, RoundTripsALaunch) {
 
 TEST(LaunchMessage, AcceptsOnlyAWholeWellFormedMessage) {
   const std::string good = R"({"args":["a"],"cwd":"/","startup_id":""})";
-  const std::string refused[] = {
-      "",                                      // a bare connection
-      "\n",                                    // an empty line
-      good,                                    // no line break: cut short
-      good.substr(0, good.size() - 3) + "\n",  // cut inside
-      "[]\n",                                  // not an object
-      "null\n",                                //
-      R"({"cwd":"/","startup_id":""})"
-      "\n",  // a field missing
-      R"({"args":"a","cwd":"/","startup_id":""})"
-      "\n",  // a field of another type
-      R"({"args":[1],"cwd":"/","startup_id":""})"
-      "\n",  // an argument not a text
-      R"({"args":[],"cwd":null,"startup_id":""})"
-      "\n",  //
-      R"({"args":[],"cwd":"/","startup_id":7})"
-      "\n",                       //
-      good + "\n" + good + "\n",  // two lines
-      "\xff\xfe\n",               // not UTF-8
-      R"({"args":[")" + std::string(kMaxLaunchMessageBytes, 'a') +
-          R"("],"cwd":"/","startup_id":""})"
-          "\n",
+  const auto line = [](std::string text) { return text + "\n"; };
+  const std::string huge_arg(kMaxLaunchMessageBytes, 'a');
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } refused[] = {
+      {"a bare connection", ""},
+      {"an empty line", "\n"},
+      {"no line break: cut short", good},
+      {"cut inside", line(good.substr(0, good.size() - 3))},
+      {"not an object", line("[]")},
+      {"null", line("null")},
+      {"a field missing", line(R"({"cwd":"/","startup_id":""})")},
+      {"args not a list", line(R"({"args":"a","cwd":"/","startup_id":""})")},
+      {"an argument not a text", line(R"({"args":[1],"cwd":"/","startup_id":""})")},
+      {"cwd not a text", line(R"({"args":[],"cwd":null,"startup_id":""})")},
+      {"identity not a text", line(R"({"args":[],"cwd":"/","startup_id":7})")},
+      {"two lines", line(good) + line(good)},
+      {"not UTF-8", line("\xff\xfe")},
+      {"oversized", line(R"({"args":[")" + huge_arg + R"("],"cwd":"/","startup_id":""})")},
   };
-  for (const std::string& bytes : refused) {
-    EXPECT_FALSE(decode_launch_message(bytes)) << bytes.substr(0, 80);
-  }
-  EXPECT_TRUE(decode_launch_message(good + "\n"));
+  for (const Case& c : refused) EXPECT_FALSE(decode_launch_message(c.bytes)) << c.what;
+  EXPECT_TRUE(decode_launch_message(line(good)));
   // Members in another order, and unknown ones, are fine.
-  EXPECT_TRUE(decode_launch_message(R"({"startup_id":"","x":[{}],"cwd":"/","args":[]})"
-                                    "\n"));
+  EXPECT_TRUE(decode_launch_message(line(R"({"startup_id":"","x":[{}],"cwd":"/","args":[]})")));
 }
 
 TEST(LaunchMessage, DropsAnIdentityNoLauncherMakesButKeepsTheLaunch) {
