@@ -6,7 +6,7 @@
 // plain browser (while developing the face) there is no host: the same storage
 // is used and the window commands do nothing.
 
-import { NATIVE_KEY, SETTINGS_KEY, isRecord } from './settings-model.js';
+import { NATIVE_KEY, SAVED_STAMP_KEY, SETTINGS_KEY, isRecord } from './settings-model.js';
 
 // The companion website. The host opens it with its own base address; a
 // plain browser opens it here.
@@ -67,6 +67,46 @@ function hostBridge(host) {
   // fit means the window already has the card's size, so it can appear.
   let shown = false;
 
+  // Web storage reaches the disk seconds after a write; the host writes its
+  // copy of each save at once, so a change survives a crash a moment later.
+  // The host numbers the saves, and the number is kept beside the records.
+  function keep(records) {
+    try {
+      Promise.resolve(host.invoke('save_settings', records)).then((stamp) => {
+        if (typeof stamp === 'number') write(SAVED_STAMP_KEY, stamp);
+      }, () => {});
+    } catch (_) {
+      /* the host is gone; web storage still has the change */
+    }
+  }
+
+  // At start the host hands back its copy when it is newer than web storage
+  // (or web storage lost it); the copy then replaces what storage holds.
+  async function restore() {
+    let present = false;
+    try {
+      present = localStorage.getItem(SETTINGS_KEY) != null;
+    } catch (_) {
+      present = false;
+    }
+    const stamp = read(SAVED_STAMP_KEY);
+    let copy = null;
+    try {
+      copy = await host.invoke('load_settings', { present, stamp: typeof stamp === 'number' ? stamp : null });
+    } catch (_) {
+      copy = null;
+    }
+    if (!isRecord(copy) || !isRecord(copy.settings)) return;
+    write(SETTINGS_KEY, copy.settings);
+    if (isRecord(copy.native)) write(NATIVE_KEY, copy.native);
+    if (typeof copy.stamp === 'number') write(SAVED_STAMP_KEY, copy.stamp);
+  }
+
+  function saveAndKeep(record) {
+    save(record);
+    keep({ settings: record });
+  }
+
   // The window is transparent around the card, so the card's opacity is the
   // widget's. Below 0.4 the widget would be lost on the desktop.
   function applyOpacity(o) {
@@ -87,6 +127,7 @@ function hostBridge(host) {
   // then the stored opacity. A host that cannot report its settings must not
   // keep the widget blank, so its part is then simply left out.
   async function load() {
+    await restore();
     let os = null;
     try {
       os = await host.invoke('get_os', {});
@@ -116,6 +157,7 @@ function hostBridge(host) {
       const native = isRecord(stored) ? stored : {};
       native.opacity = patch.opacity;
       write(NATIVE_KEY, native);
+      keep({ native });
       applyOpacity(patch.opacity);
     }
     const changed = {};
@@ -148,7 +190,8 @@ function hostBridge(host) {
 
   // "desktop:settings" carries the desktop's colour scheme, contrast and
   // animation switch, which the web engine does not read by itself.
-  const EVENTS = ['ui:open', 'settings:changed', 'desktop:settings'];
+  // "notice" carries a line the host has to tell the user on the card.
+  const EVENTS = ['ui:open', 'settings:changed', 'desktop:settings', 'notice'];
 
   function on(name, callback) {
     if (EVENTS.indexOf(name) < 0 || typeof callback !== 'function') return;
@@ -161,7 +204,7 @@ function hostBridge(host) {
 
   return {
     load,
-    save,
+    save: saveAndKeep,
     setOS,
     hide: () => send('hide'),
     fit,

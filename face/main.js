@@ -15,7 +15,7 @@ import { findOverlap, backAt, clockChange, planNotes, zoneSpan } from './plannin
 import { holidayOn } from './public-holidays.js';
 import { MAX_CITIES, hasOwnHours, isRecord, nativeOf, settingsFrom } from './settings-model.js';
 import { searchCities } from './catalogue.js';
-import { home, notify, setRenderer, shiftedNow, snapshotAt, state } from './state.js';
+import { home, notify, notifyLasting, setRenderer, shiftedNow, snapshotAt, state } from './state.js';
 import * as time from './time.js';
 
 const IDLE_MS = 90000; // a preview ends by itself this long after its last change
@@ -141,6 +141,11 @@ byId('cta').addEventListener('click', () => desk.openSite(SITE_PATH));
 // open stays as it is.
 desk.on('ui:open', (name) => {
   if ((name === 'add' || name === 'settings') && state.panel !== name) actions.togglePanel(name);
+});
+// A notice from the host about the widget itself stays until the page is
+// loaded again.
+desk.on('notice', (text) => {
+  if (typeof text === 'string' && text) notifyLasting(text);
 });
 // A host that changes window settings by itself reports them, and the open
 // settings panel follows.

@@ -22,7 +22,7 @@ function hideToast() {
   toastEl.classList.remove('with-action');
 }
 
-function showToast({ message, label, action }) {
+function showToast({ message, label, action, lasting }) {
   const withAction = !!label && typeof action === 'function';
   toastEl.innerHTML = esc(message) + (withAction ? ' <button type="button" class="link toast-action">' + esc(label) + '</button>' : '');
   toastEl.classList.toggle('with-action', withAction);
@@ -35,7 +35,7 @@ function showToast({ message, label, action }) {
   }
   toastEl.classList.add('show');
   clearTimeout(toastTimer);
-  toastTimer = setTimeout(hideToast, withAction ? 5000 : 1800);
+  toastTimer = lasting ? 0 : setTimeout(hideToast, withAction ? 5000 : 1800);
 }
 
 // One visually hidden polite live region says what a screen reader would

@@ -9,6 +9,8 @@ export const MAX_CITIES = 4;
 // values (opacity) that never travel with them.
 export const SETTINGS_KEY = 'zq-world-clock';
 export const NATIVE_KEY = 'zq-world-clock-os';
+// The number of the last save the host kept a copy of (the bridge's keep).
+export const SAVED_STAMP_KEY = 'zq-world-clock-saved';
 // Fields of the loaded record that describe the window and the system, not
 // the user's clocks; they are never written with the settings. The window's
 // switches and the platform live in the native values; the hotkey is the

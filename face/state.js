@@ -73,6 +73,14 @@ export function notify(message, label, action) {
   render({ notice: true });
 }
 
+// Queues a notice that stays on the line until the page loads again: what
+// the host has to tell the user about the widget itself.
+export function notifyLasting(message) {
+  noticeSerial += 1;
+  state.notice = { message, lasting: true, serial: noticeSerial };
+  render({ notice: true });
+}
+
 // Queues words for the screen reader's polite announcement.
 export function say(text) {
   noticeSerial += 1;

@@ -1,13 +1,16 @@
 // Zephalo World Clock: assembles the Qt backend and the portable core.
 //
 // Start-up order: the single-instance guard first (a second launch hands
-// over and ends here), then the login items, the URL opener and the hotkey
+// over and ends here), then the per-user storage lock (a widget of this user
+// on another display ends the launch here; an older one still closing is
+// waited for), then the login items, the URL opener and the hotkey
 // service; then the command handler, the setup hook and the window-event
 // handler; then the event loop runs until Quit, or until logout or Ctrl+C
 // (SIGTERM, SIGHUP, SIGINT) ask for the same.
 //
 // Teardown runs in reverse: the window with the page and view, then the web
-// profile, then the application. That order matters to the web engine: a page
+// profile, then the application. Before it starts, the host saves what it
+// holds and a watchdog bounds it (quit_watchdog.h). That order matters to the web engine: a page
 // must go before its profile, and the profile's end is what commits the
 // face's web storage (its settings) to disk, which needs the application
 // still running.
@@ -19,10 +22,14 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 #include <QWindow>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +37,7 @@
 #include "core/commands.h"
 #include "core/desktop_look.h"
 #include "core/engine_flags.h"
+#include "freedesktop/launch_message.h"
 #include "core/placement.h"
 #include "core/setup.h"
 #include "core/shell_handlers.h"
@@ -43,9 +51,12 @@
 #include "qt/hotkey.h"
 #include "qt/portal_shortcuts.h"
 #include "qt/quit_signals.h"
+#include "qt/quit_watchdog.h"
+#include "qt/restart.h"
 #include "qt/shell.h"
 #include "qt/single_instance.h"
 #include "qt/startup_identity.h"
+#include "qt/storage_lock.h"
 #include "qt/tray.h"
 #include "qt/url_opener.h"
 #include "qt/user_environment.h"
@@ -119,6 +130,38 @@ std::vector<uint8_t> tray_icon_png() {
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
+// How long a start waits for an older process that still holds the storage
+// (one that is closing normally lets go well within this), and how often it
+// looks again afterwards.
+constexpr auto kStorageWait = std::chrono::milliseconds(3000);
+constexpr auto kStorageRetry = std::chrono::milliseconds(250);
+
+constexpr char kStillClosingNotice[] =
+    "Another " ZWC_PRODUCT_NAME " is still closing; your clocks will be back in a moment";
+
+// The display of a widget of this user that runs on another display and
+// holds the storage; none when the holder is closing or runs on this one.
+std::optional<QString> display_elsewhere(const zwc::qt::StorageLock& lock) {
+  const QString holder = lock.holder_state();
+  if (!holder.startsWith(QStringLiteral("running "))) return std::nullopt;
+  const QString display = holder.mid(8);
+  const std::string own =
+      zwc::display_key(qgetenv("DISPLAY").toStdString(), qgetenv("WAYLAND_DISPLAY").toStdString());
+  if (display == QString::fromStdString(own)) return std::nullopt;
+  return display;
+}
+
+// True once this process holds the storage; false when another one still
+// holds it after the wait, or at once when it is a widget on another display.
+bool wait_for_storage(zwc::qt::StorageLock& lock) {
+  const auto deadline = std::chrono::steady_clock::now() + kStorageWait;
+  while (!lock.try_take()) {
+    if (std::chrono::steady_clock::now() >= deadline || display_elsewhere(lock)) return false;
+    QThread::msleep(100);
+  }
+  return true;
+}
+
 std::filesystem::path autostart_folder(const zwc::Environment& environment) {
   const auto config = environment.config_dir();
   return config ? *config / "autostart" : std::filesystem::path("autostart");
@@ -134,7 +177,7 @@ std::unique_ptr<zwc::Hotkey> make_hotkey() {
 
 int main(int argc, char** argv) {
   zwc::qt::capture_user_environment();
-  const std::string startup_id = launch_startup_id();
+  const std::string startup_id = zwc::accepted_startup_id(launch_startup_id());
   prefer_x11();
   set_engine_flags();
   choose_opengl_use();
@@ -167,6 +210,17 @@ int main(int argc, char** argv) {
   const bool first = single_instance.claim(this_launch(argc, argv, startup_id), on_launch);
   if (!first) return 0;
 
+  // One widget per user: the storage is the user's, whatever the display.
+  zwc::qt::StorageLock storage_lock;
+  const bool storage_ours = wait_for_storage(storage_lock);
+  if (!storage_ours) {
+    if (const auto elsewhere = display_elsewhere(storage_lock)) {
+      std::fprintf(stderr, "%s already runs for this user on display %s\n", ZWC_PRODUCT_NAME,
+                   elsewhere->toLocal8Bit().constData());
+      return 0;
+    }
+  }
+
   zwc::qt::QtEnvironment environment;
   const auto executable = environment.executable_path();
   zwc::XdgAutostart login_items(autostart_folder(environment),
@@ -182,7 +236,9 @@ int main(int argc, char** argv) {
   // The web profile outlives the window and its page.
   QObject web_owner;
   zwc::qt::FramelessWindow window;
-  const zwc::qt::FaceView face = zwc::qt::create_face_view(&window, &web_owner);
+  const zwc::qt::FaceView face = zwc::qt::create_face_view(
+      &window, &web_owner,
+      storage_ours ? zwc::qt::FaceStorage::kOnDisk : zwc::qt::FaceStorage::kInMemory);
   if (!face.view) return stop(std::string(zwc::kBuildFailureMessage) + ": host scripts missing");
   window.set_view(face.view);
   window.create_hidden();
@@ -218,6 +274,38 @@ int main(int argc, char** argv) {
   });
 
   zwc::qt::attach_page_hooks(face.page, &application);
+
+  // Started while an older process still holds the storage: the face shows
+  // the host's copy of the settings from memory and keeps none of its
+  // changes; once the older process has ended, the widget starts over on
+  // the storage.
+  QTimer storage_retry;
+  if (!storage_ours) {
+    app.log().write(kStillClosingNotice);
+    std::fprintf(stderr, "%s\n", kStillClosingNotice);
+    zwc::release_settings_storage(app);
+    face.channel->set_notice(QString::fromStdString(zwc::json_text(kStillClosingNotice)));
+    storage_retry.setInterval(kStorageRetry);
+    QObject::connect(&storage_retry, &QTimer::timeout, [&] {
+      if (!storage_lock.try_take()) return;
+      storage_retry.stop();
+      app.log().write("storage: free again; the widget starts over on it");
+      single_instance.release();
+      zwc::qt::restart_in_place(argv);
+      // Without a fresh start the face stays on its copy, and says why.
+      app.log().write("storage: the widget could not start over; restart it to keep changes");
+    });
+    storage_retry.start();
+  }
+
+  // Quitting saves what the host holds at once, then the teardown has a
+  // grace period before the watchdog ends the process.
+  QObject::connect(&application, &QCoreApplication::aboutToQuit, [&] {
+    single_instance.release();
+    zwc::write_settings(app);
+    storage_lock.mark_closing();
+    zwc::qt::start_quit_watchdog();
+  });
   // Last, after the web engine started: it resets these signals when it does.
   zwc::qt::QuitSignals quit_signals;
   if (!quit_signals.install()) std::fprintf(stderr, "quit signals unavailable\n");

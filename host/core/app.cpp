@@ -1,5 +1,6 @@
 #include "core/app.h"
 
+#include "core/commands.h"
 #include "core/placement.h"
 #include "core/shell_handlers.h"
 
@@ -12,6 +13,7 @@ App::App(Platform platform) : platform_(platform), log_(platform.environment) {
   show_fallback_ = platform_.loop.create_timer([this] {
     if (Window* window = main_window()) window->show();
   });
+  settings_timer_ = platform_.loop.create_timer([this] { write_settings(*this); });
   pulse_ = std::make_unique<PulseRing>(platform_.loop, [this] { return main_window(); });
   platform_.hotkey.set_handler([this](const HotkeyEvent& event) { on_hotkey(*this, event); });
 }

@@ -53,6 +53,9 @@ class App {
   // The start-up show fallback (never cancelled once started).
   Timer& show_fallback() { return *show_fallback_; }
 
+  // The short wait that gathers a burst of settings saves into one write.
+  Timer& settings_timer() { return *settings_timer_; }
+
   // The live dot's ring, drawn over the page.
   PulseRing& pulse() { return *pulse_; }
 
@@ -62,6 +65,7 @@ class App {
   std::unique_ptr<AppState> state_;
   std::unique_ptr<Timer> move_timer_;
   std::unique_ptr<Timer> show_fallback_;
+  std::unique_ptr<Timer> settings_timer_;
   std::unique_ptr<PulseRing> pulse_;
 };
 

@@ -7,15 +7,26 @@
 #include <utility>
 
 #include "core/prefs.h"
+#include "core/settings_copy.h"
 
 namespace zwc {
 
 struct AppState {
   explicit AppState(std::filesystem::path path, Prefs initial = {})
-      : prefs_path(std::move(path)), prefs(initial) {}
+      : prefs_path(std::move(path)),
+        settings_path(prefs_path.parent_path() / kSettingsCopyFileName),
+        prefs(initial) {}
 
   // window.json, chosen at start-up.
   const std::filesystem::path prefs_path;
+  // The copy of the face's settings (settings_copy.h), as last saved.
+  const std::filesystem::path settings_path;
+  std::optional<SettingsCopy> settings;
+  // False while another process of this user still holds the face's
+  // storage: the face then shows the copy but its saves are not kept.
+  bool settings_writable = true;
+  // A save not yet written to settings_path.
+  bool settings_dirty = false;
   Prefs prefs;
 };
 

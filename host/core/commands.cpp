@@ -1,9 +1,11 @@
 #include "core/commands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "freedesktop/atomic_file.h"
 #include "core/command_args.h"
 #include "core/log_format.h"
 #include "core/scaling.h"
@@ -65,6 +67,42 @@ CommandAnswer run_set_pulse(App& app, const json& args) {
   return std::string(kNull);
 }
 
+// {"present": bool, "stamp": number or null}: what web storage holds.
+CommandAnswer run_load_settings(App& app, const json& args) {
+  if (!args.is_object()) return Error{"invalid arguments for command load_settings"};
+  const auto present = args.find("present");
+  if (present == args.end() || !present->is_boolean()) {
+    return Error{"invalid arguments for command load_settings: present must be true or false"};
+  }
+  WebRecords web;
+  web.has_settings = present->get<bool>();
+  const auto stamp = args.find("stamp");
+  if (stamp != args.end() && !stamp->is_null()) {
+    if (!stamp->is_number_integer() || stamp->get<int64_t>() < 0) {
+      return Error{"invalid arguments for command load_settings: stamp must be a whole number"};
+    }
+    web.stamp = stamp->get<uint64_t>();
+  }
+  return load_settings(app, web);
+}
+
+// {"settings": object, "native": object}, either one may be left out.
+CommandAnswer run_save_settings(App& app, const json& args) {
+  if (!args.is_object()) return Error{"invalid arguments for command save_settings"};
+  std::optional<json> records[2];
+  const char* names[2] = {"settings", "native"};
+  for (int i = 0; i < 2; ++i) {
+    const auto value = args.find(names[i]);
+    if (value == args.end()) continue;
+    if (!value->is_object()) {
+      return Error{"invalid arguments for command save_settings: " + std::string(names[i]) +
+                   " must be an object"};
+    }
+    records[i] = *value;
+  }
+  return save_settings(app, std::move(records[0]), std::move(records[1]));
+}
+
 // Runs an effect on the main window and answers null.
 template <typename Effect>
 CommandAnswer run_simple(App& app, Effect effect) {
@@ -104,6 +142,8 @@ CommandAnswer dispatch_command(App& app, std::string_view name, const json& args
   if (name == "open_site") return run_open_site(app, args);
   if (name == "set_tray_summary") return run_set_tray_summary(app, args);
   if (name == "set_pulse") return run_set_pulse(app, args);
+  if (name == "load_settings") return run_load_settings(app, args);
+  if (name == "save_settings") return run_save_settings(app, args);
   return Error{"command " + std::string(name) + " not found"};
 }
 
@@ -114,6 +154,78 @@ CommandAnswer dispatch_command_text(App& app, std::string_view name, std::string
     return Error{"invalid arguments for command " + std::string(name) + ": not JSON"};
   }
   return dispatch_command(app, name, args);
+}
+
+// load_settings and save_settings: the host's copy of the face's settings.
+
+namespace {
+
+// A write soon after the first save of a burst: long enough to gather a
+// dragged slider's saves, short against the second a crash may follow.
+constexpr std::chrono::milliseconds kSettingsWriteDelay{100};
+
+}  // namespace
+
+std::string load_settings(App& app, const WebRecords& web) {
+  AppState* state = app.state();
+  if (!state) return std::string(kNull);
+  const bool busy = !state->settings_writable;
+  // Numbering goes on above both, so a later save is always the newer one.
+  if (!busy && web.stamp && (!state->settings || state->settings->stamp < *web.stamp)) {
+    if (!state->settings) state->settings.emplace();
+    state->settings->stamp = *web.stamp;
+  }
+  if (!busy && choose_settings_source(web, state->settings) != RecordSource::kCopy) {
+    return std::string(kNull);
+  }
+  if (!state->settings || state->settings->settings.is_null()) return std::string(kNull);
+  if (!busy) app.log().write("settings: restored from the host's copy");
+  json answer = json::object();
+  answer["stamp"] = state->settings->stamp;
+  answer["settings"] = state->settings->settings;
+  answer["native"] = state->settings->native;
+  return answer.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string save_settings(App& app, std::optional<json> settings, std::optional<json> native) {
+  AppState* state = app.state();
+  if (!state || !state->settings_writable) return std::string(kNull);
+  if (!state->settings) state->settings.emplace();
+  SettingsCopy& copy = *state->settings;
+  copy.stamp += 1;
+  if (settings) copy.settings = std::move(*settings);
+  if (native) copy.native = std::move(*native);
+  state->settings_dirty = true;
+  if (!app.settings_timer().active()) app.settings_timer().start(kSettingsWriteDelay);
+  return std::to_string(copy.stamp);
+}
+
+void write_settings(App& app) {
+  app.settings_timer().stop();
+  AppState* state = app.state();
+  if (!state || !state->settings_dirty || !state->settings) return;
+  // A failed write is tried again at the next save; web storage still has it.
+  if (replace_file_atomically(state->settings_path, encode_settings_copy(*state->settings))) {
+    state->settings_dirty = false;
+  }
+}
+
+void release_settings_storage(App& app) {
+  if (AppState* state = app.state()) state->settings_writable = false;
+}
+
+void take_settings_storage(App& app) {
+  AppState* state = app.state();
+  if (!state) return;
+  std::string text;
+  state->settings.reset();
+  if (read_whole_file(state->settings_path, text)) state->settings = decode_settings_copy(text);
+  state->settings_dirty = false;
+  state->settings_writable = true;
+}
+
+std::string json_text(std::string_view text) {
+  return json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 // get_os and set_os: the settings the host keeps for the page.

@@ -1,5 +1,6 @@
 #include "core/setup.h"
 
+#include "freedesktop/atomic_file.h"
 #include "core/placement.h"
 #include "core/shell_handlers.h"
 
@@ -46,7 +47,12 @@ SetupOutcome run_setup(App& app, const std::vector<uint8_t>& tray_icon_png) {
   if (!folder) return failed("the per-user configuration folder cannot be resolved");
   const auto path = *folder / ZWC_APP_ID / kPrefsFileName;
   const Prefs prefs = read_prefs(path);
-  app.set_state(std::make_unique<AppState>(path, prefs));
+  auto state = std::make_unique<AppState>(path, prefs);
+  std::string copy_text;
+  if (read_whole_file(state->settings_path, copy_text)) {
+    state->settings = decode_settings_copy(copy_text);
+  }
+  app.set_state(std::move(state));
 
   Window* window = app.main_window();
   if (!window) return {SetupOutcome::Kind::kMissingWindow, {}};

@@ -6,9 +6,6 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QTimer>
@@ -16,6 +13,7 @@
 #include <filesystem>
 
 #include "freedesktop/instance_folder.h"
+#include "freedesktop/launch_message.h"
 
 namespace zwc::qt {
 
@@ -25,38 +23,16 @@ constexpr int kConnectTimeoutMs = 1000;
 constexpr int kWriteTimeoutMs = 2000;
 constexpr int kClaimLockTimeoutMs = 10000;
 constexpr int kReadTimeoutMs = 3000;
-constexpr qint64 kMaxMessageBytes = 1 << 20;
+constexpr qint64 kMaxMessageBytes = static_cast<qint64>(kMaxLaunchMessageBytes);
 
 QString display_tag() {
-  QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
-  const QString x11 = qEnvironmentVariable("DISPLAY");
-  if (!x11.isEmpty()) display = x11;
-  if (display.isEmpty()) display = QStringLiteral("none");
-  // Keep the name a plain file name: ":0.0" becomes "_0.0".
+  QString display = QString::fromStdString(
+      display_key(qgetenv("DISPLAY").toStdString(), qgetenv("WAYLAND_DISPLAY").toStdString()));
+  // Keep the name a plain file name: ":0" becomes "_0".
   for (QChar& c : display) {
     if (!c.isLetterOrNumber() && c != QLatin1Char('.') && c != QLatin1Char('-')) c = '_';
   }
   return display;
-}
-
-QByteArray encode(const SecondLaunch& launch) {
-  QJsonArray args;
-  for (const std::string& arg : launch.args) args.append(QString::fromStdString(arg));
-  const QJsonObject message{{"args", args},
-                            {"cwd", QString::fromStdString(launch.working_dir)},
-                            {"startup_id", QString::fromStdString(launch.startup_id)}};
-  return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
-}
-
-SecondLaunch decode(const QByteArray& line) {
-  SecondLaunch launch;
-  const QJsonObject message = QJsonDocument::fromJson(line.trimmed()).object();
-  for (const QJsonValue& arg : message.value("args").toArray()) {
-    launch.args.push_back(arg.toString().toStdString());
-  }
-  launch.working_dir = message.value("cwd").toString().toStdString();
-  launch.startup_id = message.value("startup_id").toString().toStdString();
-  return launch;
 }
 
 // Only this user's processes may hand over a launch, or take one over.
@@ -131,13 +107,18 @@ bool LocalSingleInstance::hand_over(const SecondLaunch& self) const {
   // Without a runtime folder the endpoint lives in the shared temporary
   // folder; a listener of another user is not this user's widget.
   if (!same_user(socket)) return false;
-  socket.write(encode(self));
+  socket.write(QByteArray::fromStdString(encode_launch_message(self)));
   while (socket.bytesToWrite() > 0) {
     if (!socket.waitForBytesWritten(kWriteTimeoutMs)) return false;
   }
   socket.disconnectFromServer();
   if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kWriteTimeoutMs);
   return true;
+}
+
+void LocalSingleInstance::release() {
+  // Closing the server removes its socket file.
+  server_.reset();
 }
 
 bool LocalSingleInstance::listen() {
@@ -164,14 +145,15 @@ void LocalSingleInstance::accept_launches() {
     auto handled = std::make_shared<bool>(false);
     auto take = [this, socket, handled] {
       if (*handled) return;
-      if (!socket->canReadLine() && socket->state() == QLocalSocket::ConnectedState &&
-          socket->bytesAvailable() < kMaxMessageBytes) {
-        return;
-      }
+      const bool open = socket->state() == QLocalSocket::ConnectedState;
+      if (!socket->canReadLine() && open && socket->bytesAvailable() < kMaxMessageBytes) return;
       *handled = true;
-      const SecondLaunch launch = decode(socket->readLine(kMaxMessageBytes));
+      // Only a whole, well-formed message is a launch: a bare connection,
+      // a cut message or stray bytes show nothing.
+      const QByteArray line = socket->readLine(kMaxMessageBytes);
       socket->disconnectFromServer();
-      if (on_second_launch_) on_second_launch_(launch);
+      const std::optional<SecondLaunch> launch = decode_launch_message(line.toStdString());
+      if (launch && on_second_launch_) on_second_launch_(*launch);
     };
     QObject::connect(socket, &QLocalSocket::readyRead, socket, take);
     QObject::connect(socket, &QLocalSocket::readChannelFinished, socket, take);

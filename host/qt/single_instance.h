@@ -19,6 +19,11 @@ class LocalSingleInstance : public SingleInstance {
   bool claim(const SecondLaunch& self,
              std::function<void(const SecondLaunch&)> on_second_launch) override;
 
+  // Stops taking launches, for a widget on its way out: a launch from now on
+  // starts a widget of its own instead of handing over to one that no
+  // longer reads its socket.
+  void release();
+
   // $XDG_RUNTIME_DIR, or this user's private folder in the temporary folder
   // when there is no runtime folder; none when that folder cannot be trusted.
   static std::optional<QString> endpoint_folder();

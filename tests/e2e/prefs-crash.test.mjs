@@ -107,7 +107,9 @@ test('killing the widget at random moments while it saves never cuts window.json
       const saved = readRecord(file);
       const entries = readdirSync(folder);
       maxEntries = Math.max(maxEntries, entries.length);
-      const strays = entries.filter((f) => f !== 'window.json' && f !== '.window.json.tmp');
+      // Beside window.json lives the host's copy of the face's settings, written the same way.
+      const own = ['window.json', '.window.json.tmp', 'settings.json', '.settings.json.tmp'];
+      const strays = entries.filter((f) => !own.includes(f));
       let ok = true;
       if (typeof saved === 'string') {
         problems.push(`round ${round} (kill at ${Math.round(killAt)} ms): ${saved}`);
@@ -137,7 +139,7 @@ test('killing the widget at random moments while it saves never cuts window.json
   record('prefs-crash', 'SIGKILL while saving window.json', { tried, survived, lost, seed, killedWhileStorming });
   assert.deepEqual(problems, []);
   assert.ok(killedWhileStorming >= ROUNDS / 2, `most kills land while saving (${killedWhileStorming} of ${ROUNDS})`);
-  assert.ok(maxEntries <= 2, 'window.json and at most one temporary file');
+  assert.ok(maxEntries <= 4, 'window.json, settings.json and at most one temporary file each');
 });
 
 const snapCount = (app) => (existsSync(app.debugLogPath)

@@ -60,7 +60,8 @@ test('setOS stores opacity itself and sends only the window switches it was give
     for (const [patch, sent, shown] of steps) {
       const n = (await h.calls()).length;
       await h.page.evaluate((p) => window.__zwcTest.desk.setOS(p), patch);
-      const calls = (await h.calls()).slice(n);
+      // The opacity's copy for the host is the business of the next test.
+      const calls = (await h.calls()).slice(n).filter((c) => c.name !== 'save_settings');
       assert.deepEqual(calls, sent ? [{ name: 'set_os', args: sent }] : [], JSON.stringify(patch));
       assert.equal(await opacity(h), shown, JSON.stringify(patch));
     }
@@ -94,6 +95,51 @@ test('one ready after the first fit that succeeds, whoever asked', T, async () =
   });
 });
 
+test("a host's notice stays on the card, unlike a confirmation", T, async () => {
+  await withHost({}, async (h) => {
+    const text = 'Another Zephalo World Clock is still closing; your clocks will be back in a moment';
+    await h.emit('notice', 12);
+    await h.emit('notice', text);
+    await h.page.clock.runFor(6000);
+    const shown = await h.page.evaluate(() => {
+      const el = document.getElementById('toast');
+      return [el.textContent, el.classList.contains('show')];
+    });
+    assert.deepEqual(shown, [text, true]);
+  });
+});
+
+test("the host's copy: every save reaches the host, its number is kept, and a newer copy wins at boot", T, async () => {
+  const copy = { theme: 'paper', cities: [{ id: 'Lima|America/Lima', name: 'Lima', country: 'Peru', tz: 'America/Lima', code: 'LIM' }], homeId: 'Lima|America/Lima' };
+  const older = { theme: 'forest', cities: [] };
+  await withHost({
+    storage: { 'zq-world-clock': older, 'zq-world-clock-saved': 3 },
+    hostStub: { answers: { load_settings: { value: { stamp: 7, settings: copy, native: { opacity: 0.6 } } }, save_settings: { value: 8 } } },
+  }, async (h) => {
+    const calls = await h.calls();
+    assert.deepEqual(calls[0], { name: 'load_settings', args: { present: true, stamp: 3 } });
+    // The copy replaced what web storage held, and the boot's own save went to the host.
+    const stored = await h.page.evaluate(() => ['zq-world-clock', 'zq-world-clock-os', 'zq-world-clock-saved']
+      .map((k) => JSON.parse(localStorage.getItem(k))));
+    assert.equal(stored[0].theme, 'paper');
+    assert.deepEqual(stored[0].cities.map((c) => c.id), ['Lima|America/Lima']);
+    assert.deepEqual(stored[1], { opacity: 0.6 });
+    assert.equal(stored[2], 8, "the number of the host's last save");
+    const saves = calls.filter((c) => c.name === 'save_settings');
+    assert.equal(saves.at(-1).args.settings.theme, 'paper');
+    await h.page.evaluate(() => window.__zwcTest.desk.setOS({ opacity: 0.7 }));
+    const last = (await h.calls()).at(-1);
+    assert.deepEqual(last, { name: 'save_settings', args: { native: { opacity: 0.7 } } });
+  });
+  // A host without a copy, or one that fails, leaves web storage as it is.
+  for (const answer of [{ value: null }, { reject: 'no such command' }]) {
+    await withHost({ storage: { 'zq-world-clock': older }, hostStub: { answers: { load_settings: answer } } }, async (h) => {
+      const stored = await h.page.evaluate(() => JSON.parse(localStorage.getItem('zq-world-clock')));
+      assert.equal(stored.theme, 'forest', JSON.stringify(answer));
+    });
+  }
+});
+
 test('commands sent by the card and by desk, with their arguments', T, async () => {
   await withHost({}, async (h) => {
     const n = (await h.calls()).length;
@@ -105,7 +151,7 @@ test('commands sent by the card and by desk, with their arguments', T, async () 
       window.__zwcTest.desk.hide();
       window.__zwcTest.desk.openSite('/?ref=world-clock');
     });
-    const calls = (await h.calls()).slice(n).filter((c) => c.name !== 'fit' && c.name !== 'ready');
+    const calls = (await h.calls()).slice(n).filter((c) => !['fit', 'ready', 'save_settings'].includes(c.name));
     assert.deepEqual(calls, [
       { name: 'hide', args: {} },
       { name: 'open_site', args: { path: '/?ref=world-clock' } },
@@ -113,20 +159,20 @@ test('commands sent by the card and by desk, with their arguments', T, async () 
       { name: 'hide', args: {} },
       { name: 'open_site', args: { path: '/?ref=world-clock' } },
     ]);
-    const boot = (await h.calls()).slice(0, 1);
-    assert.deepEqual(boot, [{ name: 'get_os', args: {} }]);
+    const boot = (await h.calls()).slice(0, 2);
+    assert.deepEqual(boot, [{ name: 'load_settings', args: { present: false, stamp: null } }, { name: 'get_os', args: {} }]);
   });
 });
 
-test('events: only ui:open, settings:changed and desktop:settings are subscribed, and ui:open never closes a panel', T, async () => {
+test('events: only ui:open, settings:changed, desktop:settings and notice are subscribed, and ui:open never closes a panel', T, async () => {
   await withHost({}, async (h) => {
     const counts = await h.page.evaluate(() => {
       const stub = window.__zwcHostStub;
       window.__zwcTest.desk.on('other:event', () => {});
       window.__zwcTest.desk.on('ui:open', 'not a function');
-      return ['ui:open', 'settings:changed', 'desktop:settings', 'other:event'].map((e) => stub.listenerCount(e));
+      return ['ui:open', 'settings:changed', 'desktop:settings', 'notice', 'other:event'].map((e) => stub.listenerCount(e));
     });
-    assert.deepEqual(counts, [1, 1, 1, 0]);
+    assert.deepEqual(counts, [1, 1, 1, 1, 0]);
     const visible = () => h.page.evaluate(() => ['panel-add', 'panel-settings'].map((id) => !document.getElementById(id).hidden));
     await h.emit('ui:open', 'add');
     assert.deepEqual(await visible(), [true, false]);

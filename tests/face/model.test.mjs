@@ -207,7 +207,7 @@ test('a host that cannot report its settings still gets the stored clocks, nativ
     assert.equal(S.theme, 'paper');
     assert.deepEqual(OS, { alwaysOnTop: false, opacity: 1, openAtLogin: false, platform: 'web' });
     await h.page.waitForFunction(() => window.__zwcHostStub.state.calls.some((c) => c.name === 'ready'), null, { timeout: 5000 });
-    const sent = (await h.calls()).map((c) => c.name);
+    const sent = (await h.calls()).map((c) => c.name).filter((n) => n !== 'load_settings' && n !== 'save_settings');
     assert.equal(sent[0], 'get_os');
     assert.ok(sent.indexOf('fit') > 0 && sent.indexOf('ready') > sent.indexOf('fit'));
   } finally {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,6 +43,7 @@ TestHooks::TestHooks(QWebEnginePage* page, const QString& folder, QObject* paren
       page_(page),
       commands_path_(QDir(folder).filePath(QStringLiteral("commands"))),
       results_path_(QDir(folder).filePath(QStringLiteral("results"))) {
+  read_offset_ = QFileInfo(commands_path_).size();
   timer_.setInterval(kPollMs);
   connect(&timer_, &QTimer::timeout, this, &TestHooks::poll);
   timer_.start();

@@ -4,6 +4,8 @@
 // <folder>/commands; each expression is evaluated in the page (a promise is
 // awaited) and "<id><TAB><JSON outcome>" is appended to <folder>/results,
 // the outcome being {"ok":true,"value":…} or {"ok":false,"error":"…"}.
+// Only lines appended after the hooks start are run: a widget that starts
+// over in the same process does not run the earlier ones again.
 #pragma once
 
 #include <QObject>

@@ -28,11 +28,18 @@ QString data_folder(QStandardPaths::StandardLocation location) {
 }
 
 // A named profile keeps web storage on disk, so the face's settings survive
-// a restart; the packaged origin is the same on every run.
-QWebEngineProfile* create_profile(QObject* owner) {
-  auto* profile = new QWebEngineProfile(QString::fromLatin1(kStorageName), owner);
-  profile->setPersistentStoragePath(data_folder(QStandardPaths::GenericDataLocation));
-  profile->setCachePath(data_folder(QStandardPaths::GenericCacheLocation));
+// a restart; the packaged origin is the same on every run. A profile without
+// a name keeps everything in memory: the face runs on one while another
+// process still holds the storage on disk.
+QWebEngineProfile* create_profile(QObject* owner, FaceStorage storage) {
+  QWebEngineProfile* profile = nullptr;
+  if (storage == FaceStorage::kOnDisk) {
+    profile = new QWebEngineProfile(QString::fromLatin1(kStorageName), owner);
+    profile->setPersistentStoragePath(data_folder(QStandardPaths::GenericDataLocation));
+    profile->setCachePath(data_folder(QStandardPaths::GenericCacheLocation));
+  } else {
+    profile = new QWebEngineProfile(owner);
+  }
   profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
   profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
   profile->setSpellCheckEnabled(false);
@@ -84,14 +91,14 @@ void prefer_software_scene() {
 
 }  // namespace
 
-FaceView create_face_view(QWidget* window, QObject* profile_owner) {
+FaceView create_face_view(QWidget* window, QObject* profile_owner, FaceStorage storage) {
   const QString channel_client = read_resource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   const QString bridge = read_resource(QStringLiteral(":/zephalo/host-bridge.js"));
   if (channel_client.isEmpty() || bridge.isEmpty()) return {};
 
   prefer_software_scene();
   FaceView face;
-  QWebEngineProfile* profile = create_profile(profile_owner);
+  QWebEngineProfile* profile = create_profile(profile_owner, storage);
   face.page = new GuardedPage(profile, window);
   face.channel = new HostChannel(face.page, face.page);
   auto* web_channel = new QWebChannel(face.page);

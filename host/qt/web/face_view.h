@@ -19,9 +19,16 @@ struct FaceView {
   HostChannel* channel = nullptr;
 };
 
+// Where the page's web storage lives: on disk (the user's settings), or in
+// memory while another process still holds the storage on disk. The engine
+// runs in this process and allows it one profile only, so the choice is
+// made once.
+enum class FaceStorage { kOnDisk, kInMemory };
+
 // Builds the view inside `window`; the page starts loading zephalo://app/index.html.
 // The profile belongs to `profile_owner`, which must outlive the window.
 // Returns nothing usable when the host's bridge script cannot be read.
-FaceView create_face_view(QWidget* window, QObject* profile_owner);
+FaceView create_face_view(QWidget* window, QObject* profile_owner,
+                          FaceStorage storage = FaceStorage::kOnDisk);
 
 }  // namespace zwc::qt

@@ -13,8 +13,8 @@
   const queued = [];
   const listeners = new Map();
   // Events whose latest payload a late listener still receives: the desktop's
-  // settings may arrive before the page's scripts have subscribed.
-  const STICKY = ['desktop:settings'];
+  // settings and a notice may arrive before the page's scripts have subscribed.
+  const STICKY = ['desktop:settings', 'notice'];
   const latest = new Map();
 
   function argsText(args) {
@@ -99,6 +99,11 @@
       if (typeof host.desktopSettings === 'function') {
         host.desktopSettings(function (text) {
           if (text) deliver('desktop:settings', text);
+        });
+      }
+      if (typeof host.notice === 'function') {
+        host.notice(function (text) {
+          if (text) deliver('notice', text);
         });
       }
       for (const call of queued.splice(0)) send(call);

@@ -53,4 +53,14 @@ void HostChannel::set_desktop_settings(const QString& look_json) {
   send_event(QStringLiteral("desktop:settings"), look_json);
 }
 
+QString HostChannel::notice() const {
+  if (!page_ || !is_app_url(page_->url())) return {};
+  return notice_;
+}
+
+void HostChannel::set_notice(const QString& notice_json) {
+  notice_ = notice_json;
+  send_event(QStringLiteral("notice"), notice_json);
+}
+
 }  // namespace zwc::qt

@@ -38,6 +38,11 @@ class HostChannel : public QObject {
   Q_INVOKABLE QString desktopSettings() const;
   void set_desktop_settings(const QString& look_json);
 
+  // A notice for the card (JSON text), empty when there is none; like the
+  // desktop's look, asked for once the channel is up and sent on when set.
+  Q_INVOKABLE QString notice() const;
+  void set_notice(const QString& notice_json);
+
  Q_SIGNALS:
   void hostEvent(const QString& name, const QString& payload_json);
 
@@ -45,6 +50,7 @@ class HostChannel : public QObject {
   QPointer<QWebEnginePage> page_;
   CommandHandler handler_;
   QString desktop_settings_;
+  QString notice_;
 };
 
 }  // namespace zwc::qt
