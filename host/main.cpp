@@ -35,21 +35,21 @@
 
 #include "core/app.h"
 #include "core/commands.h"
+#include "core/debug_log.h"
 #include "core/desktop_look.h"
 #include "core/engine_flags.h"
-#include "freedesktop/launch_message.h"
 #include "core/placement.h"
 #include "core/setup.h"
 #include "core/shell_handlers.h"
 #include "freedesktop/autostart.h"
+#include "freedesktop/launch_message.h"
+#include "qt/desktop_hotkey.h"
 #include "qt/desktop_settings.h"
 #include "qt/environment.h"
 #include "qt/event_loop.h"
 #include "qt/expected_messages.h"
 #include "qt/frameless_window.h"
 #include "qt/hooks/page_hooks.h"
-#include "qt/hotkey.h"
-#include "qt/portal_shortcuts.h"
 #include "qt/quit_signals.h"
 #include "qt/quit_watchdog.h"
 #include "qt/restart.h"
@@ -169,10 +169,13 @@ std::filesystem::path autostart_folder(const zwc::Environment& environment) {
 
 }  // namespace
 
-// The portal on a Wayland session that offers it, else the X grab.
-std::unique_ptr<zwc::Hotkey> make_hotkey() {
-  if (zwc::qt::PortalShortcuts::wanted()) return std::make_unique<zwc::qt::PortalShortcuts>();
-  return std::make_unique<zwc::qt::X11Hotkey>();
+// The hotkey's news go to the debug log; its problems to stderr as well.
+std::unique_ptr<zwc::Hotkey> make_hotkey(const zwc::Environment& environment) {
+  return std::make_unique<zwc::qt::DesktopHotkey>(
+      [log = zwc::DebugLog(environment)](bool warning, const std::string& text) {
+        log.write("hotkey: " + text);
+        if (warning) std::fprintf(stderr, "hotkey: %s\n", text.c_str());
+      });
 }
 
 int main(int argc, char** argv) {
@@ -226,7 +229,7 @@ int main(int argc, char** argv) {
   zwc::XdgAutostart login_items(autostart_folder(environment),
                                 executable.value_or(std::filesystem::path(argv[0])));
   zwc::qt::DesktopUrlOpener url_opener;
-  const std::unique_ptr<zwc::Hotkey> hotkey = make_hotkey();
+  const std::unique_ptr<zwc::Hotkey> hotkey = make_hotkey(environment);
   zwc::qt::QtTray tray;
   zwc::qt::QtShell shell;
   zwc::qt::QtEventLoop loop(&application);

@@ -1,6 +1,7 @@
 #include "freedesktop/dbus_menu_model.h"
 
 #include <algorithm>
+#include <set>
 
 namespace zwc {
 
@@ -56,6 +57,37 @@ std::optional<DbusMenuProperties> dbus_menu_properties(const std::vector<DbusMen
   if (id == kDbusMenuRootId) return dbus_menu_root_properties();
   if (const DbusMenuItem* item = find_dbus_menu_item(items, id)) return item->properties;
   return std::nullopt;
+}
+
+std::vector<int32_t> dbus_menu_group_ids(const std::vector<DbusMenuItem>& items,
+                                         const std::vector<int32_t>& ids) {
+  std::vector<int32_t> wanted;
+  if (ids.empty()) {
+    for (const DbusMenuItem& item : items) wanted.push_back(item.id);
+    return wanted;
+  }
+  std::set<int32_t> seen;
+  for (int32_t id : ids) {
+    if (dbus_menu_properties(items, id) && seen.insert(id).second) wanted.push_back(id);
+  }
+  return wanted;
+}
+
+DbusMenuGroupOutcome dbus_menu_group_events(const std::vector<DbusMenuItem>& items,
+                                            const std::vector<DbusMenuEventRef>& events) {
+  DbusMenuGroupOutcome outcome;
+  std::set<int32_t> clicked;
+  std::set<int32_t> unknown;
+  for (const DbusMenuEventRef& event : events) {
+    if (!dbus_menu_properties(items, event.id)) {
+      if (unknown.insert(event.id).second) outcome.unknown_ids.push_back(event.id);
+      continue;
+    }
+    if (event.event_id != "clicked" || !clicked.insert(event.id).second) continue;
+    const DbusMenuItem* item = find_dbus_menu_item(items, event.id);
+    if (item && !item->entry_id.empty()) outcome.entries_to_run.push_back(item->entry_id);
+  }
+  return outcome;
 }
 
 }  // namespace zwc

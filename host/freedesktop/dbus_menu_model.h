@@ -3,6 +3,7 @@
 // themselves from this tree and send clicks back by item id.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -15,6 +16,14 @@
 namespace zwc {
 
 inline constexpr int32_t kDbusMenuRootId = 0;
+
+// What one call may list: far above what a panel sends (each item once, a
+// few property names), and low enough that no answer comes near the bus's
+// limit on a message's size, which would cost the widget its connection.
+// A longer list is refused as a whole.
+inline constexpr size_t kDbusMenuMaxIds = 256;
+inline constexpr size_t kDbusMenuMaxNames = 64;
+inline constexpr size_t kDbusMenuMaxEvents = 256;
 
 // A property value: dbusmenu's labels and types are strings, its switches booleans.
 using DbusMenuValue = std::variant<std::string, bool>;
@@ -45,5 +54,25 @@ const DbusMenuItem* find_dbus_menu_item(const std::vector<DbusMenuItem>& items, 
 // The properties of the root or of the item with that id; nothing for an unknown id.
 std::optional<DbusMenuProperties> dbus_menu_properties(const std::vector<DbusMenuItem>& items,
                                                        int32_t id);
+
+// The ids a group call answers for: each known id once, in the order first
+// given; unknown ids are left out. No ids means every item.
+std::vector<int32_t> dbus_menu_group_ids(const std::vector<DbusMenuItem>& items,
+                                         const std::vector<int32_t>& ids);
+
+struct DbusMenuEventRef {
+  int32_t id = 0;
+  std::string event_id;
+};
+
+// What a group of events does: the menu entries to run, each clicked item
+// once however often the group names it, and the unknown ids, each once.
+// Panels also report "hovered", "opened" and "closed"; only a click acts.
+struct DbusMenuGroupOutcome {
+  std::vector<std::string> entries_to_run;
+  std::vector<int32_t> unknown_ids;
+};
+DbusMenuGroupOutcome dbus_menu_group_events(const std::vector<DbusMenuItem>& items,
+                                            const std::vector<DbusMenuEventRef>& events);
 
 }  // namespace zwc

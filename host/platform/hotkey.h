@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/result.h"
 
@@ -30,6 +31,10 @@ struct HotkeyEvent {
   Shortcut shortcut;
   KeyState state = KeyState::kPressed;
 };
+
+// A line about the hotkey's state for the user's log; a warning is a
+// problem the user may want to act on (a key held elsewhere, no answer).
+using HotkeyNote = std::function<void(bool warning, const std::string& text)>;
 
 class Hotkey {
  public:

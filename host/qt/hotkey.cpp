@@ -78,6 +78,13 @@ Status X11Hotkey::register_shortcut(const Shortcut& shortcut) {
   return {};
 }
 
+void X11Hotkey::unregister_shortcut() {
+  registered_ = false;
+  regrab_timer_.stop();
+  release_grabs();
+  held_ = false;
+}
+
 bool X11Hotkey::grab() {
   release_grabs();
   // A release while the grab was away never arrived; start afresh.

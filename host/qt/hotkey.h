@@ -19,6 +19,8 @@ class X11Hotkey : public Hotkey, public QAbstractNativeEventFilter {
 
   void set_handler(std::function<void(const HotkeyEvent&)> handler) override;
   Status register_shortcut(const Shortcut& shortcut) override;
+  // Lets the key go again, for when another service takes the shortcut over.
+  void unregister_shortcut();
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 

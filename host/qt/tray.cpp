@@ -3,15 +3,25 @@
 #include <QAction>
 #include <QImage>
 
+#include "qt/session_bus.h"
+
 namespace zwc::qt {
 
 namespace {
 
 TrayEvent click(MouseButton button) { return {TrayEventKind::kClick, button, ButtonState::kUp}; }
 
+constexpr int kWatcherGraceMs = 3000;
+
 }  // namespace
 
-QtTray::QtTray() = default;
+QtTray::QtTray() {
+  fallback_.setSingleShot(true);
+  fallback_.setInterval(kWatcherGraceMs);
+  QObject::connect(&fallback_, &QTimer::timeout, [this] {
+    if (!SniTray::watcher_present(SessionBus::instance().connection())) show_xembed();
+  });
+}
 
 QtTray::~QtTray() {
   // The icons refer to the menu; they go first.
@@ -55,16 +65,64 @@ Status QtTray::create_icon(const TrayIconOptions& options) {
   if (!menu_) return Error{"the tray menu does not exist"};
   if (icon_.isNull()) return Error{"the tray icon image does not exist"};
   options_ = options;
-  if (SniTray::watcher_present() && start_item()) return {};
+  created_ = true;
+  follow_watcher();
+  // A bus that drops the widget takes the item and the watch with it.
+  QObject::connect(&SessionBus::instance(), &SessionBus::reconnected, &context_, [this] {
+    sni_.reset();
+    follow_watcher();
+    show_icon();
+  });
+  show_icon();
+  return {};
+}
+
+void QtTray::follow_watcher() {
+  const QDBusConnection bus = SessionBus::instance().connection();
+  watcher_.reset();
+  if (!bus.isConnected()) return;
+  watcher_ = std::make_unique<QDBusServiceWatcher>(SniTray::watcher_name(), bus,
+                                                   QDBusServiceWatcher::WatchForOwnerChange);
+  QObject::connect(
+      watcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged,
+      [this](const QString&, const QString&, const QString& owner) { on_watcher_owner(owner); });
+}
+
+void QtTray::on_watcher_owner(const QString& owner) {
+  if (owner.isEmpty()) {
+    if (sni_ && !fallback_.isActive()) fallback_.start();
+    return;
+  }
+  fallback_.stop();
+  // A new panel, or the same one restarted: it knows nothing of the item yet.
+  if (sni_) {
+    sni_->register_with_watcher();
+  } else if (!start_item()) {
+    return;
+  }
+  tray_.reset();
+}
+
+void QtTray::show_icon() {
+  if (SniTray::watcher_present(SessionBus::instance().connection()) && (sni_ || start_item())) {
+    tray_.reset();
+    return;
+  }
+  show_xembed();
+}
+
+void QtTray::show_xembed() {
+  if (tray_) return;
+  // Made afresh each time: Qt picks its kind of icon when one is made, and
+  // no watcher runs now.
   tray_ = std::make_unique<QSystemTrayIcon>(icon_);
-  tray_->setToolTip(QString::fromStdString(options.tooltip));
+  tray_->setToolTip(QString::fromStdString(options_.tooltip));
   tray_->setContextMenu(menu_.get());
   QObject::connect(tray_.get(), &QSystemTrayIcon::activated,
                    [this](QSystemTrayIcon::ActivationReason reason) { on_activated(reason); });
   // Shown even without a notification area: Qt puts the icon there as soon
   // as one appears.
   tray_->show();
-  return {};
 }
 
 Status QtTray::set_tooltip(const std::string& text) {
@@ -74,12 +132,12 @@ Status QtTray::set_tooltip(const std::string& text) {
   return {};
 }
 
-// With an item registered, the watcher that was there at start shows it or
-// will when a panel returns.
+// With the item exported, a watcher shows it, or will when a panel returns.
 bool QtTray::available() const { return sni_ || QSystemTrayIcon::isSystemTrayAvailable(); }
 
 bool QtTray::start_item() {
-  sni_ = std::make_unique<SniTray>();
+  if (!created_) return false;
+  sni_ = std::make_unique<SniTray>(SessionBus::instance().connection());
   auto on_menu = [this](const std::string& id) {
     if (options_.on_menu) options_.on_menu(id);
   };

@@ -1,13 +1,18 @@
-// The notification-area icon and its menu: our own StatusNotifierItem where
-// a panel's watcher is on the session bus at start, QSystemTrayIcon (XEmbed)
-// otherwise. Qt's own StatusNotifierItem cannot show the clocks under the
+// The notification-area icon and its menu: our own StatusNotifierItem while
+// a panel's watcher is on the session bus, QSystemTrayIcon (XEmbed)
+// otherwise. The watcher is followed for as long as the widget runs: a panel
+// that starts after the widget (at login, say) gets the item as soon as its
+// watcher appears, and the XEmbed icon comes back when the watcher has gone
+// for good. Qt's own StatusNotifierItem cannot show the clocks under the
 // tooltip's title, hence the item of our own.
 #pragma once
 
+#include <QDBusServiceWatcher>
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <memory>
 
 #include "platform/tray.h"
@@ -28,8 +33,14 @@ class QtTray : public Tray {
 
  private:
   void on_activated(QSystemTrayIcon::ActivationReason reason);
+  // Follows the watcher's name on the session bus's current connection.
+  void follow_watcher();
+  void on_watcher_owner(const QString& owner);
+  // The item where a watcher runs now, else the XEmbed icon.
+  void show_icon();
   // Exports our StatusNotifierItem; false when the bus refuses it.
   bool start_item();
+  void show_xembed();
   // The panel's calls as the pointer events QSystemTrayIcon reports.
   SniActions sni_actions();
   void report(const TrayEvent& event);
@@ -37,11 +48,17 @@ class QtTray : public Tray {
   std::vector<MenuEntry> entries_;
   QImage image_;
   std::unique_ptr<SniTray> sni_;
+  std::unique_ptr<QDBusServiceWatcher> watcher_;
+  // A panel restarting gives its name up for a moment: the XEmbed icon waits.
+  QTimer fallback_;
+  bool created_ = false;
 
   std::unique_ptr<QMenu> menu_;
   QIcon icon_;
   std::unique_ptr<QSystemTrayIcon> tray_;
   TrayIconOptions options_;
+  // Ends the tray's connections to longer-lived objects first.
+  QObject context_;
 };
 
 }  // namespace zwc::qt

@@ -47,7 +47,9 @@ export async function stopChild(child, graceMs = 3000) {
 }
 
 // Starts dbus-daemon on a socket in a fresh folder; resolves with { address, env, stop }.
-export async function startBus() {
+// maxMessageSize lowers the bus's limit on one message (bytes): a client that sends a larger one
+// loses its connection, as with the real limit.
+export async function startBus({ maxMessageSize } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'zwc-bus-'));
   const config = join(dir, 'bus.conf');
   writeFileSync(config, `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -60,7 +62,7 @@ export async function startBus() {
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
     <allow own="*"/>
-  </policy>
+  </policy>${maxMessageSize ? `\n  <limit name="max_message_size">${maxMessageSize}</limit>` : ''}
 </busconfig>
 `);
   const child = spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {

@@ -1,7 +1,10 @@
 // On a Wayland session the hotkey goes through the GlobalShortcuts portal (faked on a private
-// bus) instead of an X grab: the widget creates a session and binds "toggle" with its
-// description and preferred trigger, following the request/response protocol; each Activated
-// toggles the widget once; a refused bind or a portal that goes away leaves the widget running.
+// bus) instead of an X grab: the widget creates a session, asks what the portal keeps for it and
+// binds "toggle" with its description and preferred trigger only when nothing is kept, following
+// the request/response protocol; each Activated toggles the widget once; a refused bind leaves the
+// widget running. The portal is followed: one that restarts gets the shortcut bound again, one
+// that answers twice is heard once, and one that never answers (or goes away) leaves the X grab
+// in its place.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -9,6 +12,7 @@ import assert from 'node:assert/strict';
 import { poll, skipReason, sleep, startApp, windowInfo } from './harness.mjs';
 import { busMissing, startBus, startFake } from './bus.mjs';
 import { pastShowFallback, xdotool } from './hooks.mjs';
+import { record } from '../reliability/record.mjs';
 
 const TIMEOUT = 90000;
 const WAYLAND = { XDG_SESSION_TYPE: 'wayland' };
@@ -31,6 +35,28 @@ async function withPortal(flags, body) {
 }
 
 const calls = (portal, method) => portal.events.filter((e) => e.event === 'call' && e.method === method);
+// The X grab's key (W by its keycode) with the shortcut's modifiers.
+const pressXGrab = () => xdotool('key', 'ctrl+alt+shift+25');
+// Toggles the widget twice through the portal's Activated, checking each.
+async function togglesThroughPortal(portal, wid) {
+  await portal.request({ op: 'activate', shortcut: 'toggle' });
+  await waitForState(wid, 'IsUnMapped');
+  await portal.request({ op: 'activate', shortcut: 'toggle' });
+  await waitForState(wid, 'IsViewable');
+}
+// The X grab answers: the widget hides and shows again.
+async function togglesThroughXGrab(wid) {
+  pressXGrab();
+  await waitForState(wid, 'IsUnMapped');
+  pressXGrab();
+  await waitForState(wid, 'IsViewable');
+}
+// No X grab: the key does nothing.
+async function noXGrab(wid) {
+  pressXGrab();
+  await sleep(700);
+  assert.equal(mapState(wid), 'IsViewable');
+}
 
 test('binds "toggle" through the portal with the request/response protocol', { skip: skipReason || busMissing, timeout: TIMEOUT }, async () => {
   await withPortal([], async (app, portal) => {
@@ -68,11 +94,12 @@ test('each Activated for "toggle" toggles the widget once', { skip: skipReason |
     await sleep(700);
     assert.equal(mapState(wid), 'IsViewable');
 
-    // A portal that goes away takes the shortcut with it; the widget runs on.
+    // A portal that goes away takes the shortcut with it; the X grab stands in.
     await portal.request({ op: 'vanish' });
     await sleep(500);
     assert.ok(app.running);
     assert.equal(mapState(wid), 'IsViewable');
+    await togglesThroughXGrab(wid);
   });
 });
 
@@ -100,6 +127,107 @@ test('without the portal a Wayland session falls back to the X grab', { skip: sk
     await waitForState(wid, 'IsUnMapped');
   } finally {
     await app.stop();
+    await bus.stop();
+  }
+});
+
+test('a portal that restarts gets the shortcut bound again; the X grab stands in meanwhile', { skip: skipReason || busMissing, timeout: TIMEOUT }, async () => {
+  const bus = await startBus();
+  let portal = await startFake(bus, ['portal']);
+  const app = startApp({ env: { ...WAYLAND, DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  let survived = 0;
+  try {
+    const wid = await app.findWindow({ visible: true });
+    await portal.waitFor((e) => e.method === 'BindShortcuts', { what: 'BindShortcuts' });
+    await pastShowFallback(app);
+    await sleep(500);
+    await togglesThroughPortal(portal, wid);
+    for (let restart = 1; restart <= 2; restart += 1) {
+      await portal.stop();
+      await sleep(1000);  // the bus tells the widget the name has gone
+      await togglesThroughXGrab(wid);
+      portal = await startFake(bus, ['portal']);
+      const bind = await portal.waitFor((e) => e.method === 'BindShortcuts', { what: 'BindShortcuts on the new portal' });
+      const [create] = calls(portal, 'CreateSession');
+      assert.equal(bind.args[0].split('/').at(-1), create.args[0].session_handle_token, 'a new session');
+      await sleep(500);
+      await togglesThroughPortal(portal, wid);
+      await noXGrab(wid);
+      survived += 1;
+    }
+  } finally {
+    record('portal', 'portal restarts', { tried: 2, survived, lost: 0 });
+    await app.stop();
+    await portal.stop();
+    await bus.stop();
+  }
+});
+
+test('a portal that answers twice is heard once', { skip: skipReason || busMissing, timeout: TIMEOUT }, async () => {
+  let survived = 0;
+  await withPortal(['--answer-twice'], async (app, portal) => {
+    try {
+      const wid = await app.findWindow({ visible: true });
+      await portal.waitFor((e) => e.method === 'BindShortcuts', { what: 'BindShortcuts' });
+      await pastShowFallback(app);
+      await sleep(1000);
+      for (const method of ['CreateSession', 'ListShortcuts', 'BindShortcuts']) {
+        assert.equal(calls(portal, method).length, 1, `${method} once`);
+      }
+      await togglesThroughPortal(portal, wid);
+      await noXGrab(wid);
+      survived = 1;
+    } finally {
+      record('portal', 'portal answers twice', { tried: 1, survived, lost: 0 });
+    }
+  });
+});
+
+test('a portal that never answers: the request is given up and the X grab stands in; a late answer is ignored', { skip: skipReason || busMissing, timeout: TIMEOUT }, async () => {
+  let survived = 0;
+  await withPortal(['--silent'], async (app, portal) => {
+    try {
+      const wid = await app.findWindow({ visible: true });
+      const [create] = [await portal.waitFor((e) => e.method === 'CreateSession', { what: 'CreateSession' })];
+      await pastShowFallback(app);
+      // Given up within the widget's patience (10 s) and closed.
+      const closed = await portal.waitFor((e) => e.event === 'request-closed', { timeoutMs: 20000, what: 'the request to be closed' });
+      assert.equal(closed.path.split('/').at(-1), create.args[0].handle_token);
+      await togglesThroughXGrab(wid);
+      assert.match(app.output(), /shortcuts portal did not answer/);
+      // The answer that comes after all is not taken up.
+      assert.equal(await portal.request({ op: 'answer-pending' }), 1);
+      await sleep(1000);
+      assert.equal(calls(portal, 'ListShortcuts').length + calls(portal, 'BindShortcuts').length, 0);
+      await togglesThroughXGrab(wid);
+      survived = 1;
+    } finally {
+      record('portal', 'portal never answers', { tried: 1, survived, lost: 0 });
+    }
+  });
+});
+
+test('a shortcut the portal keeps is not bound again at the next start', { skip: skipReason || busMissing, timeout: TIMEOUT }, async () => {
+  const bus = await startBus();
+  const portal = await startFake(bus, ['portal']);
+  const env = { ...WAYLAND, DBUS_SESSION_BUS_ADDRESS: bus.address };
+  const first = startApp({ env });
+  let second;
+  try {
+    await first.findWindow({ visible: true });
+    await portal.waitFor((e) => e.method === 'BindShortcuts', { what: 'BindShortcuts' });
+    await first.stop({ removeDirs: false });
+    second = startApp({ dirs: first.dirs, env });
+    const wid = await second.findWindow({ visible: true });
+    await poll(() => calls(portal, 'ListShortcuts').length === 2, { what: 'the second start to list the shortcuts' });
+    await pastShowFallback(second);
+    await sleep(500);
+    assert.equal(calls(portal, 'BindShortcuts').length, 1, 'no second bind, no dialog');
+    await togglesThroughPortal(portal, wid);
+  } finally {
+    await second?.stop();
+    await first.stop();
+    await portal.stop();
     await bus.stop();
   }
 });

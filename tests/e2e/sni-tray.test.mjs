@@ -3,16 +3,19 @@
 // StatusNotifierItem titled "Zephalo World Clock", whose menu (dbusmenu) holds the tray menu in
 // order, whose Activate toggles the widget, whose tooltip lists the clocks as its text under the
 // title, and whose menu entries act. A panel restart gets the item registered again. The site entry
-// starts xdg-open with the environment the widget was given.
+// starts xdg-open with the environment the widget was given. Hostile menu calls are refused or
+// answered once; a dropped bus connection is made again; a watcher that comes later is followed.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 
-import { poll, skipReason, windowInfo, xtool } from './harness.mjs';
+import { poll, skipReason, sleep, startApp, windowInfo, xtool } from './harness.mjs';
 import { busMissing, startBus, startFake } from './bus.mjs';
 import { pageEval, pageReady, pastShowFallback, startHooked, xdotool } from './hooks.mjs';
 import { recordingCommand } from './recorder.mjs';
 import { freshDirs } from './harness.mjs';
+import { record } from '../reliability/record.mjs';
 
 const ITEM = 'org.kde.StatusNotifierItem';
 const MENU = 'com.canonical.dbusmenu';
@@ -178,5 +181,136 @@ test('tray icon over D-Bus: item, menu, activation, tooltip and entries', { skip
     await app.stop();
     await fake.stop();
     await bus.stop();
+  }
+});
+
+// A program on the session bus that floods the menu: each oversized call is refused as a whole
+// with LimitsExceeded, repeats are answered once, a group of clicks on one item acts once, and the
+// item stays on the bus, answering GetLayout within a second after each call.
+test('hostile dbusmenu calls: refused or answered once, and the item stays on the bus', { skip: skipReason || busMissing, timeout: 180000 }, async () => {
+  const bus = await startBus();
+  const fake = await startFake(bus, ['watcher']);
+  const app = startApp({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  let tried = 0;
+  let survived = 0;
+  const floodMs = {};
+  try {
+    const registered = await fake.waitFor((e) => e.event === 'item-registered', { timeoutMs: 30000, what: 'the item to register' });
+    const dest = registered.service;
+    const menuPath = await fake.request({ op: 'get', dest, path: '/StatusNotifierItem', iface: ITEM, prop: 'Menu' });
+    const call = (method, signature, args) => fake.request({ op: 'call', dest, path: menuPath, iface: MENU, method, signature, args });
+    const wid = await app.findWindow({ visible: true });
+    await pastShowFallback(app);
+    // GetLayout answered within a second, by the item still registered under its name.
+    const answersQuickly = async () => {
+      const started = Date.now();
+      const layout = await call('GetLayout', 'iias', [0, -1, []]);
+      const ms = Date.now() - started;
+      return app.running && entries(layout).length === 8 && ms < 1000 ? ms : false;
+    };
+
+    for (const kind of ['repeated-ids', 'many-ids', 'many-names', 'events']) {
+      tried += 1;
+      const { error, ms } = await fake.request({ op: 'flood-menu', dest, path: menuPath, kind }, { timeoutMs: 60000 });
+      floodMs[kind] = ms;
+      assert.equal(error, 'org.freedesktop.DBus.Error.LimitsExceeded', `${kind} is refused`);
+      assert.ok(await answersQuickly(), `GetLayout within a second after ${kind} (the flood took ${ms} ms)`);
+      survived += 1;
+    }
+    assert.equal(mapState(wid), 'IsViewable', 'the refused clicks did nothing');
+
+    // Within the limits: a repeated id answers once, unknown ids not at all.
+    tried += 1;
+    const ids = [...Array(200).fill(1), 4, 99, 4];
+    assert.deepEqual(await call('GetGroupProperties', 'aias', [ids, ['label', 'type']]),
+      [[1, { label: 'Show / hide widget' }], [4, { type: 'separator' }]]);
+    // Two hundred clicks on "Show / hide widget" in one group toggle it once; the unknown id is
+    // reported once.
+    const clicks = [...Array(200).fill([1, 'clicked', '', 0]), [99, 'clicked', '', 0], [99, 'clicked', '', 0]];
+    assert.deepEqual(await call('EventGroup', 'a(isvu)', [clicks]), [99]);
+    await waitForState(wid, 'IsUnMapped');
+    await sleep(500);
+    assert.equal(mapState(wid), 'IsUnMapped', 'toggled once, not twice');
+    assert.ok(await answersQuickly());
+    survived += 1;
+    assert.equal(fake.events.filter((e) => e.event === 'item-registered').length, 1, 'never dropped off the bus');
+  } finally {
+    // floodMs: each refused call's round trip as the caller saw it, marshalling included.
+    record('bus', 'hostile dbusmenu calls (floods, repeats)', { tried, survived, lost: 0, floodMs });
+    await app.stop();
+    await fake.stop();
+    await bus.stop();
+  }
+});
+
+// A bus that drops the widget's connection (here: a reply over the bus's lowered size limit)
+// sees it connect again and register its item anew, and the new item works.
+test('a dropped bus connection: the widget connects again and registers its item anew', { skip: skipReason || busMissing, timeout: 120000 }, async () => {
+  const bus = await startBus({ maxMessageSize: 4096 });
+  const fake = await startFake(bus, ['watcher']);
+  const app = startApp({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  let survived = 0;
+  try {
+    const first = await fake.waitFor((e) => e.event === 'item-registered', { timeoutMs: 30000, what: 'the item to register' });
+    const wid = await app.findWindow({ visible: true });
+    await pastShowFallback(app);
+    // The icon's pixmaps (about 7 KiB) do not fit the limit: the bus drops the widget.
+    await assert.rejects(fake.request({ op: 'get', dest: first.service, path: '/StatusNotifierItem', iface: ITEM, prop: 'IconPixmap' }));
+    const again = await fake.waitFor((e) => e.event === 'item-registered' && e.sender !== first.sender, { timeoutMs: 15000, what: 'the item registered again' });
+    assert.notEqual(again.service, first.service);
+    const menuPath = await fake.request({ op: 'get', dest: again.service, path: '/StatusNotifierItem', iface: ITEM, prop: 'Menu' });
+    const started = Date.now();
+    const layout = await fake.request({ op: 'call', dest: again.service, path: menuPath, iface: MENU, method: 'GetLayout', signature: 'iias', args: [0, -1, []] });
+    assert.equal(entries(layout).length, 8);
+    assert.ok(Date.now() - started < 1000);
+    await fake.request({ op: 'call', dest: again.service, path: '/StatusNotifierItem', iface: ITEM, method: 'Activate', signature: 'ii', args: [0, 0] });
+    await waitForState(wid, 'IsUnMapped');
+    assert.ok(app.running);
+    survived = 1;
+  } finally {
+    record('bus', 'bus connection dropped', { tried: 1, survived, lost: 0 });
+    await app.stop();
+    await fake.stop();
+    await bus.stop();
+  }
+});
+
+// A panel that starts after the widget (at login the widget may be first): the XEmbed icon stands
+// in until the watcher appears, the item registers as soon as it does and the XEmbed icon goes;
+// when the watcher leaves for good the XEmbed icon comes back, and a watcher after that gets the
+// item again.
+const trayerMissing = xtool('sh', ['-c', 'command -v trayer']) === null ? 'trayer is not installed' : false;
+// The XEmbed icon: a small mapped window of the widget's process.
+const xembedIcon = (app, wid) => popups(app, wid).map((id) => windowInfo(id)).find((info) => info && info.width <= 64);
+
+test('a watcher that comes later gets the item, and the XEmbed icon stands in while there is none', { skip: skipReason || busMissing || trayerMissing, timeout: 120000 }, async () => {
+  const trayer = spawn('trayer', ['--edge', 'top', '--align', 'left', '--widthtype', 'request', '--height', '32', '--SetDockType', 'true'], { stdio: 'ignore' });
+  const bus = await startBus();
+  const app = startApp({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  let fake;
+  try {
+    const wid = await app.findWindow({ visible: true });
+    await poll(() => xembedIcon(app, wid), { timeoutMs: 10000, what: 'the XEmbed icon' });
+
+    fake = await startFake(bus, ['watcher']);
+    const first = await fake.waitFor((e) => e.event === 'item-registered', { timeoutMs: 10000, what: 'the item to register' });
+    await poll(() => !xembedIcon(app, wid), { timeoutMs: 5000, what: 'the XEmbed icon to go' });
+    assert.equal(await fake.request({ op: 'get', dest: first.service, path: '/StatusNotifierItem', iface: ITEM, prop: 'Title' }), 'Zephalo World Clock');
+
+    // The panel quits: after a moment's grace the XEmbed icon is back.
+    await fake.stop();
+    fake = null;
+    await poll(() => xembedIcon(app, wid), { timeoutMs: 10000, what: 'the XEmbed icon to come back' });
+
+    fake = await startFake(bus, ['watcher']);
+    const again = await fake.waitFor((e) => e.event === 'item-registered', { timeoutMs: 10000, what: 'the item to register again' });
+    await poll(() => !xembedIcon(app, wid), { timeoutMs: 5000, what: 'the XEmbed icon to go again' });
+    await fake.request({ op: 'call', dest: again.service, path: '/StatusNotifierItem', iface: ITEM, method: 'Activate', signature: 'ii', args: [0, 0] });
+    await waitForState(wid, 'IsUnMapped');
+  } finally {
+    await app.stop();
+    await fake?.stop();
+    await bus.stop();
+    trayer.kill('SIGTERM');
   }
 });

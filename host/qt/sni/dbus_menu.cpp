@@ -44,8 +44,18 @@ void DbusMenu::refuse_unknown(int id) {
   if (calledFromDBus()) sendErrorReply(kUnknownId, QStringLiteral("no menu item %1").arg(id));
 }
 
+bool DbusMenu::refuse_long(qsizetype count, size_t limit, const char* what) {
+  if (count >= 0 && static_cast<size_t>(count) <= limit) return false;
+  if (calledFromDBus()) {
+    sendErrorReply(QDBusError::LimitsExceeded,
+                   QStringLiteral("at most %1 %2 in one call").arg(limit).arg(QLatin1String(what)));
+  }
+  return true;
+}
+
 uint DbusMenu::GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
                          DbusMenuLayoutItem& layout) {
+  if (refuse_long(propertyNames.size(), kDbusMenuMaxNames, "property names")) return revision_;
   const auto properties = dbus_menu_properties(items_, parentId);
   if (!properties) {
     refuse_unknown(parentId);
@@ -63,14 +73,13 @@ uint DbusMenu::GetLayout(int parentId, int recursionDepth, const QStringList& pr
 
 DbusMenuItemPropertiesList DbusMenu::GetGroupProperties(const QList<int>& ids,
                                                         const QStringList& propertyNames) {
-  QList<int> wanted = ids;
-  // No ids asks for every item.
-  if (wanted.isEmpty()) {
-    for (const DbusMenuItem& item : items_) wanted.append(item.id);
+  if (refuse_long(ids.size(), kDbusMenuMaxIds, "ids") ||
+      refuse_long(propertyNames.size(), kDbusMenuMaxNames, "property names")) {
+    return {};
   }
   DbusMenuItemPropertiesList list;
   const auto names = to_names(propertyNames);
-  for (int id : wanted) {
+  for (int32_t id : dbus_menu_group_ids(items_, std::vector<int32_t>(ids.begin(), ids.end()))) {
     if (const auto properties = dbus_menu_properties(items_, id)) {
       list.append({id, to_variant_map(select_dbus_menu_properties(*properties, names))});
     }
@@ -91,27 +100,27 @@ QDBusVariant DbusMenu::GetProperty(int id, const QString& name) {
   return QDBusVariant(map.value(name));
 }
 
-bool DbusMenu::handle_event(int id, const QString& event_id) {
-  if (!known(id)) return false;
-  const DbusMenuItem* item = find_dbus_menu_item(items_, id);
-  // Panels also report "hovered", "opened" and "closed"; only a click acts.
-  if (event_id == QLatin1String("clicked") && item && !item->entry_id.empty() && on_click_) {
-    // The entry runs once the call has returned: "Quit" must not cut the answer off.
-    QTimer::singleShot(0, this, [this, entry = item->entry_id] { on_click_(entry); });
-  }
-  return true;
+void DbusMenu::run_later(const std::string& entry_id) {
+  // The entry runs once the call has returned: "Quit" must not cut the answer off.
+  if (on_click_) QTimer::singleShot(0, this, [this, entry_id] { on_click_(entry_id); });
 }
 
 void DbusMenu::Event(int id, const QString& eventId, const QDBusVariant&, uint) {
-  if (!handle_event(id, eventId)) refuse_unknown(id);
+  const DbusMenuGroupOutcome outcome =
+      dbus_menu_group_events(items_, {{id, eventId.toStdString()}});
+  if (!outcome.unknown_ids.empty()) refuse_unknown(id);
+  for (const std::string& entry : outcome.entries_to_run) run_later(entry);
 }
 
 QList<int> DbusMenu::EventGroup(const DbusMenuEventList& events) {
-  QList<int> errors;
-  for (const DbusMenuEvent& event : events) {
-    if (!handle_event(event.id, event.event_id)) errors.append(event.id);
-  }
-  return errors;
+  if (refuse_long(events.size(), kDbusMenuMaxEvents, "events")) return {};
+  std::vector<DbusMenuEventRef> refs;
+  refs.reserve(static_cast<size_t>(events.size()));
+  for (const DbusMenuEvent& event : events)
+    refs.push_back({event.id, event.event_id.toStdString()});
+  const DbusMenuGroupOutcome outcome = dbus_menu_group_events(items_, refs);
+  for (const std::string& entry : outcome.entries_to_run) run_later(entry);
+  return QList<int>(outcome.unknown_ids.begin(), outcome.unknown_ids.end());
 }
 
 bool DbusMenu::AboutToShow(int id) {
@@ -121,9 +130,11 @@ bool DbusMenu::AboutToShow(int id) {
 }
 
 QList<int> DbusMenu::AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
-  for (int id : ids) {
-    if (!known(id)) idErrors.append(id);
-  }
+  if (refuse_long(ids.size(), kDbusMenuMaxIds, "ids")) return {};
+  std::vector<DbusMenuEventRef> refs;
+  for (int id : ids) refs.push_back({id, {}});
+  const auto unknown = dbus_menu_group_events(items_, refs).unknown_ids;
+  idErrors = QList<int>(unknown.begin(), unknown.end());
   return {};
 }
 

@@ -53,9 +53,10 @@ class DbusMenu : public QObject, protected QDBusContext {
 
  private:
   bool known(int id) const;
-  // Whether the id names an item; a click on an entry runs it.
-  bool handle_event(int id, const QString& event_id);
+  void run_later(const std::string& entry_id);
   void refuse_unknown(int id);
+  // True, with an error answered, when a list is longer than the limit.
+  bool refuse_long(qsizetype count, size_t limit, const char* what);
 
   std::vector<DbusMenuItem> items_;
   std::function<void(const std::string&)> on_click_;

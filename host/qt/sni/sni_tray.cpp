@@ -48,16 +48,11 @@ SniPixmapList pixmaps(const QImage& image) {
 
 }  // namespace
 
-SniTray::SniTray(QDBusConnection bus)
-    : bus_(std::move(bus)), watcher_(kWatcher, bus_, QDBusServiceWatcher::WatchForOwnerChange) {
-  register_tray_dbus_types();
-  connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
-          [this](const QString&, const QString&, const QString& owner) {
-            if (!owner.isEmpty() && item_) register_with_watcher();
-          });
-}
+SniTray::SniTray(QDBusConnection bus) : bus_(std::move(bus)) { register_tray_dbus_types(); }
 
 SniTray::~SniTray() { unexport(); }
+
+QString SniTray::watcher_name() { return kWatcher; }
 
 bool SniTray::watcher_present(const QDBusConnection& bus) {
   if (!bus.isConnected() || !bus.interface()) return false;
@@ -89,10 +84,10 @@ void SniTray::set_tooltip(const std::string& tooltip) {
 }
 
 void SniTray::register_with_watcher() {
+  if (!item_) return;
   QDBusMessage call = QDBusMessage::createMethodCall(kWatcher, kWatcherPath, kWatcher,
                                                      QStringLiteral("RegisterStatusNotifierItem"));
   call << service_;
-  // A watcher that refuses leaves the item unseen, as a missing panel does.
   bus_.asyncCall(call);
 }
 

@@ -1,11 +1,10 @@
 // The tray icon where a panel runs a StatusNotifierWatcher: the item and its
-// menu exported on the session bus under a name of their own, registered
-// with the watcher, and registered again whenever the watcher's name gets a
-// new owner (a panel restart).
+// menu exported on the session bus under a name of their own and registered
+// with the watcher; the tray registers it again whenever the watcher's name
+// gets a new owner (a panel restart).
 #pragma once
 
 #include <QDBusConnection>
-#include <QDBusServiceWatcher>
 #include <QImage>
 #include <QObject>
 #include <memory>
@@ -22,11 +21,13 @@ class SniTray : public QObject {
   Q_OBJECT
 
  public:
-  explicit SniTray(QDBusConnection bus = QDBusConnection::sessionBus());
+  explicit SniTray(QDBusConnection bus);
   ~SniTray() override;
 
+  // The watcher's well-known name.
+  static QString watcher_name();
   // Whether a watcher owns its name on the bus now.
-  static bool watcher_present(const QDBusConnection& bus = QDBusConnection::sessionBus());
+  static bool watcher_present(const QDBusConnection& bus);
 
   // Exports item and menu and registers them; false when the bus refuses the
   // objects or the name, and nothing stays exported.
@@ -34,16 +35,16 @@ class SniTray : public QObject {
              std::function<void(const std::string& entry_id)> on_menu);
   // The tooltip text: its first line the title, the lines below it the text.
   void set_tooltip(const std::string& tooltip);
+  // Tells the watcher of the item; a watcher that refuses leaves it unseen.
+  void register_with_watcher();
 
  private:
-  void register_with_watcher();
   void unexport();
 
   QDBusConnection bus_;
   QString service_;
   std::unique_ptr<DbusMenu> menu_;
   std::unique_ptr<StatusNotifierItem> item_;
-  QDBusServiceWatcher watcher_;
 };
 
 }  // namespace zwc::qt

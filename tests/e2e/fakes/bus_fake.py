@@ -4,7 +4,15 @@
 Roles (more than one may be given):
   watcher  org.kde.StatusNotifierWatcher with a registered host, as a panel offers it; reports
            the signals items send
-  portal   org.freedesktop.portal.Desktop with GlobalShortcuts (version 1)
+  portal   org.freedesktop.portal.Desktop with GlobalShortcuts (version 1); it keeps what it
+           bound and lists it to later sessions, as the real portal does for an application
+  kglobalaccel  org.kde.kglobalaccel, KDE's global shortcut service: components, actions and
+           their keys, with the service's rules (a key held by one action is refused to others;
+           keys kept for an action win over the ones a client offers again)
+
+Flags: --refuse-bind (the portal answers BindShortcuts with code 1), --silent (the portal never
+answers a request until told to), --answer-twice (every answer is sent twice), --taken (another
+component holds Ctrl+Alt+Shift+W in kglobalaccel).
 
 Talks JSON lines: it prints events ({"event": ...}) and answers ({"id": ..., "ok": ...}) on
 stdout, and reads requests from stdin:
@@ -15,6 +23,16 @@ stdout, and reads requests from stdin:
   {"id": 4, "op": "vanish"}                           portal: gives up its name
   {"id": 5, "op": "restart-watcher"}                  watcher: gives up its name, forgets its
                                                       items and takes the name again
+  {"id": 6, "op": "answer-pending"}                   portal: sends the answers it held back
+  {"id": 7, "op": "flood-menu", "dest": ..., "path": ..., "kind": ...}
+      one hostile dbusmenu call, built here: "repeated-ids" (GetGroupProperties with id 1 a
+      million times), "many-ids" (300,000 ids), "many-names" (100,000 property names),
+      "events" (EventGroup of 20,000 clicks on item 1); answers {"error": name or null, "ms": n}
+  {"id": 8, "op": "kga-press", "key": 234881111}     kglobalaccel: the key pressed and released;
+                                                      answers the action that had it, or null
+  {"id": 9, "op": "kga-change", "component": ..., "action": ..., "keys": [...]}
+      kglobalaccel: new keys for an action, as System Settings sets them
+  {"id": 10, "op": "kga-state"}                       kglobalaccel: every action and its keys
 It ends when stdin closes.
 """
 
@@ -141,7 +159,7 @@ class PortalRequest(dbus.service.Object):
 
     @dbus.service.method(REQUEST)
     def Close(self):
-        pass
+        emit({'event': 'request-closed', 'path': self._object_path})
 
 
 class PortalSession(dbus.service.Object):
@@ -154,9 +172,13 @@ class Portal(dbus.service.Object):
     """GlobalShortcuts as xdg-desktop-portal offers it: every call answers with a request
     object whose Response signal carries the result, on the path the caller's token names."""
 
-    def __init__(self, bus, refuse_bind):
+    def __init__(self, bus, refuse_bind, silent, twice):
         self.bus = bus
         self.refuse_bind = refuse_bind
+        self.silent = silent
+        self.twice = twice
+        self.held = []
+        self.bound = {}
         self.sessions = {}
         self.objects = []
         super().__init__(bus, PORTAL_PATH)
@@ -170,9 +192,23 @@ class Portal(dbus.service.Object):
         path = '/org/freedesktop/portal/desktop/request/%s/%s' % (self._sender_part(sender), token)
         request = PortalRequest(self.bus, path)
         self.objects.append(request)
-        # The answer comes after the call returned, as from the real portal.
-        GLib.timeout_add(50, lambda: (request.Response(dbus.UInt32(code), results), False)[1])
+
+        def answer():
+            for _ in range(2 if self.twice else 1):
+                request.Response(dbus.UInt32(code), results)
+            return False
+        if self.silent:
+            self.held.append(answer)
+        else:
+            # The answer comes after the call returned, as from the real portal.
+            GLib.timeout_add(50, answer)
         return dbus.ObjectPath(path)
+
+    def answer_pending(self):
+        held, self.held = self.held, []
+        for answer in held:
+            answer()
+        return len(held)
 
     @dbus.service.method(SHORTCUTS, in_signature='a{sv}', out_signature='o', sender_keyword='sender')
     def CreateSession(self, options, sender=None):
@@ -190,16 +226,20 @@ class Portal(dbus.service.Object):
               'args': [str(session), plain(shortcuts), str(parent_window), plain(options)]})
         if self.refuse_bind:
             return self._request(sender, options, 1, {})
-        bound = dbus.Array([dbus.Struct((dbus.String(sid), dbus.Dictionary(
-            {'description': props.get('description', ''),
+        for sid, props in shortcuts:
+            self.bound[str(sid)] = str(props.get('description', ''))
+        return self._request(sender, options, 0, {'shortcuts': self._bound()})
+
+    def _bound(self):
+        return dbus.Array([dbus.Struct((dbus.String(sid), dbus.Dictionary(
+            {'description': description,
              'trigger_description': dbus.String('Ctrl+Alt+Shift+W')}, signature='sv')))
-            for sid, props in shortcuts], signature='(sa{sv})')
-        return self._request(sender, options, 0, {'shortcuts': bound})
+            for sid, description in self.bound.items()], signature='(sa{sv})')
 
     @dbus.service.method(SHORTCUTS, in_signature='oa{sv}', out_signature='o', sender_keyword='sender')
     def ListShortcuts(self, session, options, sender=None):
         emit({'event': 'call', 'method': 'ListShortcuts', 'sender': str(sender), 'args': [str(session)]})
-        return self._request(sender, options, 0, {'shortcuts': dbus.Array([], signature='(sa{sv})')})
+        return self._request(sender, options, 0, {'shortcuts': self._bound()})
 
     @dbus.service.signal(SHORTCUTS, signature='osta{sv}')
     def Activated(self, session, shortcut, timestamp, options):
@@ -225,11 +265,145 @@ class Portal(dbus.service.Object):
         return len(self.sessions)
 
 
+KGA = 'org.kde.kglobalaccel'
+KGA_IFACE = 'org.kde.KGlobalAccel'
+KGA_COMPONENT = 'org.kde.kglobalaccel.Component'
+CTRL_ALT_SHIFT_W = 0x0E000057
+
+
+def key_of(sequences):
+    """The first key of an a(ai) list of key sequences, or 0."""
+    for (keys,) in sequences:
+        if keys and int(keys[0]):
+            return int(keys[0])
+    return 0
+
+
+def sequences_of(key):
+    return dbus.Array([dbus.Struct((dbus.Array([key, 0, 0, 0], signature='i'),), signature=None)]
+                      if key else [], signature='(ai)')
+
+
+class KgaComponent(dbus.service.Object):
+    def __init__(self, bus, path, name, service):
+        super().__init__(bus, path)
+        self.name = name
+        self.service = service
+
+    @dbus.service.signal(KGA_COMPONENT, signature='ssx')
+    def globalShortcutPressed(self, component, action, timestamp):
+        pass
+
+    @dbus.service.signal(KGA_COMPONENT, signature='ssx')
+    def globalShortcutReleased(self, component, action, timestamp):
+        pass
+
+    @dbus.service.method(KGA_COMPONENT, in_signature='s')
+    def invokeShortcut(self, action):
+        self.service.press_action(self.name, str(action))
+
+
+class KGlobalAccel(dbus.service.Object):
+    """KDE's global shortcut service, as far as applications use it."""
+
+    def __init__(self, bus, taken):
+        self.bus = bus
+        self.actions = {}      # (component, action) -> {'keys', 'default', 'fresh', 'present'}
+        self.components = {}
+        super().__init__(bus, '/kglobalaccel')
+        self.name = dbus.service.BusName(KGA, bus)
+        if taken:
+            self.actions[('other.app', 'grab')] = {'key': CTRL_ALT_SHIFT_W, 'default': CTRL_ALT_SHIFT_W,
+                                                   'fresh': False, 'present': True}
+            self._component('other.app')
+
+    def _component(self, name):
+        if name not in self.components:
+            path = '/component/' + ''.join(c if c.isalnum() else '_' for c in name)
+            self.components[name] = KgaComponent(self.bus, path, name, self)
+        return self.components[name]
+
+    def _holder(self, key):
+        for ident, action in self.actions.items():
+            if key and action['key'] == key and action['present']:
+                return ident
+        return None
+
+    @dbus.service.method(KGA_IFACE, in_signature='as', sender_keyword='sender')
+    def doRegister(self, action_id, sender=None):
+        emit({'event': 'kga-call', 'method': 'doRegister', 'sender': str(sender), 'args': [plain(action_id)]})
+        ident = (str(action_id[0]), str(action_id[1]))
+        self.actions.setdefault(ident, {'key': 0, 'default': 0, 'fresh': True, 'present': False})
+        self._component(ident[0])
+
+    @dbus.service.method(KGA_IFACE, in_signature='asa(ai)u', out_signature='a(ai)', sender_keyword='sender')
+    def setShortcutKeys(self, action_id, keys, flags, sender=None):
+        emit({'event': 'kga-call', 'method': 'setShortcutKeys', 'sender': str(sender),
+              'args': [plain(action_id), plain(keys), int(flags)]})
+        action = self.actions.get((str(action_id[0]), str(action_id[1])))
+        if action is None:
+            return sequences_of(0)
+        key = key_of(keys)
+        if flags & 1:  # IsDefault
+            action['default'] = key
+            return keys
+        if not (flags & 4) and not action['fresh']:  # autoloading: the kept keys win
+            action['present'] = action['present'] or bool(flags & 2)
+            return sequences_of(action['key'])
+        holder = self._holder(key)
+        action['key'] = key if holder is None or holder == (str(action_id[0]), str(action_id[1])) else 0
+        action['present'] = action['present'] or bool(flags & 2)
+        action['fresh'] = False
+        return sequences_of(action['key'])
+
+    @dbus.service.method(KGA_IFACE, in_signature='(ai)s', out_signature='b')
+    def globalShortcutAvailable(self, sequence, component):
+        holder = self._holder(key_of([sequence]))
+        return holder is None or holder[0] == str(component)
+
+    @dbus.service.method(KGA_IFACE, in_signature='s', out_signature='o')
+    def getComponent(self, name):
+        return dbus.ObjectPath(self._component(str(name))._object_path)
+
+    @dbus.service.method(KGA_IFACE, in_signature='as', sender_keyword='sender')
+    def setInactive(self, action_id, sender=None):
+        emit({'event': 'kga-call', 'method': 'setInactive', 'sender': str(sender), 'args': [plain(action_id)]})
+        action = self.actions.get((str(action_id[0]), str(action_id[1])))
+        if action:
+            action['present'] = False
+
+    @dbus.service.signal(KGA_IFACE, signature='asa(ai)')
+    def yourShortcutsChanged(self, action_id, keys):
+        pass
+
+    def press_action(self, component, action):
+        stamp = dbus.Int64(int(time.monotonic() * 1000))
+        self._component(component).globalShortcutPressed(component, action, stamp)
+        self._component(component).globalShortcutReleased(component, action, stamp + 100)
+
+    def press(self, key):
+        ident = self._holder(key)
+        if ident is None:
+            return None
+        self.press_action(*ident)
+        return list(ident)
+
+    def change(self, component, action, keys):
+        entry = self.actions[(component, action)]
+        entry['key'] = keys[0] if keys else 0
+        entry['fresh'] = False
+        self.yourShortcutsChanged(dbus.Array([component, action, '', ''], signature='s'),
+                                  sequences_of(entry['key']))
+        return True
+
+
 class Driver:
-    def __init__(self, bus, roles, refuse_bind):
+    def __init__(self, bus, roles, flags):
         self.bus = bus
         self.watcher = Watcher(bus) if 'watcher' in roles else None
-        self.portal = Portal(bus, refuse_bind) if 'portal' in roles else None
+        self.portal = Portal(bus, '--refuse-bind' in flags, '--silent' in flags,
+                             '--answer-twice' in flags) if 'portal' in roles else None
+        self.kga = KGlobalAccel(bus, '--taken' in flags) if 'kglobalaccel' in roles else None
         self.buffer = b''
 
     def handle(self, request):
@@ -248,11 +422,49 @@ class Driver:
             return self.portal.activate(request['shortcut'])
         if op == 'restart-watcher':
             return self.watcher.restart()
+        if op == 'answer-pending':
+            return self.portal.answer_pending()
+        if op == 'flood-menu':
+            return self.flood_menu(request)
+        if op == 'kga-press':
+            return self.kga.press(int(request['key']))
+        if op == 'kga-change':
+            return self.kga.change(request['component'], request['action'], request['keys'])
+        if op == 'kga-state':
+            return [{'component': c, 'action': a, **v} for (c, a), v in self.kga.actions.items()]
         if op == 'vanish':
             self.bus.release_name(PORTAL_NAME)
             self.portal.remove_from_connection()
             return True
         raise ValueError('unknown op ' + op)
+
+    def flood_menu(self, request):
+        proxy = self.bus.get_object(request['dest'], request['path'], introspect=False)
+        kind = request['kind']
+        menu = 'com.canonical.dbusmenu'
+        if kind == 'repeated-ids':
+            call = (proxy.get_dbus_method('GetGroupProperties', menu),
+                    (dbus.Array([1] * 1000000, signature='i'), dbus.Array([], signature='s')), 'aias')
+        elif kind == 'many-ids':
+            call = (proxy.get_dbus_method('GetGroupProperties', menu),
+                    (dbus.Array(range(300000), signature='i'), dbus.Array([], signature='s')), 'aias')
+        elif kind == 'many-names':
+            call = (proxy.get_dbus_method('GetLayout', menu),
+                    (0, -1, dbus.Array(['label%d' % i for i in range(100000)], signature='s')), 'iias')
+        elif kind == 'events':
+            event = dbus.Struct((1, 'clicked', dbus.String('', variant_level=1), dbus.UInt32(0)))
+            call = (proxy.get_dbus_method('EventGroup', menu),
+                    (dbus.Array([event] * 20000, signature='(isvu)'),), 'a(isvu)')
+        else:
+            raise ValueError('unknown flood ' + kind)
+        method, args, signature = call
+        started = time.monotonic()
+        try:
+            method(*args, signature=signature, timeout=30)
+            error = None
+        except dbus.exceptions.DBusException as failure:
+            error = failure.get_dbus_name()
+        return {'error': error, 'ms': round((time.monotonic() - started) * 1000)}
 
     def on_input(self, source, _condition):
         chunk = source.read1(65536) if hasattr(source, 'read1') else source.read(65536)
@@ -276,7 +488,7 @@ if __name__ == '__main__':
     roles = [a for a in sys.argv[1:] if not a.startswith('--')]
     DBusGMainLoop(set_as_default=True)
     session_bus = dbus.SessionBus()
-    driver = Driver(session_bus, roles, '--refuse-bind' in sys.argv)
+    driver = Driver(session_bus, roles, [a for a in sys.argv[1:] if a.startswith('--')])
     loop = GLib.MainLoop()
     GLib.io_add_watch(sys.stdin.buffer, GLib.IO_IN | GLib.IO_HUP, driver.on_input)
     emit({'event': 'ready', 'unique_name': session_bus.get_unique_name()})

@@ -1,0 +1,63 @@
+// The widget's system-wide shortcut through the best service the desktop
+// offers at the moment:
+//   1. KDE's global shortcut service, wherever it runs (Plasma on X11 and on
+//      Wayland): the desktop itself grabs the key;
+//   2. on a Wayland session, the desktop's GlobalShortcuts portal;
+//   3. otherwise an X grab, which under XWayland fires only while one of the
+//      widget's own windows has the focus.
+// Each service is followed on the session bus: one that starts later, goes
+// away or comes back (a new owner of its name) gets the shortcut registered
+// again, and the X grab stands in while the portal is missing or does not
+// answer. Only one of them holds the shortcut at any time.
+#pragma once
+
+#include <QDBusServiceWatcher>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/hotkey.h"
+#include "qt/hotkey.h"
+#include "qt/kde_shortcut.h"
+#include "qt/portal_shortcuts.h"
+
+namespace zwc::qt {
+
+class DesktopHotkey : public QObject, public Hotkey {
+  Q_OBJECT
+
+ public:
+  // `note` gets a line for the user's log whenever the hotkey's state changes.
+  explicit DesktopHotkey(HotkeyNote note);
+  ~DesktopHotkey() override;
+
+  void set_handler(std::function<void(const HotkeyEvent&)> handler) override;
+  // Registers with the best service now; the services' own answers arrive
+  // later and only ever mean a different service, or no hotkey.
+  Status register_shortcut(const Shortcut& shortcut) override;
+
+ private:
+  enum class Service { kNone, kKde, kPortal, kX11 };
+
+  void watch();
+  // Picks the service again after a change on the bus or in the portal.
+  void choose();
+  void on_owner_changed(const QString& name, const QString& owner);
+  void use_x11(bool on);
+  void deliver(const HotkeyEvent& event);
+
+  HotkeyNote note_;
+  std::function<void(const HotkeyEvent&)> handler_;
+  Shortcut shortcut_;
+  bool registered_ = false;
+  bool wayland_ = false;
+  Service service_ = Service::kNone;
+  bool x11_grabbed_ = false;
+  std::unique_ptr<QDBusServiceWatcher> watcher_;
+  std::unique_ptr<KdeShortcut> kde_;
+  std::unique_ptr<PortalShortcuts> portal_;
+  std::unique_ptr<X11Hotkey> x11_;
+};
+
+}  // namespace zwc::qt
