@@ -285,14 +285,14 @@ function report(results, names) {
   console.log('');
   console.log(`Medians (min–max) over ${ok(w).length} widget, ${ok(p4).length} and ${ok(p0).length} peer starts`
     + `${withBefore ? `, ${ok(b).length} of the earlier build` : ''}; ratios of the medians; targets for information:`);
-  console.log(`  ${col('', 28)}${col('widget', 22)}${col(names.four, 22)}${col(names.none, 22)}`
+  console.log(`  ${col('', 34)}${col('widget', 22)}${col(names.four, 22)}${col(names.none, 22)}`
     + `${withBefore ? col('earlier build', 22) : ''}${col('w/peer 4', 10)}${col('w/peer 0', 10)}`
     + `${withBefore ? col('w/earlier', 10) : ''}target`);
   for (const [label, key, d, target] of ROWS) {
     const [wx, p4x, p0x, bx] = [w, p4, p0, b].map((rs) => values(key, rs));
     if (!wx.length && !p4x.length) continue;
     const wm = median(wx);
-    console.log(`  ${col(label, 28)}${col(summary(wx, d), 22)}${col(summary(p4x, d), 22)}${col(summary(p0x, d), 22)}`
+    console.log(`  ${col(label, 34)}${col(summary(wx, d), 22)}${col(summary(p4x, d), 22)}${col(summary(p0x, d), 22)}`
       + `${withBefore ? col(summary(bx, d), 22) : ''}${col(ratio(wm, median(p4x)), 10)}${col(ratio(wm, median(p0x)), 10)}`
       + `${withBefore ? col(ratio(wm, median(bx)), 10) : ''}${target}`);
   }
