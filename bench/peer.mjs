@@ -41,6 +41,11 @@
 //     are printed with every start, and the program's own tree is printed beside the total.
 //     GeoClue, which GNOME Clocks asks for on the system bus, is a shared system service and not
 //     counted (there is no system bus here; the peer logs that and goes on).
+//     The desktop portal's services are the exception: where a desktop's portal packages are
+//     installed, the first call on the private bus activates xdg-desktop-portal with its backends,
+//     the document portal and the permission store (some 90 MiB). A desktop session runs them once
+//     for all its apps, so they are printed on a line of their own, apart from the program's
+//     figures. The accessibility bus helpers stay counted: GTK starts them for the peer.
 //   - Warm-up: one start of the widget and one of the peer before the rounds, not counted. It
 //     evens out what a first start after a build or after a while pays once per machine: the
 //     binaries, libraries and data files (the web engine's ~100 MiB of code and resources, GTK 4,
@@ -168,12 +173,15 @@ async function measure(program, { shot } = {}) {
     const wid = await waitMapped(program.search, { timeoutMs: MAP_TIMEOUT_MS, alive: session.alive });
     const r = { load, mappedMs: performance.now() - session.startedAt };
     await sleep(session.startedAt + MEMORY_AT_MS - performance.now());
-    const { own, helpers, all } = session.members();
-    r.pssMiB = all.reduce((s, pid) => s + pssKiB(pid), 0) / 1024;
-    r.ownMiB = own.reduce((s, pid) => s + pssKiB(pid), 0) / 1024;
+    const { own, helpers, shared, all } = session.members();
+    const pss = (pids) => pids.reduce((s, pid) => s + pssKiB(pid), 0) / 1024;
+    r.pssMiB = pss(all);
+    r.ownMiB = pss(own);
     const once = residentOnceKiB(all);
     r.onceMiB = once === null ? NaN : once / 1024;
     r.counted = `own: ${describe(own)}; helpers: ${describe(helpers)}`;
+    r.sharedMiB = pss(shared);
+    r.shared = describe(shared);
     if (shot) screenshot(wid, shot);
     const visible = await idleWindow(session, IDLE_WINDOW_MS);
     r.cpu = visible.cpu;
@@ -240,6 +248,8 @@ function startLine(label, r) {
     `  ${label}mapped ${f(r.mappedMs, 0)} ms, PSS ${f(r.pssMiB, 1)} MiB (own tree ${f(r.ownMiB, 1)}${once}), `
       + `visible ${f(r.cpu, 3)} %, ${f(r.wakeups, 1)} wake-ups/s${hidden}`,
     `  ${' '.repeat(label.length)}load ${r.load} at its start; counted, PSS MiB: ${r.counted}`,
+    `  ${' '.repeat(label.length)}desktop services it activated, shared by a session's apps, not counted: `
+      + `${r.shared} (PSS ${f(r.sharedMiB, 1)} MiB)`,
     ...notes.map((n) => `  ${' '.repeat(label.length)}note: ${n}`),
   ].join('\n');
 }
@@ -250,16 +260,19 @@ function ratioLine(w, p, name) {
     + ` (own tree ${ratio(w.ownMiB, p.ownMiB)}), visible CPU ${ratio(w.cpu, p.cpu)}, wake-ups ${ratio(w.wakeups, p.wakeups)}`;
 }
 
+// The widget's targets, printed beside the medians: ratios to the peer with four clocks, the CPU
+// figures in % of one core.
 const ROWS = [
-  ['exec to window mapped, ms', 'mappedMs', 0, '≤ 0.5× the peer'],
-  ['PSS at 10 s, MiB', 'pssMiB', 1, '≤ 1.0× the peer'],
-  ['  own tree only, MiB', 'ownMiB', 1, ''],
-  ['  pages counted once, MiB', 'onceMiB', 1, '(PSS with nothing else sharing)'],
-  ['CPU visible idle, % core', 'cpu', 3, '≤ 0.5 % (widget)'],
-  ['wake-ups visible idle, /s', 'wakeups', 1, 'as few as the pulse allows'],
+  ['exec to window mapped, ms', 'mappedMs', 0, '≤ 0.4× the peer'],
+  ['PSS at 10 s, MiB', 'pssMiB', 1, ''],
+  ['  own tree only, MiB', 'ownMiB', 1, '≤ 0.85× the peer'],
+  ['  pages counted once, MiB', 'onceMiB', 1, '≤ 0.9× the peer (PSS with nothing else sharing)'],
+  ['  desktop services, apart, MiB', 'sharedMiB', 1, '(shared by a session\'s apps; not counted above)'],
+  ['CPU visible idle, % core', 'cpu', 3, '≤ 0.15 % (widget)'],
+  ['wake-ups visible idle, /s', 'wakeups', 1, '≤ 3 (widget)'],
   ['CPU hidden, first 30 s, % core', 'hiddenCpu', 3, ''],
   ['wake-ups hidden, first 30 s, /s', 'hiddenWakeups', 1, ''],
-  ['CPU hidden, next 30 s, % core', 'settledCpu', 3, '≤ 0.05 % (widget)'],
+  ['CPU hidden, next 30 s, % core', 'settledCpu', 3, '≤ 0.03 % (widget)'],
   ['wake-ups hidden, next 30 s, /s', 'settledWakeups', 1, ''],
 ];
 
@@ -272,14 +285,14 @@ function report(results, names) {
   console.log('');
   console.log(`Medians (min–max) over ${ok(w).length} widget, ${ok(p4).length} and ${ok(p0).length} peer starts`
     + `${withBefore ? `, ${ok(b).length} of the earlier build` : ''}; ratios of the medians; targets for information:`);
-  console.log(`  ${col('', 28)}${col('widget', 22)}${col(names.four, 22)}${col(names.none, 22)}`
+  console.log(`  ${col('', 34)}${col('widget', 22)}${col(names.four, 22)}${col(names.none, 22)}`
     + `${withBefore ? col('earlier build', 22) : ''}${col('w/peer 4', 10)}${col('w/peer 0', 10)}`
     + `${withBefore ? col('w/earlier', 10) : ''}target`);
   for (const [label, key, d, target] of ROWS) {
     const [wx, p4x, p0x, bx] = [w, p4, p0, b].map((rs) => values(key, rs));
     if (!wx.length && !p4x.length) continue;
     const wm = median(wx);
-    console.log(`  ${col(label, 28)}${col(summary(wx, d), 22)}${col(summary(p4x, d), 22)}${col(summary(p0x, d), 22)}`
+    console.log(`  ${col(label, 34)}${col(summary(wx, d), 22)}${col(summary(p4x, d), 22)}${col(summary(p0x, d), 22)}`
       + `${withBefore ? col(summary(bx, d), 22) : ''}${col(ratio(wm, median(p4x)), 10)}${col(ratio(wm, median(p0x)), 10)}`
       + `${withBefore ? col(ratio(wm, median(bx)), 10) : ''}${target}`);
   }

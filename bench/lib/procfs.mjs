@@ -179,6 +179,17 @@ export function commOf(pid) {
   }
 }
 
+// The name of the program a process runs, whole (comm is cut at 15 characters): the last part of
+// its first argument; "?" when it is gone or has none.
+export function programOf(pid) {
+  try {
+    const argv0 = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0];
+    return argv0.split('/').pop() || '?';
+  } catch {
+    return '?';
+  }
+}
+
 // PIDs of the live processes whose environment holds name=value exactly. A program started with
 // a home folder of its own passes that HOME to everything it starts, and so does a bus daemon to
 // the services it activates, even after they have left the process tree (a D-Bus-activated

@@ -7,10 +7,17 @@ import { spawn, execFileSync } from 'node:child_process';
 import { rmSync } from 'node:fs';
 import { basename } from 'node:path';
 
-import { commOf, findInTree, processTree, processesWithEnv } from './procfs.mjs';
+import { commOf, findInTree, processTree, processesWithEnv, programOf } from './procfs.mjs';
 import { dirsEnv, freshDirs } from '../../tests/e2e/harness.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, Math.max(0, ms)));
+
+// The desktop portal and its services: with a desktop's portal packages installed, a program's
+// first call on its bus activates xdg-desktop-portal, its backends, the document portal and the
+// permission store (together some 90 MiB). A desktop session runs them once for all its apps, so
+// they are not one program's cost; the benchmark reports them apart.
+const SHARED_SERVICE = /^xdg-(desktop-portal|document-portal|permission-store)(-|$)/;
+export const isSharedService = (pid) => SHARED_SERVICE.test(programOf(pid));
 
 // The environment every measured program gets, the same for all of them: this one's, without any
 // session bus, debug switch or Wayland display, with fresh home and XDG folders, the given X
@@ -71,6 +78,8 @@ export function startSession({ command, opts, prepare }) {
   //     what the bus activated for the program (dconf-service, the accessibility bus launcher with
   //     its own bus daemon and registry, …). The bus is private to this start and the program its
   //     only client, so whatever runs on it runs for the program alone;
+  //   - shared: the desktop portal's services among those (see SHARED_SERVICE), which a desktop
+  //     session runs once for all its apps; measured, but apart from the program's figures;
   //   - scaffolding, not counted: dbus-run-session and the session bus daemon, which every desktop
   //     session already has and which both programs need alike.
   const members = () => {
@@ -79,9 +88,11 @@ export function startSession({ command, opts, prepare }) {
     const ownSet = new Set(own);
     const scaffolding = new Set(processTree(child.pid)
       .filter((pid) => pid === child.pid || (!ownSet.has(pid) && commOf(pid) === 'dbus-daemon')));
-    const helpers = processesWithEnv('HOME', dirs.home)
+    const started = processesWithEnv('HOME', dirs.home)
       .filter((pid) => !ownSet.has(pid) && !scaffolding.has(pid));
-    return { own, helpers, all: [...own, ...helpers] };
+    const shared = started.filter(isSharedService);
+    const helpers = started.filter((pid) => !shared.includes(pid));
+    return { own, helpers, shared, all: [...own, ...helpers] };
   };
 
   // Ends every process of this start: the session's process group, its tree, and the helpers

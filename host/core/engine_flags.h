@@ -14,6 +14,15 @@ namespace zwc {
 //   behind two zygotes, which halves the memory and shortens the start
 //   (it gives up the renderer's isolation, which guards against web content
 //   the widget never loads).
+//
+// Tried and left out. Most of the engine's memory is its own code
+// (libQt6WebEngineCore, about 97 MiB resident); the heaps that switches can
+// shrink hold about 32 MiB. V8's lite mode (--js-flags=--lite-mode) saved
+// about 2.5 MiB, but the page's script ran 3 to 4 times slower where it works
+// hardest (the first planning search took 43 ms instead of 15) and a refresh
+// of the rows 0.17 ms instead of 0.10, CPU paid at every tick. Chromium's
+// low-end-device mode saved about 2 MiB, a 1 MiB young generation
+// (--max-semi-space-size=1) about 1 MiB for more frequent collections.
 inline constexpr std::string_view kDisableGpu = "--disable-gpu";
 inline constexpr std::string_view kSingleProcess = "--single-process";
 inline constexpr std::array<std::string_view, 2> kHostSwitches = {kDisableGpu, kSingleProcess};

@@ -17,16 +17,18 @@ const CENTRE = `JSON.stringify((() => {
   return { x: Math.round(b.left) + 3, y: Math.round(b.top + b.height / 2 - 3) + 3 };
 })())`;
 
-// The screen's colour at one point, as "r,g,b".
+// The screen's colour at one point, as "r,g,b". One grab of the whole screen can take seconds
+// on an overloaded machine.
 function pixel(dump, x, y) {
-  execFileSync('xwd', ['-root', '-silent', '-out', dump], { timeout: 5000 });
+  execFileSync('xwd', ['-root', '-silent', '-out', dump], { timeout: 20000 });
   const rows = toRgbRows(parseXwd(readFileSync(dump)), { x, y, width: 1, height: 1 });
   return [...rows.subarray(1, 4)].join(',');
 }
 
 // The colours seen at a point over a stretch of time, repeats folded; it stops early once it has
-// seen `enough` of them. A busy machine takes a while for each screenshot, so a check that waits
-// for the beat's three colours gives it several beats.
+// seen `enough` of them. A busy machine takes a while for each screenshot (a grab of the whole
+// screen took 1.3–3.4 s with both cores overloaded), so a check that waits for the beat's three
+// colours gives it many beats: the faint frame is up for 420 ms of every 2.4 s.
 async function colours(dump, x, y, ms, enough = Infinity) {
   const seen = new Set();
   for (const end = Date.now() + ms; Date.now() < end && seen.size < enough;) {
@@ -35,9 +37,9 @@ async function colours(dump, x, y, ms, enough = Infinity) {
   }
   return [...seen];
 }
-const BEATS_MS = 10000;
+const BEATS_MS = 30000;
 
-test('the host beats the ring around the live dot and rests it while previewing', { skip: skipReason, timeout: 90000 }, async () => {
+test('the host beats the ring around the live dot and rests it while previewing', { skip: skipReason, timeout: 150000 }, async () => {
   const scratch = mkdtempSync(join(tmpdir(), 'zwc-ring-'));
   const dump = join(scratch, 'screen.xwd');
   const app = startHooked();
