@@ -83,7 +83,7 @@ CommandAnswer run_load_settings(App& app, const json& args) {
     }
     web.stamp = stamp->get<uint64_t>();
   }
-  return load_settings(app, web);
+  return settings_copy_if_newer(app, web);
 }
 
 // {"settings": object, "native": object}, either one may be left out.
@@ -100,7 +100,7 @@ CommandAnswer run_save_settings(App& app, const json& args) {
     }
     records[i] = *value;
   }
-  return save_settings(app, std::move(records[0]), std::move(records[1]));
+  return keep_settings_copy(app, std::move(records[0]), std::move(records[1]));
 }
 
 // Runs an effect on the main window and answers null.
@@ -166,7 +166,7 @@ constexpr std::chrono::milliseconds kSettingsWriteDelay{100};
 
 }  // namespace
 
-std::string load_settings(App& app, const WebRecords& web) {
+std::string settings_copy_if_newer(App& app, const WebRecords& web) {
   AppState* state = app.state();
   if (!state) return std::string(kNull);
   const bool busy = !state->settings_writable;
@@ -187,7 +187,7 @@ std::string load_settings(App& app, const WebRecords& web) {
   return answer.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-std::string save_settings(App& app, std::optional<json> settings, std::optional<json> native) {
+std::string keep_settings_copy(App& app, std::optional<json> settings, std::optional<json> native) {
   AppState* state = app.state();
   if (!state || !state->settings_writable) return std::string(kNull);
   if (!state->settings) state->settings.emplace();

@@ -40,15 +40,16 @@ void hide_window(App& app);
 // [set_pulse] Runs the live dot's ring at this centre, or rests it.
 void place_pulse_ring(App& app, std::optional<LogicalPoint> centre);
 
-// The face's settings at start: the host's copy as {"stamp", "settings",
-// "native"} when it is newer than what web storage holds, else null.
-std::string load_settings(App& app, const WebRecords& web);
-// Takes a save of the face (either record may be absent) and answers its
+// [load_settings] The face's settings at start: the host's copy as {"stamp",
+// "settings", "native"} when it is newer than what web storage holds, else
+// null.
+std::string settings_copy_if_newer(App& app, const WebRecords& web);
+// [save_settings] Takes a save of the face (either record may be absent) and answers its
 // stamp; the copy is written a moment later, so that a burst of saves (a
 // slider being dragged) makes one write. Nothing is kept, and the answer is
 // null, while the storage is not this process's.
-std::string save_settings(App& app, std::optional<nlohmann::json> settings,
-                          std::optional<nlohmann::json> native);
+std::string keep_settings_copy(App& app, std::optional<nlohmann::json> settings,
+                               std::optional<nlohmann::json> native);
 // Writes a save still waiting (also before the program ends).
 void write_settings(App& app);
 // While another process holds the storage: saves are answered but not kept.

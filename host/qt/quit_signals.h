@@ -21,7 +21,7 @@ class QuitSignals : public QObject {
   // Installs the handlers. The web engine resets these signals to their
   // defaults when it starts, so this comes after the first profile exists.
   // False when the process keeps the default handling (the signals then end
-  // it at once, as before).
+  // it at once).
   bool install();
 
  private:

@@ -5,15 +5,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { poll, skipReason, sleep, startApp, windowInfo } from './harness.mjs';
+import { mapState, skipReason, sleep, startApp, waitForState } from './harness.mjs';
 import { pastShowFallback, xdotool } from './hooks.mjs';
 
 const TIMEOUT = 60000;
 const COMBO = 'ctrl+alt+shift+w';
 
-const mapState = (wid) => windowInfo(wid)?.mapState;
-const waitForState = (wid, state) =>
-  poll(() => mapState(wid) === state, { timeoutMs: 3000, what: `window ${state}` });
 
 test('the hotkey hides and shows the widget', { skip: skipReason, timeout: TIMEOUT }, async () => {
   const app = startApp();

@@ -10,7 +10,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
-import { poll, skipReason, sleep, startApp, windowInfo } from './harness.mjs';
+import { mapState, poll, skipReason, sleep, startApp, waitForState } from './harness.mjs';
 import { busMissing, startBus, startFake } from './bus.mjs';
 import { pastShowFallback, xdotool } from './hooks.mjs';
 
@@ -22,9 +22,6 @@ const CTRL_ALT_SHIFT = 0x04000000 | 0x08000000 | 0x02000000;
 const KEY_W = CTRL_ALT_SHIFT | 0x57;
 const KEY_Q = CTRL_ALT_SHIFT | 0x51;
 
-const mapState = (wid) => windowInfo(wid)?.mapState;
-const waitForState = (wid, state) =>
-  poll(() => mapState(wid) === state, { timeoutMs: 5000, what: `window ${state}` });
 const kgaCalls = (fake, method) => fake.events.filter((e) => e.event === 'kga-call' && e.method === method);
 const debugLog = (app) => { try { return readFileSync(app.debugLogPath, 'utf8'); } catch { return ''; } };
 const ours = (state) => state.find((a) => a.component === COMPONENT && a.action === 'toggle');

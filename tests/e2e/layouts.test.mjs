@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { poll, skipReason, sleep, startApp, windowInfo, xtool } from './harness.mjs';
+import { mapState, skipReason, sleep, startApp, waitForState, xtool } from './harness.mjs';
 import { pastShowFallback, xdotool } from './hooks.mjs';
 
 const TIMEOUT = 120000;
@@ -20,9 +20,6 @@ const setxkbmapMissing = xtool('sh', ['-c', 'command -v setxkbmap && command -v 
   ? 'setxkbmap or xkbcomp is not installed'
   : false;
 
-const mapState = (wid) => windowInfo(wid)?.mapState;
-const waitForState = (wid, state) =>
-  poll(() => mapState(wid) === state, { timeoutMs: 5000, what: `window ${state}` });
 
 function setLayout(layout) {
   assert.notEqual(xtool('setxkbmap', ['-layout', layout]), null, `setxkbmap ${layout}`);

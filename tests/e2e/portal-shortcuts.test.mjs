@@ -9,7 +9,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { poll, skipReason, sleep, startApp, windowInfo } from './harness.mjs';
+import { mapState, poll, skipReason, sleep, startApp, waitForState } from './harness.mjs';
 import { busMissing, startBus, startFake } from './bus.mjs';
 import { pastShowFallback, xdotool } from './hooks.mjs';
 import { record } from '../reliability/record.mjs';
@@ -17,9 +17,6 @@ import { record } from '../reliability/record.mjs';
 const TIMEOUT = 90000;
 const WAYLAND = { XDG_SESSION_TYPE: 'wayland' };
 
-const mapState = (wid) => windowInfo(wid)?.mapState;
-const waitForState = (wid, state) =>
-  poll(() => mapState(wid) === state, { timeoutMs: 5000, what: `window ${state}` });
 
 async function withPortal(flags, body) {
   const bus = await startBus();

@@ -10,7 +10,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 
-import { poll, skipReason, sleep, startApp, windowInfo, xtool } from './harness.mjs';
+import { mapState, poll, skipReason, sleep, startApp, waitForState, windowInfo, xtool } from './harness.mjs';
 import { busMissing, startBus, startFake } from './bus.mjs';
 import { pageEval, pageReady, pastShowFallback, startHooked, xdotool } from './hooks.mjs';
 import { recordingCommand } from './recorder.mjs';
@@ -23,9 +23,6 @@ const PROPS = 'org.freedesktop.DBus.Properties';
 const ITEM_MEMBERS = ['Activate', 'SecondaryActivate', 'ContextMenu', 'Scroll', 'NewTitle', 'NewIcon', 'NewToolTip', 'NewStatus'];
 const MENU_MEMBERS = ['GetLayout', 'GetGroupProperties', 'GetProperty', 'Event', 'EventGroup', 'AboutToShow', 'AboutToShowGroup', 'LayoutUpdated', 'ItemsPropertiesUpdated'];
 
-const mapState = (wid) => windowInfo(wid)?.mapState;
-const waitForState = (wid, state) =>
-  poll(() => mapState(wid) === state, { timeoutMs: 5000, what: `window ${state}` });
 // Mapped windows of the app's process other than the main window.
 const popups = (app, wid) =>
   (xtool('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(app.pid), '--name', '.*']) || '')

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 
-import { poll, skipReason, sleep, windowInfo, xtool } from './harness.mjs';
+import { mapState, poll, skipReason, sleep, waitForState, windowInfo, xtool } from './harness.mjs';
 import { pageEval, pageReady, pastShowFallback, startHooked, xdotool } from './hooks.mjs';
 
 const trayerMissing = xtool('sh', ['-c', 'command -v trayer']) === null ? 'trayer is not installed' : false;
@@ -24,9 +24,6 @@ const visibleWindows = (app) =>
   (xtool('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(app.pid), '--name', '.*']) || '')
     .split('\n').filter(Boolean);
 
-const mapState = (wid) => windowInfo(wid)?.mapState;
-const waitForState = (wid, state) =>
-  poll(() => mapState(wid) === state, { timeoutMs: 3000, what: `window ${state}` });
 
 // The icon is the app's small window embedded in the tray.
 async function findIcon(app, mainWid) {
