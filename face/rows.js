@@ -367,4 +367,3 @@ list.addEventListener('mousedown', (ev) => {
   if (!editing && ev.target.closest('.row') && !ev.target.closest('button, input, select, textarea')) ev.preventDefault();
 });
 
-export { knownRows };

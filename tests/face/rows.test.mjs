@@ -430,8 +430,10 @@ describe('reorder by the grip', () => {
     const grip = p.page.locator('#list .row').nth(index).locator('.grip');
     await p.page.locator('#list .row').nth(index).hover();
     const box = await grip.boundingBox();
-    const rowBox = await p.page.locator('#list .row').nth(index).boundingBox();
-    const pitch = rowBox.height + 8;
+    // The row's height as the page measures it: the protocol's box of a row still in its
+    // entrance animation can be off by a rounding error.
+    const rowHeight = await p.page.locator('#list .row').nth(index).evaluate((r) => r.getBoundingClientRect().height);
+    const pitch = rowHeight + 8;
     const x = box.x + box.width / 2;
     const y = box.y + box.height / 2;
     await p.page.mouse.move(x, y);
