@@ -84,9 +84,9 @@ const MARK = path.join(ROOT, 'build', 'gen', 'img', 'mark.png');
 // The page's content policy as the host sends it: the string literals that
 // content_security_policy() in the host's source returns, joined as C++ joins them.
 function hostPolicy() {
-  const source = fs.readFileSync(path.join(ROOT, 'host', 'package', 'packaged_content.cpp'), 'utf8');
+  const source = fs.readFileSync(path.join(ROOT, 'host', 'bundle', 'face_bundle.cpp'), 'utf8');
   const body = /content_security_policy\(\)\s*\{[\s\S]*?return\s+((?:"(?:[^"\\]|\\.)*"\s*)+);/.exec(source);
-  if (!body) throw new Error('content_security_policy() not found in host/package/packaged_content.cpp');
+  if (!body) throw new Error('content_security_policy() not found in host/bundle/face_bundle.cpp');
   const parts = [...body[1].matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => m[1]);
   if (!parts.length || !parts.join('').includes("script-src 'self'")) throw new Error('unexpected content policy in the host');
   return parts.join('');
