@@ -234,7 +234,7 @@ test('a shortcut the portal keeps is not bound again at the next start', { skip:
   let second;
   try {
     await first.findWindow({ visible: true });
-    await portal.waitFor((e) => e.method === 'BindShortcuts', { what: 'BindShortcuts' });
+    await bound(first);
     await first.stop({ removeDirs: false });
     second = startHooked({ dirs: first.dirs, env });
     const wid = await second.findWindow({ visible: true });
