@@ -118,7 +118,6 @@ void DesktopHotkey::choose() {
     return;
   }
   if (service_ == Service::kPortal) portal_->stop();
-  if (service_ != Service::kX11) note_(false, "the hotkey uses an X grab");
   service_ = Service::kX11;
   use_x11(true);
 }
@@ -128,12 +127,15 @@ void DesktopHotkey::use_x11(bool on) {
   if (!on) {
     x11_->unregister_shortcut();
     x11_grabbed_ = false;
+    note_(false, "the X grab is let go");
     return;
   }
-  const Status status = x11_->register_shortcut(shortcut_);
-  x11_grabbed_ = status.ok();
-  if (!x11_grabbed_ && service_ != Service::kX11)
+  x11_grabbed_ = x11_->register_shortcut(shortcut_).ok();
+  if (x11_grabbed_) {
+    note_(false, "the hotkey uses an X grab");
+  } else if (service_ != Service::kX11) {
     note_(true, "the X grab of the hotkey failed: another program holds it");
+  }
 }
 
 }  // namespace zwc::qt

@@ -159,6 +159,7 @@ void KdeShortcut::listen_to_component(const QString& path) {
                SLOT(on_pressed(QDBusMessage)));
   bus_.connect(owner_, path, kComponentInterface, QStringLiteral("globalShortcutReleased"), this,
                SLOT(on_released(QDBusMessage)));
+  note_(false, "listening for presses at " + path.toStdString());
 }
 
 void KdeShortcut::on_keys_in_force(const QVariant& value) {

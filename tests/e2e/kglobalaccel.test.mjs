@@ -10,9 +10,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
-import { mapState, poll, skipReason, sleep, startApp, waitForState } from './harness.mjs';
+import { mapState, poll, skipReason, sleep, waitForState } from './harness.mjs';
 import { busMissing, startBus, startFake } from './bus.mjs';
-import { pastShowFallback, xdotool } from './hooks.mjs';
+import { pageReady, pageSettled, startHooked, xdotool } from './hooks.mjs';
 
 const TIMEOUT = 90000;
 const COMPONENT = 'app.zephalo.WorldClock';
@@ -25,6 +25,21 @@ const KEY_Q = CTRL_ALT_SHIFT | 0x51;
 const kgaCalls = (fake, method) => fake.events.filter((e) => e.event === 'kga-call' && e.method === method);
 const debugLog = (app) => { try { return readFileSync(app.debugLogPath, 'utf8'); } catch { return ''; } };
 const ours = (state) => state.find((a) => a.component === COMPONENT && a.action === 'toggle');
+// The widget listens for its component's presses once the service has named the component.
+// count: the how-manieth start with these folders (they share one debug log).
+const listening = (app, count = 1) =>
+  poll(() => (debugLog(app).match(/listening for presses at \/component\/app_zephalo_WorldClock/g) || []).length >= count, { what: 'the widget to listen for presses' });
+
+// Past everything that shows the window by itself: the page's ready and the show fallback, which
+// the host starts before it registers the hotkey, 2.5 s ahead of the line awaited here.
+async function steady(app, line) {
+  await line;
+  const seen = Date.now();
+  await pageReady(app);
+  await pageSettled(app);
+  const wait = 2600 - (Date.now() - seen);
+  if (wait > 0) await sleep(wait);
+}
 
 async function pressToggles(fake, wid, key) {
   assert.deepEqual(await fake.request({ op: 'kga-press', key }), [COMPONENT, 'toggle']);
@@ -37,7 +52,7 @@ async function withService(flags, body) {
   const bus = await startBus();
   const fake = await startFake(bus, ['kglobalaccel'], { flags });
   const env = { DBUS_SESSION_BUS_ADDRESS: bus.address, WC_DEBUG: '' };
-  const app = startApp({ env });
+  const app = startHooked({ env });
   try {
     await body({ app, fake, env });
   } finally {
@@ -51,7 +66,7 @@ test('registers "toggle" with kglobalaccel, toggles on its presses and follows k
   await withService([], async ({ app, fake, env }) => {
     const wid = await app.findWindow({ visible: true });
     await fake.waitFor((e) => e.method === 'setShortcutKeys' && e.args[2] === 2, { what: 'the keys to be set' });
-    await pastShowFallback(app);
+    await steady(app, listening(app));
 
     await t.test('registered as KDE applications do', async () => {
       assert.deepEqual(kgaCalls(fake, 'doRegister').map((e) => e.args[0]), [ACTION_ID]);
@@ -80,11 +95,11 @@ test('registers "toggle" with kglobalaccel, toggles on its presses and follows k
       await app.stop({ removeDirs: false });
       const inactive = await poll(() => kgaCalls(fake, 'setInactive').length && kgaCalls(fake, 'setInactive'), { timeoutMs: 5000, what: 'setInactive at quit' });
       assert.deepEqual(inactive.map((e) => e.args[0]), [ACTION_ID], 'the key is let go at quit');
-      const next = startApp({ dirs: app.dirs, env });
+      const next = startHooked({ dirs: app.dirs, env });
       try {
         const nextWid = await next.findWindow({ visible: true });
         await poll(() => kgaCalls(fake, 'setShortcutKeys').length === 4, { what: 'the second start to set its keys' });
-        await pastShowFallback(next);
+        await steady(next, listening(next, 2));
         assert.equal(ours(await fake.request({ op: 'kga-state' })).key, KEY_Q, 'the user\'s key stays');
         await pressToggles(fake, nextWid, KEY_Q);
       } finally {
@@ -97,8 +112,7 @@ test('registers "toggle" with kglobalaccel, toggles on its presses and follows k
 test('a key another program holds in kglobalaccel is reported and left to it', { skip: skipReason || busMissing, timeout: TIMEOUT }, async () => {
   await withService(['--taken'], async ({ app, fake }) => {
     const wid = await app.findWindow({ visible: true });
-    await poll(() => /Ctrl\+Alt\+Shift\+W is held by another program/.test(app.output()), { what: 'the report on stderr' });
-    await pastShowFallback(app);
+    await steady(app, poll(() => /Ctrl\+Alt\+Shift\+W is held by another program/.test(app.output()), { what: 'the report on stderr' }));
     const state = await fake.request({ op: 'kga-state' });
     assert.equal(ours(state).key, 0);
     assert.equal(state.find((a) => a.component === 'other.app').key, KEY_W, 'the other program keeps its key');
@@ -111,17 +125,18 @@ test('a key another program holds in kglobalaccel is reported and left to it', {
 
 test('kglobalaccel starting after the widget takes the hotkey over from the X grab', { skip: skipReason || busMissing, timeout: TIMEOUT }, async () => {
   const bus = await startBus();
-  const app = startApp({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  const app = startHooked({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address, WC_DEBUG: '' } });
   let fake;
   try {
     const wid = await app.findWindow({ visible: true });
-    await pastShowFallback(app);
+    await steady(app, poll(() => /the hotkey uses an X grab/.test(debugLog(app)), { what: 'the X grab' }));
     xdotool('key', 'ctrl+alt+shift+25');
     await waitForState(wid, 'IsUnMapped');
     xdotool('key', 'ctrl+alt+shift+25');
     await waitForState(wid, 'IsViewable');
     fake = await startFake(bus, ['kglobalaccel']);
     await fake.waitFor((e) => e.method === 'setShortcutKeys' && e.args[2] === 2, { what: 'the registration' });
+    await listening(app);
     await sleep(500);
     await pressToggles(fake, wid, KEY_W);
     xdotool('key', 'ctrl+alt+shift+25');

@@ -9,19 +9,20 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
+import { readFileSync } from 'node:fs';
+
 import { mapState, poll, skipReason, sleep, startApp, waitForState } from './harness.mjs';
 import { busMissing, startBus, startFake } from './bus.mjs';
-import { pastShowFallback, xdotool } from './hooks.mjs';
+import { pageReady, pageSettled, pastShowFallback, startHooked, xdotool } from './hooks.mjs';
 import { record } from '../reliability/record.mjs';
 
 const TIMEOUT = 90000;
-const WAYLAND = { XDG_SESSION_TYPE: 'wayland' };
-
+const WAYLAND = { XDG_SESSION_TYPE: 'wayland', WC_DEBUG: '' };
 
 async function withPortal(flags, body) {
   const bus = await startBus();
   const portal = await startFake(bus, ['portal'], { flags });
-  const app = startApp({ env: { ...WAYLAND, DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  const app = startHooked({ env: { ...WAYLAND, DBUS_SESSION_BUS_ADDRESS: bus.address } });
   try {
     await body(app, portal);
   } finally {
@@ -32,6 +33,26 @@ async function withPortal(flags, body) {
 }
 
 const calls = (portal, method) => portal.events.filter((e) => e.event === 'call' && e.method === method);
+// Waits until the widget has taken the portal's answer: the count-th binding in its debug log
+// (starts with the same folders share the log).
+const logged = (app, pattern, count, what) => poll(() => {
+  let log = '';
+  try { log = readFileSync(app.debugLogPath, 'utf8'); } catch { /* not written yet */ }
+  return (log.match(pattern) || []).length >= count;
+}, { what });
+const bound = (app, count = 1) => logged(app, /hotkey (bound|kept) by the shortcuts portal/g, count, 'the widget to take the binding');
+// Waits for the count-th X grab the widget made in the portal's place.
+const grabbed = (app, count = 1) => logged(app, /the hotkey uses an X grab/g, count, 'the X grab');
+// Past everything that shows the window by itself: the page's ready and the show fallback, which
+// the host starts before it registers the hotkey, 2.5 s ahead of the line awaited here.
+async function steady(app, line) {
+  await line;
+  const seen = Date.now();
+  await pageReady(app);
+  await pageSettled(app);
+  const wait = 2600 - (Date.now() - seen);
+  if (wait > 0) await sleep(wait);
+}
 // The X grab's key (W by its keycode) with the shortcut's modifiers.
 const pressXGrab = () => xdotool('key', 'ctrl+alt+shift+25');
 // Toggles the widget twice through the portal's Activated, checking each.
@@ -78,9 +99,8 @@ test('each Activated for "toggle" toggles the widget once', { skip: skipReason |
   await withPortal([], async (app, portal) => {
     const wid = await app.findWindow({ visible: true });
     await portal.waitFor((e) => e.method === 'BindShortcuts', { what: 'BindShortcuts' });
-    await pastShowFallback(app);
     // The bind's answer reaches the widget a moment after the call.
-    await sleep(500);
+    await steady(app, bound(app));
     assert.equal(await portal.request({ op: 'activate', shortcut: 'toggle' }), 1);
     await waitForState(wid, 'IsUnMapped');
     await portal.request({ op: 'activate', shortcut: 'toggle' });
@@ -93,7 +113,7 @@ test('each Activated for "toggle" toggles the widget once', { skip: skipReason |
 
     // A portal that goes away takes the shortcut with it; the X grab stands in.
     await portal.request({ op: 'vanish' });
-    await sleep(500);
+    await grabbed(app);
     assert.ok(app.running);
     assert.equal(mapState(wid), 'IsViewable');
     await togglesThroughXGrab(wid);
@@ -131,23 +151,21 @@ test('without the portal a Wayland session falls back to the X grab', { skip: sk
 test('a portal that restarts gets the shortcut bound again; the X grab stands in meanwhile', { skip: skipReason || busMissing, timeout: TIMEOUT }, async () => {
   const bus = await startBus();
   let portal = await startFake(bus, ['portal']);
-  const app = startApp({ env: { ...WAYLAND, DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  const app = startHooked({ env: { ...WAYLAND, DBUS_SESSION_BUS_ADDRESS: bus.address } });
   let survived = 0;
   try {
     const wid = await app.findWindow({ visible: true });
-    await portal.waitFor((e) => e.method === 'BindShortcuts', { what: 'BindShortcuts' });
-    await pastShowFallback(app);
-    await sleep(500);
+    await steady(app, bound(app));
     await togglesThroughPortal(portal, wid);
     for (let restart = 1; restart <= 2; restart += 1) {
       await portal.stop();
-      await sleep(1000);  // the bus tells the widget the name has gone
+      await grabbed(app, restart);
       await togglesThroughXGrab(wid);
       portal = await startFake(bus, ['portal']);
       const bind = await portal.waitFor((e) => e.method === 'BindShortcuts', { what: 'BindShortcuts on the new portal' });
       const [create] = calls(portal, 'CreateSession');
       assert.equal(bind.args[0].split('/').at(-1), create.args[0].session_handle_token, 'a new session');
-      await sleep(500);
+      await bound(app, 1 + restart);
       await togglesThroughPortal(portal, wid);
       await noXGrab(wid);
       survived += 1;
@@ -165,9 +183,8 @@ test('a portal that answers twice is heard once', { skip: skipReason || busMissi
   await withPortal(['--answer-twice'], async (app, portal) => {
     try {
       const wid = await app.findWindow({ visible: true });
-      await portal.waitFor((e) => e.method === 'BindShortcuts', { what: 'BindShortcuts' });
-      await pastShowFallback(app);
-      await sleep(1000);
+      await steady(app, bound(app));
+      await sleep(500);
       for (const method of ['CreateSession', 'ListShortcuts', 'BindShortcuts']) {
         assert.equal(calls(portal, method).length, 1, `${method} once`);
       }
@@ -185,11 +202,12 @@ test('a portal that never answers: the request is given up and the X grab stands
   await withPortal(['--silent'], async (app, portal) => {
     try {
       const wid = await app.findWindow({ visible: true });
-      const [create] = [await portal.waitFor((e) => e.method === 'CreateSession', { what: 'CreateSession' })];
-      await pastShowFallback(app);
+      const create = await portal.waitFor((e) => e.method === 'CreateSession', { what: 'CreateSession' });
+      await steady(app, create);
       // Given up within the widget's patience (10 s) and closed.
       const closed = await portal.waitFor((e) => e.event === 'request-closed', { timeoutMs: 20000, what: 'the request to be closed' });
       assert.equal(closed.path.split('/').at(-1), create.args[0].handle_token);
+      await grabbed(app);
       await togglesThroughXGrab(wid);
       assert.match(app.output(), /shortcuts portal did not answer/);
       // The answer that comes after all is not taken up.
@@ -208,17 +226,16 @@ test('a shortcut the portal keeps is not bound again at the next start', { skip:
   const bus = await startBus();
   const portal = await startFake(bus, ['portal']);
   const env = { ...WAYLAND, DBUS_SESSION_BUS_ADDRESS: bus.address };
-  const first = startApp({ env });
+  const first = startHooked({ env });
   let second;
   try {
     await first.findWindow({ visible: true });
-    await portal.waitFor((e) => e.method === 'BindShortcuts', { what: 'BindShortcuts' });
+    await bound(first);
     await first.stop({ removeDirs: false });
-    second = startApp({ dirs: first.dirs, env });
+    second = startHooked({ dirs: first.dirs, env });
     const wid = await second.findWindow({ visible: true });
     await poll(() => calls(portal, 'ListShortcuts').length === 2, { what: 'the second start to list the shortcuts' });
-    await pastShowFallback(second);
-    await sleep(500);
+    await steady(second, bound(second, 2));
     assert.equal(calls(portal, 'BindShortcuts').length, 1, 'no second bind, no dialog');
     await togglesThroughPortal(portal, wid);
   } finally {
