@@ -95,6 +95,18 @@ export async function pastShowFallback(app) {
   if (wait > 0) await new Promise((r) => setTimeout(r, wait));
 }
 
+// Past everything that shows the window by itself once the hotkey is registered: the page's
+// ready and the show fallback, which the host starts before it registers the hotkey, 2.5 s ahead
+// of `line` (a promise of the log line that says the hotkey is in place).
+export async function pastHotkeyStart(app, line) {
+  await line;
+  const seen = Date.now();
+  await pageReady(app);
+  await pageSettled(app);
+  const wait = 2600 - (Date.now() - seen);
+  if (wait > 0) await new Promise((r) => setTimeout(r, wait));
+}
+
 // xdotool with arguments; true when it succeeded.
 export function xdotool(...args) {
   return xtool('xdotool', args.map(String)) !== null;

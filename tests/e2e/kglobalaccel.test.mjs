@@ -12,7 +12,7 @@ import { readFileSync } from 'node:fs';
 
 import { mapState, poll, skipReason, sleep, waitForState } from './harness.mjs';
 import { busMissing, startBus, startFake } from './bus.mjs';
-import { pageReady, pageSettled, startHooked, xdotool } from './hooks.mjs';
+import { pastHotkeyStart, startHooked, xdotool } from './hooks.mjs';
 
 const TIMEOUT = 90000;
 const COMPONENT = 'app.zephalo.WorldClock';
@@ -29,17 +29,6 @@ const ours = (state) => state.find((a) => a.component === COMPONENT && a.action 
 // count: the how-manieth start with these folders (they share one debug log).
 const listening = (app, count = 1) =>
   poll(() => (debugLog(app).match(/listening for presses at \/component\/app_zephalo_WorldClock/g) || []).length >= count, { what: 'the widget to listen for presses' });
-
-// Past everything that shows the window by itself: the page's ready and the show fallback, which
-// the host starts before it registers the hotkey, 2.5 s ahead of the line awaited here.
-async function steady(app, line) {
-  await line;
-  const seen = Date.now();
-  await pageReady(app);
-  await pageSettled(app);
-  const wait = 2600 - (Date.now() - seen);
-  if (wait > 0) await sleep(wait);
-}
 
 async function pressToggles(fake, wid, key) {
   assert.deepEqual(await fake.request({ op: 'kga-press', key }), [COMPONENT, 'toggle']);
@@ -66,7 +55,7 @@ test('registers "toggle" with kglobalaccel, toggles on its presses and follows k
   await withService([], async ({ app, fake, env }) => {
     const wid = await app.findWindow({ visible: true });
     await fake.waitFor((e) => e.method === 'setShortcutKeys' && e.args[2] === 2, { what: 'the keys to be set' });
-    await steady(app, listening(app));
+    await pastHotkeyStart(app, listening(app));
 
     await t.test('registered as KDE applications do', async () => {
       assert.deepEqual(kgaCalls(fake, 'doRegister').map((e) => e.args[0]), [ACTION_ID]);
@@ -99,7 +88,7 @@ test('registers "toggle" with kglobalaccel, toggles on its presses and follows k
       try {
         const nextWid = await next.findWindow({ visible: true });
         await poll(() => kgaCalls(fake, 'setShortcutKeys').length === 4, { what: 'the second start to set its keys' });
-        await steady(next, listening(next, 2));
+        await pastHotkeyStart(next, listening(next, 2));
         assert.equal(ours(await fake.request({ op: 'kga-state' })).key, KEY_Q, 'the user\'s key stays');
         await pressToggles(fake, nextWid, KEY_Q);
       } finally {
@@ -112,7 +101,7 @@ test('registers "toggle" with kglobalaccel, toggles on its presses and follows k
 test('a key another program holds in kglobalaccel is reported and left to it', { skip: skipReason || busMissing, timeout: TIMEOUT }, async () => {
   await withService(['--taken'], async ({ app, fake }) => {
     const wid = await app.findWindow({ visible: true });
-    await steady(app, poll(() => /Ctrl\+Alt\+Shift\+W is held by another program/.test(app.output()), { what: 'the report on stderr' }));
+    await pastHotkeyStart(app, poll(() => /Ctrl\+Alt\+Shift\+W is held by another program/.test(app.output()), { what: 'the report on stderr' }));
     const state = await fake.request({ op: 'kga-state' });
     assert.equal(ours(state).key, 0);
     assert.equal(state.find((a) => a.component === 'other.app').key, KEY_W, 'the other program keeps its key');
@@ -129,7 +118,7 @@ test('kglobalaccel starting after the widget takes the hotkey over from the X gr
   let fake;
   try {
     const wid = await app.findWindow({ visible: true });
-    await steady(app, poll(() => /the hotkey uses an X grab/.test(debugLog(app)), { what: 'the X grab' }));
+    await pastHotkeyStart(app, poll(() => /the hotkey uses an X grab/.test(debugLog(app)), { what: 'the X grab' }));
     xdotool('key', 'ctrl+alt+shift+25');
     await waitForState(wid, 'IsUnMapped');
     xdotool('key', 'ctrl+alt+shift+25');

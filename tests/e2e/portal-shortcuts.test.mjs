@@ -13,7 +13,7 @@ import { readFileSync } from 'node:fs';
 
 import { mapState, poll, skipReason, sleep, startApp, waitForState } from './harness.mjs';
 import { busMissing, startBus, startFake } from './bus.mjs';
-import { pageReady, pageSettled, pastShowFallback, startHooked, xdotool } from './hooks.mjs';
+import { pastHotkeyStart, pastShowFallback, startHooked, xdotool } from './hooks.mjs';
 import { record } from '../reliability/record.mjs';
 
 const TIMEOUT = 90000;
@@ -43,16 +43,6 @@ const logged = (app, pattern, count, what) => poll(() => {
 const bound = (app, count = 1) => logged(app, /hotkey (bound|kept) by the shortcuts portal/g, count, 'the widget to take the binding');
 // Waits for the count-th X grab the widget made in the portal's place.
 const grabbed = (app, count = 1) => logged(app, /the hotkey uses an X grab/g, count, 'the X grab');
-// Past everything that shows the window by itself: the page's ready and the show fallback, which
-// the host starts before it registers the hotkey, 2.5 s ahead of the line awaited here.
-async function steady(app, line) {
-  await line;
-  const seen = Date.now();
-  await pageReady(app);
-  await pageSettled(app);
-  const wait = 2600 - (Date.now() - seen);
-  if (wait > 0) await sleep(wait);
-}
 // The X grab's key (W by its keycode) with the shortcut's modifiers.
 const pressXGrab = () => xdotool('key', 'ctrl+alt+shift+25');
 // Toggles the widget twice through the portal's Activated, checking each.
@@ -100,7 +90,7 @@ test('each Activated for "toggle" toggles the widget once', { skip: skipReason |
     const wid = await app.findWindow({ visible: true });
     await portal.waitFor((e) => e.method === 'BindShortcuts', { what: 'BindShortcuts' });
     // The bind's answer reaches the widget a moment after the call.
-    await steady(app, bound(app));
+    await pastHotkeyStart(app, bound(app));
     assert.equal(await portal.request({ op: 'activate', shortcut: 'toggle' }), 1);
     await waitForState(wid, 'IsUnMapped');
     await portal.request({ op: 'activate', shortcut: 'toggle' });
@@ -155,7 +145,7 @@ test('a portal that restarts gets the shortcut bound again; the X grab stands in
   let survived = 0;
   try {
     const wid = await app.findWindow({ visible: true });
-    await steady(app, bound(app));
+    await pastHotkeyStart(app, bound(app));
     await togglesThroughPortal(portal, wid);
     for (let restart = 1; restart <= 2; restart += 1) {
       await portal.stop();
@@ -183,7 +173,7 @@ test('a portal that answers twice is heard once', { skip: skipReason || busMissi
   await withPortal(['--answer-twice'], async (app, portal) => {
     try {
       const wid = await app.findWindow({ visible: true });
-      await steady(app, bound(app));
+      await pastHotkeyStart(app, bound(app));
       await sleep(500);
       for (const method of ['CreateSession', 'ListShortcuts', 'BindShortcuts']) {
         assert.equal(calls(portal, method).length, 1, `${method} once`);
@@ -203,7 +193,7 @@ test('a portal that never answers: the request is given up and the X grab stands
     try {
       const wid = await app.findWindow({ visible: true });
       const create = await portal.waitFor((e) => e.method === 'CreateSession', { what: 'CreateSession' });
-      await steady(app, create);
+      await pastHotkeyStart(app, create);
       // Given up within the widget's patience (10 s) and closed.
       const closed = await portal.waitFor((e) => e.event === 'request-closed', { timeoutMs: 20000, what: 'the request to be closed' });
       assert.equal(closed.path.split('/').at(-1), create.args[0].handle_token);
@@ -235,7 +225,7 @@ test('a shortcut the portal keeps is not bound again at the next start', { skip:
     second = startHooked({ dirs: first.dirs, env });
     const wid = await second.findWindow({ visible: true });
     await poll(() => calls(portal, 'ListShortcuts').length === 2, { what: 'the second start to list the shortcuts' });
-    await steady(second, bound(second, 2));
+    await pastHotkeyStart(second, bound(second, 2));
     assert.equal(calls(portal, 'BindShortcuts').length, 1, 'no second bind, no dialog');
     await togglesThroughPortal(portal, wid);
   } finally {

@@ -4,6 +4,19 @@
 // colour (which pixels are text). The ratio is taken between the text's own colour and the
 // pixels behind its glyphs; the worst 5 % are left out for anti-aliased fringes.
 
+// WCAG contrast between two computed colours ("rgb(…)" or "rgba(…)", alpha ignored).
+export function contrast(a, b) {
+  const lum = (c) => {
+    const [r, g, bl] = c.match(/[\d.]+/g).slice(0, 3).map((v) => {
+      const x = Number(v) / 255;
+      return x <= 0.03928 ? x / 12.92 : ((x + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [x, y] = [lum(a), lum(b)].sort((m, n) => n - m);
+  return (x + 0.05) / (y + 0.05);
+}
+
 // Runs in the page: the contrast ratios at the glyph pixels of two captures.
 async function glyphContrast({ behind, marked, colour }) {
   const load = async (b64) => {
