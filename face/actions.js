@@ -4,6 +4,7 @@
 import { MAX_CITIES } from './settings-model.js';
 import { desk } from './bridge.js';
 import { findOverlap, MAX_SHIFT, STEP } from './planning.js';
+import { _, chooseLanguage, fill, loadCatalogue, locale, ngettext, useCatalogue } from './i18n.js';
 import { home, notify, render, state } from './state.js';
 
 const cityById = (id) => state.settings.cities.find((c) => c.id === id);
@@ -24,7 +25,7 @@ export function setHome(id) {
   state.settings.homeId = id;
   save();
   render();
-  notify(city.name + ' is now home base');
+  notify(fill(_('{city} is now home base'), { city: city.name }));
 }
 
 export function removeCity(id) {
@@ -37,15 +38,16 @@ export function removeCity(id) {
   if (wasHome) settings.homeId = settings.cities.length ? settings.cities[0].id : null;
   save();
   render({ rows: true });
-  notify('Removed ' + city.name, 'Undo', () => {
+  notify(fill(_('Removed {city}'), { city: city.name }), _('Undo'), () => {
     // The notice stays five seconds; in that time the same city may have
     // been added again, or the free slot taken by another one.
     if (cityById(city.id)) {
-      notify(city.name + ' is already back on the list.');
+      notify(fill(_('{city} is already back on the list.'), { city: city.name }));
       return;
     }
     if (settings.cities.length >= MAX_CITIES) {
-      notify(MAX_CITIES + ' clocks max. Remove one to bring ' + city.name + ' back.');
+      notify(fill(ngettext('{n} clock max. Remove one to bring {city} back.', '{n} clocks max. Remove one to bring {city} back.', MAX_CITIES),
+        { n: MAX_CITIES, city: city.name }));
       return;
     }
     settings.cities.splice(Math.min(i, settings.cities.length), 0, city);
@@ -70,7 +72,7 @@ export function addCity(city) {
   if (!city) return;
   if (settings.cities.some((c) => c.id === city.id)) return;
   if (settings.cities.length >= MAX_CITIES) {
-    notify(MAX_CITIES + ' clocks max. Remove one first.');
+    notify(fill(ngettext('{n} clock max. Remove one first.', '{n} clocks max. Remove one first.', MAX_CITIES), { n: MAX_CITIES }));
     return;
   }
   const rec = { id: city.id, name: city.name, country: city.country, tz: city.tz, code: city.code };
@@ -81,7 +83,7 @@ export function addCity(city) {
   if (!settings.homeId || settings.cities.length === 1) settings.homeId = rec.id;
   save();
   render({ rows: true });
-  notify('Added ' + city.name);
+  notify(fill(_('Added {city}'), { city: city.name }));
   if (settings.cities.length >= MAX_CITIES) togglePanel(null);
 }
 
@@ -157,6 +159,38 @@ export function setWorkHour(key, hour) {
   state.settings[key] = hour;
   save();
   render();
+}
+
+// The effective language from the saved choice and the desktop's preference
+// list (or `tag` itself, for the tests). The catalogue is loaded before the
+// card switches, so that one render shows the new language whole; of several
+// changes in quick succession the last one wins. The host follows, for the tray.
+// The host starts in English and hears of every other language.
+let languageSerial = 0;
+let hostLanguage = 'en';
+export async function loadLanguage(tag) {
+  const serial = ++languageSerial;
+  const want = tag || chooseLanguage(state.settings ? state.settings.language : 'system', state.languages);
+  const table = await loadCatalogue(want);
+  if (serial !== languageSerial) return false;
+  useCatalogue(table ? want : 'en', table);
+  state.locale = locale();
+  if (state.locale !== hostLanguage) {
+    hostLanguage = state.locale;
+    desk.setLanguage(state.locale);
+  }
+  return true;
+}
+
+export async function applyLanguage(tag) {
+  if (await loadLanguage(tag)) render({ language: true, rows: true, results: true, settings: true });
+}
+
+// The Language row: "system" or a shipped language's tag.
+export function setLanguage(choice) {
+  state.settings.language = choice;
+  save();
+  return applyLanguage();
 }
 
 // The window switches go to the host; they are not part of the settings.

@@ -58,6 +58,7 @@ export function fallbackBridge() {
       window.open(SITE_BASE_URL + path, '_blank', 'noopener');
     },
     setTraySummary() {},
+    setLanguage() {},
     on() {},
   };
 }
@@ -213,6 +214,8 @@ function hostBridge(host) {
     dragEnd: () => {},
     openSite: (path) => send('open_site', { path: String(path) }),
     setTraySummary: (text) => send('set_tray_summary', { text: String(text) }),
+    // The tray's texts follow the face's language (a BCP 47 tag).
+    setLanguage: (tag) => send('set_language', { language: String(tag) }),
     // The host draws the live dot's ring over the page: a centre runs it
     // there, null rests it.
     setPulse: (at) => send('set_pulse', at ? { x: Number(at.x), y: Number(at.y) } : {}),

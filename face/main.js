@@ -6,6 +6,7 @@ import { fallbackBridge, SITE_PATH, desk } from './bridge.js';
 import { renderDesktop, renderLook, pulseRunning, syncPulse } from './look.js';
 import { renderNotices, sendTraySummary, speakShift, traySummary } from './notices.js';
 import { renderPanels, renderResults, renderSettings } from './panels.js';
+import { renderPageTexts } from './page-texts.js';
 import { pill, rebuildRows, refreshHead, refreshRows, rename } from './rows.js';
 import { fitToFonts } from './window-fit.js';
 import * as actions from './actions.js';
@@ -66,6 +67,7 @@ function renderPass(what) {
     renderNotices();
     return;
   }
+  if (what.language) renderPageTexts();
   if (what.look) renderLook();
   if (state.settings && what.rows) rebuildRows();
   const refreshing = what.refresh !== undefined ? what.refresh : !(what.panel || what.results);
@@ -239,6 +241,8 @@ function publishForTests(hooks) {
     jumpToOverlap: actions.jumpToOverlap,
     togglePanel: actions.togglePanel,
     settingsFrom,
+    setLocale: (tag) => actions.applyLanguage(tag),
+    setLanguage: actions.setLanguage,
   });
 }
 if (window.__zwcTest) publishForTests(window.__zwcTest);
@@ -254,11 +258,13 @@ async function start(record) {
   const rec = isRecord(record) ? record : {};
   state.native = nativeOf(rec, state.native);
   state.settings = settingsFrom(rec);
+  state.languages = Array.isArray(rec.languages) ? rec.languages.filter((l) => typeof l === 'string') : Array.from(navigator.languages || []);
   actions.save();
+  await actions.loadLanguage();
   // A settings panel opened by the tray or a shortcut while the settings
   // were still loading was left empty; it gets its content now, as does an
   // open add panel.
-  renderPass({ look: true, rows: true, settings: true });
+  renderPass({ language: true, look: true, rows: true, settings: true });
   tick();
   fitToFonts();
   state.booted = true;

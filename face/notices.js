@@ -6,6 +6,7 @@ import { desk } from './bridge.js';
 import { byId } from './dom.js';
 import { esc } from './markup.js';
 import { DAYS, timeText } from './time.js';
+import { _, fill } from './i18n.js';
 import { hour12, shiftedNow, snapshotAt, state } from './state.js';
 
 const toastEl = byId('toast');
@@ -72,8 +73,13 @@ function previewSpeech() {
   const h = snap.find((e) => e.isHome);
   if (!h) return '';
   const h12 = hour12();
-  return 'Preview ' + DAYS[h.dow] + ' ' + timeText(h.hour, h.minute, h12) + '. ' +
-    snap.map((e) => e.city.name + ' ' + timeText(e.hour, e.minute, h12)).join(', ');
+  // TRANSLATORS: spoken while previewing: {day} a short weekday, {time} a
+  // time, {clocks} the list of every clock and its time ("London 2:05 PM, …").
+  return fill(_('Preview {day} {time}. {clocks}'), {
+    day: DAYS[h.dow],
+    time: timeText(h.hour, h.minute, h12),
+    clocks: snap.map((e) => e.city.name + ' ' + timeText(e.hour, e.minute, h12)).join(', '),
+  });
 }
 
 export function speakShift() {
@@ -83,7 +89,7 @@ export function speakShift() {
   clearTimeout(speechTimer);
   speechTimer = 0;
   if (shift === 0) {
-    announce('Back to live');
+    announce(_('Back to live'));
     return;
   }
   speechTimer = setTimeout(() => {

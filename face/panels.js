@@ -3,13 +3,14 @@
 // the actions.
 
 import {
-  addCity, setChoice, setHighlight, setOpacity, setWorkHour, toggleHolidays, togglePanel, toggleWindowSwitch,
+  addCity, setChoice, setLanguage, setHighlight, setOpacity, setWorkHour, toggleHolidays, togglePanel, toggleWindowSwitch,
 } from './actions.js';
 import { SITE_PATH, desk } from './bridge.js';
 import { byId } from './dom.js';
 import { esc, hourOptions } from './markup.js';
 import { searchCities } from './catalogue.js';
 import { END_HOURS, MAX_CITIES, START_HOURS } from './settings-model.js';
+import { LANGUAGES, _, fill, ngettext, pgettext } from './i18n.js';
 import { home, hour12, state } from './state.js';
 import { fmtDelta, fmtOff, fmtTime, offsetMin, timeText } from './time.js';
 
@@ -31,7 +32,8 @@ function resultMarkup(c, i, onCard, now, homeOff, hasHome) {
   const highlighted = i === state.highlight;
   let right;
   if (added) {
-    right = '✓ Added';
+    // TRANSLATORS: a search result already on the card.
+    right = '✓ ' + esc(_('Added'));
   } else {
     const local = new Date(now.getTime() + off * 60000);
     const ft = fmtTime(local.getUTCHours(), local.getUTCMinutes(), hour12());
@@ -52,14 +54,15 @@ export function renderResults() {
   if (state.panel !== 'add' || !settings) return;
   slotsEl.textContent = settings.cities.length + '/' + MAX_CITIES;
   if (settings.cities.length >= MAX_CITIES) {
-    resultsEl.innerHTML =
-      '<p class="no-res">All ' + MAX_CITIES + ' clocks are in use.<br>Hover a clock and press × to swap it out.</p>';
+    resultsEl.innerHTML = '<p class="no-res">' +
+      esc(fill(ngettext('All {n} clock is in use.', 'All {n} clocks are in use.', MAX_CITIES), { n: MAX_CITIES })) + '<br>' +
+      esc(_('Hover a clock and press × to swap it out.')) + '</p>';
     return;
   }
   state.matches = searchCities(qEl.value);
   state.highlight = Math.min(state.highlight, Math.max(0, state.matches.length - 1));
   if (!state.matches.length) {
-    resultsEl.innerHTML = '<p class="no-res">No match. Try a country, a bigger nearby city, or an airport code.</p>';
+    resultsEl.innerHTML = '<p class="no-res">' + esc(_('No match. Try a country, a bigger nearby city, or an airport code.')) + '</p>';
     return;
   }
   // Results always show the live time, even while the footer previews another.
@@ -121,15 +124,20 @@ new MutationObserver(syncResultsRoles).observe(panelAddEl, { attributeFilter: ['
 
 // ---- the settings panel ----
 
-const SEGMENTS = [
-  ['Theme', 'theme', [['forest', 'Forest'], ['paper', 'Paper'], ['auto', 'Auto']]],
-  ['Clock', 'hour12', [[true, '12h'], [false, '24h']]],
-  ['Size', 'size', [['s', 'S'], ['m', 'M'], ['l', 'L']]],
-  ['Layout', 'density', [['scenic', 'Scenic'], ['compact', 'Compact']]],
+// The settings panel's rows of choices, with their texts in the current
+// language (a function: the language may change while the page runs).
+const SEGMENTS = () => [
+  [_('Theme'), 'theme', [['forest', pgettext('theme', 'Forest')], ['paper', pgettext('theme', 'Paper')], ['auto', pgettext('theme', 'Auto')]]],
+  // TRANSLATORS: the clock's hour cycle: 12-hour ("12h") or 24-hour ("24h").
+  [pgettext('setting', 'Clock'), 'hour12', [[true, _('12h')], [false, _('24h')]]],
+  // TRANSLATORS: the card's size: small, medium, large, in one letter each.
+  [_('Size'), 'size', [['s', pgettext('size', 'S')], ['m', pgettext('size', 'M')], ['l', pgettext('size', 'L')]]],
+  [_('Layout'), 'density', [['scenic', pgettext('layout', 'Scenic')], ['compact', pgettext('layout', 'Compact')]]],
 ];
-const SEG_KEYS = SEGMENTS.map((s) => s[1]);
+const SEG_KEYS = ['theme', 'hour12', 'size', 'density'];
 // The window switches (host values) and the one saved with the settings.
-const SWITCHES = [['Always on top', 'alwaysOnTop'], ['Launch at login', 'openAtLogin']];
+const SWITCHES = () => [[_('Always on top'), 'alwaysOnTop'], [_('Launch at login'), 'openAtLogin']];
+const SWITCH_KEYS = ['alwaysOnTop', 'openAtLogin'];
 
 function setRow(label, control) {
   return '<div class="set-row"><span>' + label + '</span>' + control + '</div>';
@@ -142,7 +150,7 @@ function segMarkup(key, choices) {
     choices
       .map(([v, text]) => {
         const on = String(v) === cur;
-        return '<button type="button" data-v="' + v + '"' + (on ? ' class="on"' : '') + ' aria-pressed="' + on + '">' + text + '</button>';
+        return '<button type="button" data-v="' + v + '"' + (on ? ' class="on"' : '') + ' aria-pressed="' + on + '">' + esc(text) + '</button>';
       })
       .join('') +
     '</span>'
@@ -150,7 +158,18 @@ function segMarkup(key, choices) {
 }
 
 function hourSelect(id, label, range, current) {
-  return '<select id="' + id + '" aria-label="' + label + '">' + hourOptions(range.from, range.to, current, hour12(), timeText) + '</select>';
+  return '<select id="' + id + '" aria-label="' + esc(label) + '">' + hourOptions(range.from, range.to, current, hour12(), timeText) + '</select>';
+}
+
+// The language: "System" follows the desktop; each shipped language is named
+// in its own language, so that a user lost in a foreign one finds theirs.
+function languageMarkup(current) {
+  // TRANSLATORS: the language choice that follows the desktop's language.
+  const options = [['system', pgettext('language', 'System')], ...LANGUAGES];
+  return '<select id="lang" aria-label="' + esc(_('Language')) + '">' +
+    options.map(([v, name]) => '<option value="' + v + '"' + (v === current ? ' selected' : '') +
+      (v === 'system' ? '' : ' lang="' + v + '"') + '>' + esc(name) + '</option>').join('') +
+    '</select>';
 }
 
 // A switch: `attr` names what it switches ("data-os" for a window switch,
@@ -158,7 +177,7 @@ function hourSelect(id, label, range, current) {
 function switchMarkup(label, attr, key, on) {
   return (
     '<button type="button" class="switch' + (on ? ' on' : '') + '" ' + attr + '="' + key + '" role="switch"' +
-    ' aria-checked="' + on + '" aria-label="' + label + '"></button>'
+    ' aria-checked="' + on + '" aria-label="' + esc(label) + '"></button>'
   );
 }
 
@@ -167,22 +186,28 @@ export function renderSettings() {
   const native = state.native;
   if (!settings || state.panel !== 'settings') return;
   const opacity = native.opacity == null || !Number.isFinite(Number(native.opacity)) ? 1 : Number(native.opacity);
-  let html = SEGMENTS.map(([label, key, choices]) => setRow(label, segMarkup(key, choices))).join('');
+  let html = SEGMENTS().map(([label, key, choices]) => setRow(esc(label), segMarkup(key, choices))).join('');
   html += setRow(
-    'Work hours<small>Used for "good time to call"</small>',
-    '<span>' + hourSelect('ws', 'Work starts', START_HOURS, settings.workStart) + ' – ' + hourSelect('we', 'Work ends', END_HOURS, settings.workEnd) + '</span>'
+    esc(_('Work hours')) + '<small>' +
+      // TRANSLATORS: the note under "Work hours"; it quotes the status pill "Good time to call".
+      esc(_('Used for "good time to call"')) + '</small>',
+    '<span>' + hourSelect('ws', _('Work starts'), START_HOURS, settings.workStart) + ' – ' + hourSelect('we', _('Work ends'), END_HOURS, settings.workEnd) + '</span>'
   );
   // Whether public holidays count in the day status: one of the user's
   // settings, saved with them, unlike the window switches below.
-  html += setRow('Holidays', switchMarkup('Holidays', 'data-key', 'holidays', settings.holidays !== false));
+  // TRANSLATORS: the switch that lets public holidays count in the day status.
+  const holidays = pgettext('setting', 'Holidays');
+  html += setRow(esc(holidays), switchMarkup(holidays, 'data-key', 'holidays', settings.holidays !== false));
   html += setRow(
-    'Opacity',
-    '<input type="range" id="op" min="40" max="100" value="' + Math.round(opacity * 100) + '" aria-label="Opacity">'
+    esc(_('Opacity')),
+    '<input type="range" id="op" min="40" max="100" value="' + Math.round(opacity * 100) + '" aria-label="' + esc(_('Opacity')) + '">'
   );
-  html += SWITCHES.map(([label, key]) => setRow(label, switchMarkup(label, 'data-os', key, !!native[key]))).join('');
+  html += SWITCHES().map(([label, key]) => setRow(esc(label), switchMarkup(label, 'data-os', key, !!native[key]))).join('');
+  html += setRow(esc(_('Language')), languageMarkup(settings.language));
   html +=
-    '<div class="set-foot"><span>Show / hide: <b>' + (native.platform === 'darwin' ? '⌘⌥⇧W' : 'Ctrl+Alt+Shift+W') + '</b></span>' +
-    '<button type="button" id="site">Plan with your team at quorvane →</button></div>';
+    // TRANSLATORS: followed by the keyboard shortcut that shows and hides the widget.
+    '<div class="set-foot"><span>' + esc(_('Show / hide:')) + ' <b>' + (native.platform === 'darwin' ? '⌘⌥⇧W' : 'Ctrl+Alt+Shift+W') + '</b></span>' +
+    '<button type="button" id="site">' + esc(_('Plan with your team at quorvane →')) + '</button></div>';
   panelSettingsEl.innerHTML = html;
 }
 
@@ -231,7 +256,7 @@ panelSettingsEl.addEventListener('click', (e) => {
       return;
     }
     const key = sw.dataset.os;
-    if (!SWITCHES.some((s) => s[1] === key)) return;
+    if (!SWITCH_KEYS.includes(key)) return;
     toggleWindowSwitch(key);
     refocus('.switch[data-os="' + key + '"]');
     return;
@@ -241,6 +266,11 @@ panelSettingsEl.addEventListener('click', (e) => {
 
 panelSettingsEl.addEventListener('change', (e) => {
   const id = e.target.id;
+  if (id === 'lang') {
+    // The panel is redrawn once the language's texts are loaded.
+    setLanguage(e.target.value).then(() => refocus('#lang'));
+    return;
+  }
   if (id !== 'ws' && id !== 'we') return;
   const h = Number(e.target.value);
   if (!Number.isInteger(h)) return;

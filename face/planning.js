@@ -7,6 +7,7 @@
 
 import { DAYS, DAY_MS, MINUTE_MS, dateText, dayKey, fmtDur, offsetMin, statusOf, timeText } from './time.js';
 import { hasOwnHours } from './settings-model.js';
+import { _, fill } from './i18n.js';
 
 export const STEP = 15; // minutes per scrubber notch and per arrow key
 export const MAX_SHIFT = 3 * 1440; // a preview reaches three days either way
@@ -75,7 +76,8 @@ export function waitText(min) {
   if (min < 1440) return fmtDur(min);
   const days = Math.floor(min / 1440);
   const hours = Math.floor((min - days * 1440) / 60);
-  return days + 'd' + (hours ? ' ' + hours + 'h' : '');
+  // TRANSLATORS: a wait of whole days and hours: "d" for days, "h" for hours.
+  return hours ? fill(_('{days}d {hours}h'), { days, hours }) : fill(_('{days}d'), { days });
 }
 
 // When a clock that is not in work at t is next in work (an instant), or
@@ -110,7 +112,10 @@ export function clockChange(tz, t) {
 
 export function changeText(ch) {
   const d = ch.after - ch.before;
-  return (d > 0 ? 'forward ' : 'back ') + fmtDur(Math.abs(d)) + ' on ' + dateText(new Date(ch.at + ch.after * MINUTE_MS));
+  const values = { time: fmtDur(Math.abs(d)), date: dateText(new Date(ch.at + ch.after * MINUTE_MS)) };
+  // TRANSLATORS: the clock change ahead, completing "Clocks go …": e.g.
+  // "forward 1h on Sun, Mar 30" ({time} is a duration, {date} a date).
+  return fill(d > 0 ? _('forward {time} on {date}') : _('back {time} on {date}'), values);
 }
 
 // A row's planning notes at the instant shown (an entry of snapshot()):
@@ -124,19 +129,24 @@ export function planNotes(entry, at, settings, holidays) {
   const tips = [];
   let spoken = '';
   if (entry.status.kind === 'holiday') tips.push(entry.status.name);
-  if (hasOwnHours(c)) tips.push('Works ' + timeText(c.workStart, 0, hour12) + ' – ' + timeText(c.workEnd, 0, hour12));
+  // TRANSLATORS: a clock's own working hours, e.g. "Works 9:00 AM – 5:00 PM".
+  if (hasOwnHours(c)) tips.push(fill(_('Works {start} – {end}'), { start: timeText(c.workStart, 0, hour12), end: timeText(c.workEnd, 0, hour12) }));
   if (entry.status.kind !== 'work') {
     const back = backAt(c, t, JSON.stringify(settings), settings, holidays);
     if (back !== null) {
       const wait = waitText(Math.round((back - t) / MINUTE_MS));
       const l = localDate(c, back);
-      tips.push('Back at ' + timeText(l.getUTCHours(), l.getUTCMinutes(), hour12) + ' ' + DAYS[l.getUTCDay()] + ' · in ' + wait);
-      spoken += ', back in ' + wait;
+      // TRANSLATORS: when a clock is next in work: {time} a time, {day} a short
+      // weekday, {wait} a duration, e.g. "Back at 9:00 AM Mon · in 2d 3h".
+      tips.push(fill(_('Back at {time} {day} · in {wait}'), { time: timeText(l.getUTCHours(), l.getUTCMinutes(), hour12), day: DAYS[l.getUTCDay()], wait }));
+      // TRANSLATORS: spoken after a row's time; note the leading comma.
+      spoken += fill(_(', back in {wait}'), { wait });
     }
   }
   const ch = clockChange(c.tz, t);
   const change = ch ? changeText(ch) : '';
-  if (ch) spoken += ', clocks go ' + change;
+  // TRANSLATORS: spoken after a row's time; {change} is e.g. "forward 1h on Sun, Mar 30".
+  if (ch) spoken += fill(_(', clocks go {change}'), { change });
   return { tips, change, spoken };
 }
 
@@ -176,13 +186,13 @@ export function findOverlap(dir, { settings, shift, now, holidays }) {
   for (const c of settings.cities) zoneSpan(c.tz, at(-MAX_SHIFT - STEP), at(MAX_SHIFT) + WINDOW_CAP_MS);
   const first = dir > 0 ? shift + STEP : -MAX_SHIFT;
   const last = dir > 0 ? MAX_SHIFT : shift - STEP;
-  if (first > last) return { text: 'No other overlap within 3 days' };
+  if (first > last) return { text: _('No other overlap within 3 days') };
   // counts[i] is the count at step first + (i - 1) * STEP: one step before the range, then the range.
   const counts = [];
   for (let s = first - STEP; s <= last; s += STEP) counts.push(workCount(at(s), settings, holidays));
   let most = 0;
   for (let i = 1; i < counts.length; i++) most = Math.max(most, counts[i]);
-  if (most === 0) return { text: dir > 0 ? 'No working hours in the next 3 days' : 'No working hours in the previous 3 days' };
+  if (most === 0) return { text: dir > 0 ? _('No working hours in the next 3 days') : _('No working hours in the previous 3 days') };
   let to = null;
   for (let i = 1; i < counts.length; i++) {
     if (counts[i] >= most && counts[i - 1] < most) {
@@ -190,7 +200,10 @@ export function findOverlap(dir, { settings, shift, now, holidays }) {
       if (dir > 0) break;
     }
   }
-  if (to === null) return { text: 'No other overlap within 3 days' };
+  if (to === null) return { text: _('No other overlap within 3 days') };
   const len = fmtDur(windowLength(at(to), most, settings, holidays));
-  return { to, text: most === n ? 'Everyone in work hours for ' + len : 'Best: ' + most + ' of ' + n + ' in work hours for ' + len };
+  // TRANSLATORS: {time} is a duration such as "2h 30m"; {most} and {count} are numbers of clocks.
+  const text = most === n ? fill(_('Everyone in work hours for {time}'), { time: len })
+    : fill(_('Best: {most} of {count} in work hours for {time}'), { most, count: n, time: len });
+  return { to, text };
 }

@@ -11,6 +11,7 @@ import { ICON, STATUS_COLOR, esc, hourOptions } from './markup.js';
 import { planNotes } from './planning.js';
 import { drawScene } from './scene.js';
 import { END_HOURS, START_HOURS, hasOwnHours } from './settings-model.js';
+import { _, fill, ngettext, pgettext } from './i18n.js';
 import { hour12, say, state } from './state.js';
 import { DAYS, fmtDelta, fmtDur, fmtOff, fmtTime, isDaytime, roughDelta, timeText } from './time.js';
 
@@ -31,18 +32,21 @@ const rowById = (id) => Array.from(list.querySelectorAll('.row')).find((r) => r.
 const cityById = (id) => state.settings.cities.find((c) => c.id === id);
 
 function rowMarkup(city) {
+  // TRANSLATORS: the tooltip of a row's grip, which is dragged up or down.
+  const grip = _('Drag to reorder');
+  const makeHome = _('Make home base');
   return '<div class="row' + (knownRows.has(city.id) ? '' : ' new') + '" data-id="' + esc(city.id) + '" role="listitem" tabindex="0">' +
     '<div class="scene"></div><div class="scrim"></div>' +
-    '<span class="grip" title="Drag to reorder">' + ICON.grip + '</span>' +
+    '<span class="grip" title="' + esc(grip) + '">' + ICON.grip + '</span>' +
     '<div class="info"><div class="name"><span class="star" hidden>' + ICON.star + '</span><span class="nm"></span></div>' +
     '<div class="sub"></div><div class="pw"></div></div>' +
     '<div class="clock tnum"><span class="t"></span><span class="ap"></span><div class="d"></div></div>' +
     '<div class="ring"></div>' +
     '<div class="tools">' +
-    '<button type="button" data-act="home" title="Make home base" aria-label="Make home base">' + ICON.star + '</button>' +
-    '<button type="button" data-act="rename" title="Add a name (e.g. a teammate)" aria-label="Rename">' + ICON.pen + '</button>' +
-    '<button type="button" data-act="hours" title="Work hours" aria-label="Work hours">' + ICON.hours + '</button>' +
-    '<button type="button" data-act="remove" class="danger" title="Remove" aria-label="Remove">' + ICON.x + '</button>' +
+    '<button type="button" data-act="home" title="' + esc(makeHome) + '" aria-label="' + esc(makeHome) + '">' + ICON.star + '</button>' +
+    '<button type="button" data-act="rename" title="' + esc(_('Add a name (e.g. a teammate)')) + '" aria-label="' + esc(_('Rename')) + '">' + ICON.pen + '</button>' +
+    '<button type="button" data-act="hours" title="' + esc(_('Work hours')) + '" aria-label="' + esc(_('Work hours')) + '">' + ICON.hours + '</button>' +
+    '<button type="button" data-act="remove" class="danger" title="' + esc(_('Remove')) + '" aria-label="' + esc(_('Remove')) + '">' + ICON.x + '</button>' +
     '</div></div>';
 }
 
@@ -67,24 +71,28 @@ export function pill(status, isHome) {
   let icon, text;
   if (status.kind === 'work') {
     icon = isHome ? ICON.clock : ICON.phone;
-    if (status.left > 60) text = isHome ? 'Your work hours' : 'Good time to call';
-    else text = (isHome ? 'Wrapping up · ' : 'Ends in ') + fmtDur(status.left);
+    // TRANSLATORS: status pills: what the hour means for a call, at the home
+    // base ("Your …") or at a teammate's clock. Keep them short.
+    if (status.left > 60) text = isHome ? _('Your work hours') : _('Good time to call');
+    // TRANSLATORS: {time} is a duration such as "45m".
+    else text = fill(isHome ? _('Wrapping up · {time}') : _('Ends in {time}'), { time: fmtDur(status.left) });
   } else if (status.kind === 'edge') {
     icon = ICON.clock;
-    text = status.after ? 'After hours' : 'Starts in ' + fmtDur(status.before);
+    // TRANSLATORS: {time} is a duration such as "1h 30m".
+    text = status.after ? _('After hours') : fill(_('Starts in {time}'), { time: fmtDur(status.before) });
   } else if (status.kind === 'weekend') {
     icon = ICON.leaf;
-    text = isHome ? 'Your weekend' : 'Weekend';
+    text = isHome ? _('Your weekend') : pgettext('status pill', 'Weekend');
   } else if (status.kind === 'holiday') {
     icon = ICON.flag;
-    text = isHome ? 'Your holiday' : 'Holiday';
+    text = isHome ? _('Your holiday') : pgettext('status pill', 'Holiday');
   } else {
     icon = ICON.moon;
-    text = isHome ? 'Your night' : 'Asleep';
+    text = isHome ? _('Your night') : _('Asleep');
   }
   // A holiday's name is its tooltip.
   const tip = status.kind === 'holiday' ? ' title="' + esc(status.name) + '"' : '';
-  return '<span class="pill ' + status.kind + '"' + tip + '>' + icon + text + '</span>';
+  return '<span class="pill ' + status.kind + '"' + tip + '>' + icon + esc(text) + '</span>';
 }
 
 // The day ring fills clockwise from midnight at the top with the elapsed
@@ -113,7 +121,7 @@ function subLine(e) {
 
 function dateLine(e) {
   const when = e.dayOffset === 1 || e.dayOffset === -1
-    ? DAYS[e.dow] + ' · <b>' + (e.dayOffset === 1 ? 'Tomorrow' : 'Yesterday') + '</b>'
+    ? DAYS[e.dow] + ' · <b>' + esc(e.dayOffset === 1 ? _('Tomorrow') : _('Yesterday')) + '</b>'
     : e.date;
   return e.isHome ? when : when + ' · ' + fmtDelta(e.diff);
 }
@@ -130,10 +138,13 @@ function writePlanNotes(row, e, at) {
   // The badge is left alone while it still says the same.
   const dateEl = row.querySelector('.d');
   const oldBadge = dateEl.querySelector('.dst');
-  const same = !!oldBadge && !!notes.change && oldBadge.title === 'Clocks go ' + notes.change;
+  // TRANSLATORS: the badge's tooltip; {change} is e.g. "forward 1h on Sun, Mar 30".
+  const title = notes.change ? fill(_('Clocks go {change}'), { change: notes.change }) : '';
+  const same = !!oldBadge && !!notes.change && oldBadge.title === title;
   if (oldBadge && !same) oldBadge.remove();
   if (notes.change && !same) {
-    dateEl.insertAdjacentHTML('beforeend', '<span class="dst" title="Clocks go ' + notes.change + '">DST</span>');
+    // TRANSLATORS: the date line's badge for a daylight saving time change this week.
+    dateEl.insertAdjacentHTML('beforeend', '<span class="dst" title="' + esc(title) + '">' + esc(_('DST')) + '</span>');
   }
   return notes.spoken;
 }
@@ -161,7 +172,10 @@ export function refreshRows(snap, at) {
     setText(row.querySelector('.ap'), ft.ap);
     setHTML(row.querySelector('.d'), dateLine(e));
     setHTML(row.querySelector('.ring'), ring(e, theme));
-    setAttr(row, 'aria-label', c.name + ': ' + ft.t + (ft.ap ? ' ' + ft.ap : '') + ', ' + e.date + writePlanNotes(row, e, at));
+    // TRANSLATORS: a row's accessible name, e.g. "Tokyo: 9:05 PM, Tue, Mar 4";
+    // the row's notes (", back in 10h") may follow it.
+    const named = fill(_('{city}: {time}, {date}'), { city: c.name, time: ft.t + (ft.ap ? ' ' + ft.ap : ''), date: e.date });
+    setAttr(row, 'aria-label', named + writePlanNotes(row, e, at));
     acceptWritten(row.querySelector('.pw'));
     acceptWritten(row.querySelector('.d'));
     const scene = drawScene(c, e.hourOfDay, theme);
@@ -172,19 +186,26 @@ export function refreshRows(snap, at) {
   }
 }
 
+// A translated text whose only markup is <em> … </em>: escaped, with its
+// emphasis kept.
+const emphasised = (text) => esc(text).replace(/&lt;(\/?)em&gt;/g, '<$1em>');
+
 // The head: the home base's date, "Live" or "Planning", and the tagline.
 export function refreshHead(homeEntry) {
   const shift = state.shift;
   if (homeEntry) {
     setText(byId('today-date'), homeEntry.date);
     const live = byId('today-state');
-    setText(live, shift ? 'Planning' : 'Live');
+    // TRANSLATORS: the head's state: the card shows the live time, or a planned time.
+    setText(live, shift ? pgettext('head state', 'Planning') : pgettext('head state', 'Live'));
     live.classList.toggle('planning', shift !== 0);
   }
   const n = state.settings.cities.length;
+  // TRANSLATORS: the tagline; the part in <em> … </em> is drawn in italics.
+  // {delta} is how far ahead or back the preview is, e.g. "3h ahead".
   setHTML(byId('tagline'), shift
-    ? 'Previewing <em>' + esc(roughDelta(shift)) + '</em>'
-    : n + ' ' + (n === 1 ? 'city' : 'cities') + '. <em>No borders.</em>');
+    ? fill(emphasised(_('Previewing <em>{delta}</em>')), { delta: esc(roughDelta(shift)) })
+    : fill(emphasised(ngettext('{n} city. <em>No borders.</em>', '{n} cities. <em>No borders.</em>', n)), { n }));
 }
 
 // A label names the person or team behind a clock. Enter or leaving the
@@ -194,7 +215,7 @@ export function rename(id) {
   const city = cityById(id);
   if (!row || !city) return;
   const sub = row.querySelector('.sub');
-  sub.innerHTML = '<input class="rename" maxlength="32" placeholder="Teammate or team, e.g. Vellamy · Design" value="' +
+  sub.innerHTML = '<input class="rename" maxlength="32" placeholder="' + esc(_('Teammate or team, e.g. Vellamy · Design')) + '" value="' +
     esc(city.label || '') + '">';
   const field = sub.querySelector('input');
   openRenames.add(field);
@@ -232,12 +253,12 @@ function hoursEditorMarkup(city) {
   const ws = own ? city.workStart : state.settings.workStart;
   const we = own ? city.workEnd : state.settings.workEnd;
   const h12 = hour12();
-  return '<div class="hours-ed" role="group" aria-label="Work hours for ' + esc(city.name) + '">' +
-    '<span class="hours-cap" aria-hidden="true">Work hours · ' + esc(city.name) + '</span><span class="hours-ctl">' +
-    '<select data-hours="start" aria-label="Work starts">' + hourOptions(START_HOURS.from, START_HOURS.to, ws, h12, timeText) + '</select>' +
+  return '<div class="hours-ed" role="group" aria-label="' + esc(fill(_('Work hours for {city}'), { city: city.name })) + '">' +
+    '<span class="hours-cap" aria-hidden="true">' + esc(fill(_('Work hours · {city}'), { city: city.name })) + '</span><span class="hours-ctl">' +
+    '<select data-hours="start" aria-label="' + esc(_('Work starts')) + '">' + hourOptions(START_HOURS.from, START_HOURS.to, ws, h12, timeText) + '</select>' +
     '<span aria-hidden="true">–</span>' +
-    '<select data-hours="end" aria-label="Work ends">' + hourOptions(END_HOURS.from, END_HOURS.to, we, h12, timeText) + '</select>' +
-    '<button type="button" class="link" data-hours="default">Use default</button></span></div>';
+    '<select data-hours="end" aria-label="' + esc(_('Work ends')) + '">' + hourOptions(END_HOURS.from, END_HOURS.to, we, h12, timeText) + '</select>' +
+    '<button type="button" class="link" data-hours="default">' + esc(_('Use default')) + '</button></span></div>';
 }
 
 function closeHoursEditor(refocus) {
@@ -356,7 +377,8 @@ list.addEventListener('keydown', (ev) => {
   moveCity(from, to);
   const moved = rowById(city.id);
   if (moved) moved.focus();
-  say(city.name + ' moved to position ' + (to + 1) + ' of ' + settings.cities.length);
+  // TRANSLATORS: spoken after a clock moved; {position} and {count} are numbers.
+  say(fill(_('{city} moved to position {position} of {count}'), { city: city.name, position: to + 1, count: settings.cities.length }));
 });
 
 // Rows take the focus from the keyboard only: a press that moves the window

@@ -6,6 +6,7 @@ import { jumpToOverlap, setShift } from './actions.js';
 import { byId, capturePointer, setAttr, setHTML, setText } from './dom.js';
 import { STATUS_COLOR, esc } from './markup.js';
 import { STEP } from './planning.js';
+import { _, fill, pgettext } from './i18n.js';
 import { hour12, notify, shiftedNow, snapshotAt, state } from './state.js';
 import { DAYS, fmtDelta, fmtOff, timeText } from './time.js';
 
@@ -103,11 +104,14 @@ export function refreshFooter(snap, homeEntry) {
   if (planEl.hidden !== live) planEl.hidden = live;
   card.classList.toggle('previewing', !live);
   if (!live && homeEntry) {
-    setText(planStateEl, 'Preview · ' + DAYS[homeEntry.dow] + ' ' + timeText(homeEntry.hour, homeEntry.minute, hour12()));
+    // TRANSLATORS: the plan bar while previewing: {day} a short weekday, {time} a time.
+    setText(planStateEl, fill(_('Preview · {day} {time}'), { day: DAYS[homeEntry.dow], time: timeText(homeEntry.hour, homeEntry.minute, hour12()) }));
   }
   setHTML(dotsEl, timelineDots(snap || []).map(dotMarkup).join(''));
   setAttr(scrubEl, 'aria-valuenow', String(shift));
-  setAttr(scrubEl, 'aria-valuetext', live ? 'now' : fmtDelta(shift) + ' from now');
+  // TRANSLATORS: the time-travel slider's value read by a screen reader:
+  // "now", or the offset from now, e.g. "+3h 15m from now".
+  setAttr(scrubEl, 'aria-valuetext', live ? pgettext('slider value', 'now') : fill(_('{delta} from now'), { delta: fmtDelta(shift) }));
 }
 
 // One line per clock, ready to paste into a meeting invitation.
@@ -162,6 +166,6 @@ export function copyTimes(withZones) {
   const snap = snapshotAt(shiftedNow());
   // With no clocks there is nothing to copy: leave the user's clipboard alone.
   if (!snap.length) return Promise.resolve();
-  const done = () => notify(zoned ? 'Meeting times copied with time zones' : 'Meeting times copied');
+  const done = () => notify(zoned ? _('Meeting times copied with time zones') : _('Meeting times copied'));
   return writeClipboard(copyText(snap, zoned)).then(done, done);
 }

@@ -15,7 +15,7 @@ export const SAVED_STAMP_KEY = 'zq-world-clock-saved';
 // the user's clocks; they are never written with the settings. The window's
 // switches and the platform live in the native values; the hotkey is the
 // host's alone and the face never reads it.
-const NATIVE_FIELDS = ['alwaysOnTop', 'opacity', 'openAtLogin', 'platform', 'hotkey'];
+const NATIVE_FIELDS = ['alwaysOnTop', 'opacity', 'openAtLogin', 'platform', 'hotkey', 'languages'];
 // Companions of the local city on a first run, each added only while its
 // zone is not already shown.
 export const FIRST_RUN_PICKS = ['New York', 'London', 'Dubai', 'Tokyo', 'San Francisco', 'Singapore'];
@@ -108,6 +108,8 @@ function usableCities(cities) {
   });
 }
 
+export const LANGUAGE_CHOICES = ['system', 'de', 'fr', 'es', 'pt-BR', 'ja', 'zh-CN', 'ar'];
+
 const VALID_CHOICE = {
   homeId: (v) => v === null || typeof v === 'string',
   theme: (v) => v === 'forest' || v === 'paper' || v === 'auto',
@@ -149,6 +151,9 @@ export function settingsFrom(record, system) {
     for (const key of Object.keys(VALID_CHOICE)) {
       if (!VALID_CHOICE[key](s[key])) s[key] = fresh[key];
     }
+    // The language: "system" (the desktop's) or a shipped one. A record
+    // without the field follows the desktop and stays as it was written.
+    if ('language' in s && !LANGUAGE_CHOICES.includes(s.language)) s.language = 'system';
   }
   const byId = new Map(CATALOG.map((c) => [c.id, c]));
   for (const c of s.cities) {

@@ -34,6 +34,11 @@ export const state = {
   speech: null,
   // Set once the first render has run with loaded settings.
   booted: false,
+  // The effective language of the texts and formats (a BCP 47 tag), and the
+  // desktop's preference list it is chosen from while the setting says
+  // "system" (the host's environment, or the browser's languages).
+  locale: 'en',
+  languages: [],
 };
 
 // The instant the face shows: now, moved by the time-travel offset.
@@ -56,6 +61,7 @@ export const snapshotAt = (at) => snapshot(state.settings, at, state.holidays);
 //   settings  redraw the settings panel's controls
 //   results   redraw the add panel's results
 //   notice    only show a queued notice or announcement, nothing else
+//   language  the language changed: every text is written again
 let renderer = () => {};
 export function setRenderer(fn) {
   renderer = fn;

@@ -7,6 +7,7 @@
 #include "core/app_state.h"
 #include "core/debug_log.h"
 #include "core/pulse_ring.h"
+#include "core/translations.h"
 #include "platform/environment.h"
 #include "platform/event_loop.h"
 #include "platform/hotkey.h"
@@ -59,6 +60,10 @@ class App {
   // The live dot's ring, drawn over the page.
   PulseRing& pulse() { return *pulse_; }
 
+  // The tray's texts follow the language the face has chosen.
+  const Translations& translations() const { return translations_; }
+  void set_translations(Translations t) { translations_ = std::move(t); }
+
  private:
   Platform platform_;
   DebugLog log_;
@@ -67,6 +72,7 @@ class App {
   std::unique_ptr<Timer> show_fallback_;
   std::unique_ptr<Timer> settings_timer_;
   std::unique_ptr<PulseRing> pulse_;
+  Translations translations_;
 };
 
 }  // namespace zwc

@@ -12,7 +12,7 @@ SetupOutcome failed(std::string error) { return {SetupOutcome::Kind::kFailed, st
 // Menu, image and icon, in this order; the first failure is returned.
 Status build_tray(App& app, const std::vector<uint8_t>& png) {
   Tray& tray = app.platform().tray;
-  if (Status s = tray.create_menu(tray_menu_entries()); !s) return s;
+  if (Status s = tray.create_menu(tray_menu_entries(app.translations())); !s) return s;
   if (Status s = tray.decode_icon(png); !s) return s;
   TrayIconOptions options;
   options.id = kTrayIconId;

@@ -58,16 +58,18 @@ void reset_position(App& app) {
 
 }  // namespace
 
-std::vector<MenuEntry> tray_menu_entries() {
+std::vector<MenuEntry> tray_menu_entries(const Translations& tr) {
   return {
-      item("toggle", "Show / hide widget"),
-      item("add", "Add a city\u2026"),
-      item("settings", "Settings\u2026"),
+      item("toggle", tr.get(N_("Show / hide widget"))),
+      item("add", tr.get(N_("Add a city…"))),
+      item("settings", tr.get(N_("Settings…"))),
       separator(),
-      item("reset", "Reset position"),
+      item("reset", tr.get(N_("Reset position"))),
       separator(),
-      item("site", std::string("Free meeting planner \u2014 ") + kSiteDomain),
-      item("quit", "Quit " ZWC_PRODUCT_NAME),
+      // TRANSLATORS: {site} is the web site's name, "zephalo.app".
+      item("site", fill(tr.get(N_("Free meeting planner — {site}")), "site", kSiteDomain)),
+      // TRANSLATORS: {app} is the product's name, "Zephalo World Clock".
+      item("quit", fill(tr.get(N_("Quit {app}")), "app", ZWC_PRODUCT_NAME)),
   };
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/app.h"
+#include "core/translations.h"
 #include "platform/hotkey.h"
 #include "platform/single_instance.h"
 #include "platform/tray.h"
@@ -35,7 +36,8 @@ inline constexpr const char* kTraySitePath = "/?ref=world-clock-tray";
 
 // The menu, in order: toggle, add, settings, separator, reset, separator,
 // site, quit.
-std::vector<MenuEntry> tray_menu_entries();
+// Labels in the language of `tr`.
+std::vector<MenuEntry> tray_menu_entries(const Translations& tr = Translations{});
 
 // A left-button release toggles the widget; every other event is ignored.
 void on_tray_click(App& app, const TrayEvent& event);

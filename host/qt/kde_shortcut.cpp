@@ -9,6 +9,8 @@
 #include <QDBusReply>
 #include <QKeySequence>
 
+#include "core/translations.h"
+
 namespace {
 
 // One key sequence as the service passes it: (ai), four combined key codes,
@@ -57,7 +59,7 @@ constexpr int kCallTimeoutMs = 3000;
 // componentUnique, actionUnique, componentFriendly, actionFriendly.
 QStringList action_id() {
   return {kComponent, kAction, QStringLiteral(ZWC_PRODUCT_NAME),
-          QStringLiteral("Show / hide widget")};
+          QString::fromUtf8(N_("Show / hide widget"))};
 }
 
 int qt_key(const Shortcut& shortcut) {

@@ -1,0 +1,60 @@
+// The fixed texts of index.html in the current language. The page is written
+// in English, which shows until the catalogue is in use; every text a user
+// sees or hears there is listed here, so the template extraction finds it and
+// a change of language rewrites it.
+
+import { byId } from './dom.js';
+import { _, pgettext } from './i18n.js';
+
+// [element id or selector, what to set ("text" or an attribute), text]
+function pageTexts() {
+  return [
+    ['card', 'aria-label', _('World clock')],
+    // TRANSLATORS: the card's heading, under the product's mark.
+    ['.title h1', 'text', pgettext('heading', 'World Clock')],
+    ['btn-add', 'title', _('Add a city (Ctrl+N)')],
+    ['btn-add', 'aria-label', _('Add a city')],
+    ['btn-settings', 'title', _('Settings')],
+    ['btn-settings', 'aria-label', _('Settings')],
+    ['btn-hide', 'title', _('Hide (Ctrl+Alt+Shift+W brings it back)')],
+    ['btn-hide', 'aria-label', _('Hide widget')],
+    // TRANSLATORS: the search field's hint; "code" is an airport code such as "LHR".
+    ['q', 'placeholder', _('City, country or code')],
+    ['q', 'aria-label', _('Search cities')],
+    ['slots', 'title', _('Clocks in use')],
+    // TRANSLATORS: closes the add-a-city panel.
+    ['add-close', 'text', pgettext('close panel', 'Done')],
+    ['results', 'aria-label', _('Search results')],
+    ['#empty p', 'text', _('No cities yet.')],
+    ['empty-add', 'text', _('Add your first city')],
+    // TRANSLATORS: copies the previewed times of every clock as text.
+    ['btn-copy', 'text', pgettext('copy button', 'Copy times')],
+    ['btn-now', 'text', _('Back to now')],
+    ['scrub', 'aria-label', _('Time travel. Drag or use arrow keys.')],
+    // TRANSLATORS: hours marked on the day's timeline: midnight, 6 in the
+    // morning, noon, 6 in the evening, midnight. Keep them as short.
+    ['.ticks span:nth-child(1)', 'text', pgettext('timeline', '12a')],
+    ['.ticks span:nth-child(2)', 'text', pgettext('timeline', '6a')],
+    ['.ticks span:nth-child(3)', 'text', pgettext('timeline', '12p')],
+    ['.ticks span:nth-child(4)', 'text', pgettext('timeline', '6p')],
+    ['.ticks span:nth-child(5)', 'text', pgettext('timeline', '12a')],
+    ['btn-next', 'title', _('Next overlap (PageDown; PageUp for the previous one)')],
+    ['btn-next', 'aria-label', _('Next overlap')],
+    ['cta', 'title', _('Open zephalo.app')],
+    ['#cta > span', 'text', _('Free meeting planner')],
+  ];
+}
+
+const find = (where) => (/^[a-z-]+$/.test(where) ? byId(where) : document.querySelector(where));
+
+export function renderPageTexts() {
+  for (const [where, what, text] of pageTexts()) {
+    const el = find(where);
+    if (!el) continue;
+    if (what === 'text') {
+      if (el.textContent !== text) el.textContent = text;
+    } else if (el.getAttribute(what) !== text) {
+      el.setAttribute(what, text);
+    }
+  }
+}

@@ -1,0 +1,48 @@
+#include "core/translations.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zwc {
+namespace {
+
+constexpr std::string_view kModulePrefix = "export default ";
+
+}  // namespace
+
+Translations Translations::from_module(std::string_view tag, std::string_view module_text) {
+  Translations t;
+  if (module_text.substr(0, kModulePrefix.size()) != kModulePrefix) return t;
+  std::string_view body = module_text.substr(kModulePrefix.size());
+  while (!body.empty() && (body.back() == '\n' || body.back() == ';' || body.back() == ' ')) {
+    body.remove_suffix(1);
+  }
+  const nlohmann::json table = nlohmann::json::parse(body, nullptr, false);
+  if (!table.is_object()) return t;
+  const auto messages = table.find("messages");
+  if (messages == table.end() || !messages->is_object()) return t;
+  for (const auto& [key, forms] : messages->items()) {
+    if (!forms.is_array() || forms.empty() || !forms[0].is_string()) continue;
+    std::string text = forms[0].get<std::string>();
+    if (!text.empty()) t.messages_.emplace(key, std::move(text));
+  }
+  t.language_ = std::string(tag);
+  return t;
+}
+
+std::string Translations::get(std::string_view key) const {
+  if (auto it = messages_.find(std::string(key)); it != messages_.end()) return it->second;
+  // English: the text after the context, if there is one.
+  const size_t glue = key.find('\004');
+  return std::string(glue == std::string_view::npos ? key : key.substr(glue + 1));
+}
+
+std::string fill(std::string text, std::string_view name, std::string_view value) {
+  const std::string token = "{" + std::string(name) + "}";
+  for (size_t at = text.find(token); at != std::string::npos;
+       at = text.find(token, at + value.size())) {
+    text.replace(at, token.size(), value);
+  }
+  return text;
+}
+
+}  // namespace zwc
