@@ -108,6 +108,42 @@ add_custom_command(
 list(APPEND ZWC_PACK_ARGS /holidays.js=${ZWC_HOLIDAYS_JS})
 list(APPEND ZWC_PACK_INPUTS ${ZWC_HOLIDAYS_JS})
 
+# Translations: each catalogue po/<code>.po named in po/LINGUAS is checked (`msgfmt --check`: a
+# catalogue that does not compile fails the build) and compiled into /i18n/<tag>.js, the table the
+# page imports when that language is in use and the host reads for the tray. <tag> is the BCP 47
+# form of the gettext code (pt_BR -> pt-BR). A code whose .po is not there yet is left out.
+find_program(ZWC_MSGFMT msgfmt REQUIRED)
+set(ZWC_PO_DIR ${CMAKE_SOURCE_DIR}/po)
+set(ZWC_GETTEXT_PARSER ${CMAKE_SOURCE_DIR}/node_modules/gettext-parser/package.json)
+if(NOT EXISTS ${ZWC_GETTEXT_PARSER})
+  message(FATAL_ERROR "gettext-parser not found in node_modules: run `npm ci` in ${CMAKE_SOURCE_DIR} first.")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZWC_PO_DIR}/LINGUAS)
+file(STRINGS ${ZWC_PO_DIR}/LINGUAS ZWC_LINGUAS REGEX "^[A-Za-z_@]+")
+set(ZWC_PO_FILES)
+foreach(code IN LISTS ZWC_LINGUAS)
+  string(STRIP "${code}" code)
+  set(po ${ZWC_PO_DIR}/${code}.po)
+  if(NOT EXISTS ${po})
+    message(WARNING "po/${code}.po is missing: ${code} is not built")
+    continue()
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${po})
+  list(APPEND ZWC_PO_FILES ${po})
+  string(REPLACE "_" "-" tag ${code})
+  set(out ${ZWC_GEN_DIR}/i18n/${tag}.js)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${ZWC_MSGFMT} --check -o /dev/null ${po}
+    COMMAND ${ZWC_NODE} ${CMAKE_SOURCE_DIR}/tools/gen-catalogue.mjs ${po} ${out} ${tag}
+    DEPENDS ${po} ${CMAKE_SOURCE_DIR}/tools/gen-catalogue.mjs ${ZWC_FACE_DIR}/plural-forms.js
+            ${ZWC_GETTEXT_PARSER}
+    COMMENT "Compiling the ${code} catalogue"
+    VERBATIM)
+  list(APPEND ZWC_PACK_ARGS /i18n/${tag}.js=${out})
+  list(APPEND ZWC_PACK_INPUTS ${out})
+endforeach()
+
 # The packing tool and the embedded table.
 add_executable(zwc_pack_face ${CMAKE_SOURCE_DIR}/tools/pack_face.cpp)
 target_link_libraries(zwc_pack_face PRIVATE PkgConfig::ZWC_BROTLIENC)

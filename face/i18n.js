@@ -6,7 +6,7 @@
 //
 // Which language: the saved `language` setting ("system" or a tag), and for
 // "system" the desktop's preference list (the host reads LANGUAGE, LC_ALL,
-// LC_MESSAGES and LANG) or, in a plain browser, navigator.languages.
+// LC_MESSAGES and LANG) or, in a plain browser, the browser's languages.
 
 import { englishPlural, parsePluralForms } from './plural-forms.js';
 

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bundle/face_bundle.h"
 #include "core/app.h"
 #include "core/commands.h"
 #include "core/debug_log.h"
@@ -235,6 +236,12 @@ int main(int argc, char** argv) {
   zwc::qt::QtEventLoop loop(&application);
   zwc::App app({shell, loop, environment, login_items, url_opener, tray, *hotkey});
   core = &app;
+  // The tray's texts come from the catalogue the face imports, bundled with it.
+  app.set_catalogue_reader([](const std::string& tag) -> std::optional<std::string> {
+    auto file = zwc::load_bundled("/i18n/" + tag + ".js");
+    if (!file) return std::nullopt;
+    return std::move(file->body);
+  });
 
   // The web profile outlives the window and its page.
   QObject web_owner;

@@ -13,7 +13,7 @@ ZWC_APP_ID="app.zephalo.WorldClock"
 # Every Debian 12 package the project builds, runs and tests with.
 ZWC_DEBIAN_PACKAGES=(
   # build
-  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev gettext
   qt6-base-dev qt6-base-private-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   nlohmann-json3-dev libbrotli-dev libgtest-dev
   libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libx11-dev

@@ -2,7 +2,10 @@
 // shared state, reachable from every handler and command.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "core/app_state.h"
 #include "core/debug_log.h"
@@ -64,6 +67,14 @@ class App {
   const Translations& translations() const { return translations_; }
   void set_translations(Translations t) { translations_ = std::move(t); }
 
+  // Reads the compiled catalogue module of a language tag ("de", "pt-BR"),
+  // the same table the face imports; none when there is no such table.
+  using CatalogueReader = std::function<std::optional<std::string>(const std::string& tag)>;
+  std::optional<std::string> read_catalogue(const std::string& tag) const {
+    return catalogue_reader_ ? catalogue_reader_(tag) : std::nullopt;
+  }
+  void set_catalogue_reader(CatalogueReader reader) { catalogue_reader_ = std::move(reader); }
+
  private:
   Platform platform_;
   DebugLog log_;
@@ -73,6 +84,7 @@ class App {
   std::unique_ptr<Timer> settings_timer_;
   std::unique_ptr<PulseRing> pulse_;
   Translations translations_;
+  CatalogueReader catalogue_reader_;
 };
 
 }  // namespace zwc

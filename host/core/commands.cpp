@@ -5,12 +5,14 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "freedesktop/atomic_file.h"
 #include "core/command_args.h"
 #include "core/log_format.h"
 #include "core/scaling.h"
+#include "core/shell_handlers.h"
 #include "core/site.h"
+#include "core/translations.h"
 #include "core/tray_summary.h"
+#include "freedesktop/atomic_file.h"
 
 namespace zwc {
 namespace {
@@ -41,6 +43,19 @@ CommandAnswer run_open_site(App& app, const json& args) {
   auto path = required_string(args, "open_site", "path");
   if (!path) return Error{path.error()};
   open_site_path(app, path.value());
+  return std::string(kNull);
+}
+
+// {"language": tag}: the face's language, which the tray's texts follow.
+CommandAnswer run_set_language(App& app, const json& args) {
+  auto tag = required_string(args, "set_language", "language");
+  if (!tag) return Error{tag.error()};
+  if (!is_language_tag(tag.value())) {
+    return Error{
+        invalid_args_message("set_language", "language",
+                             "invalid value, expected en, de, fr, es, pt-BR, ja, zh-CN or ar")};
+  }
+  apply_language(app, tag.value());
   return std::string(kNull);
 }
 
@@ -142,6 +157,7 @@ CommandAnswer dispatch_command(App& app, std::string_view name, const json& args
   if (name == "open_site") return run_open_site(app, args);
   if (name == "set_tray_summary") return run_set_tray_summary(app, args);
   if (name == "set_pulse") return run_set_pulse(app, args);
+  if (name == "set_language") return run_set_language(app, args);
   if (name == "load_settings") return run_load_settings(app, args);
   if (name == "save_settings") return run_save_settings(app, args);
   return Error{"command " + std::string(name) + " not found"};
@@ -238,6 +254,11 @@ std::string os_settings_report(App& app) {
   report["alwaysOnTop"] = on_top;
   report["openAtLogin"] = login.ok() && login.value();
   report["platform"] = app.platform().environment.platform_name();
+  // The desktop's language preferences, for a face that follows the desktop;
+  // left out when the environment names none.
+  if (auto languages = language_preferences(app.platform().environment); !languages.empty()) {
+    report["languages"] = std::move(languages);
+  }
   return report.dump();
 }
 

@@ -1,8 +1,8 @@
 #include "core/setup.h"
 
-#include "freedesktop/atomic_file.h"
 #include "core/placement.h"
 #include "core/shell_handlers.h"
+#include "freedesktop/atomic_file.h"
 
 namespace zwc {
 namespace {

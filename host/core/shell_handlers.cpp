@@ -73,6 +73,19 @@ std::vector<MenuEntry> tray_menu_entries(const Translations& tr) {
   };
 }
 
+void apply_language(App& app, const std::string& tag) {
+  if (tag == app.translations().language()) return;
+  Translations translations;
+  if (tag != "en") {
+    if (auto module = app.read_catalogue(tag)) {
+      translations = Translations::from_module(tag, *module);
+    }
+    if (translations.empty()) app.log().write("language: no catalogue for " + tag);
+  }
+  app.set_translations(std::move(translations));
+  (void)app.platform().tray.relabel_menu(tray_menu_entries(app.translations()));
+}
+
 void on_tray_click(App& app, const TrayEvent& event) {
   if (event.kind == TrayEventKind::kClick && event.button == MouseButton::kLeft &&
       event.state == ButtonState::kUp) {

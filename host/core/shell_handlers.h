@@ -39,6 +39,10 @@ inline constexpr const char* kTraySitePath = "/?ref=world-clock-tray";
 // Labels in the language of `tr`.
 std::vector<MenuEntry> tray_menu_entries(const Translations& tr = Translations{});
 
+// Uses the catalogue of `tag` (a tag is_language_tag() accepts; English
+// without a catalogue) for the host's texts and relabels the tray menu.
+void apply_language(App& app, const std::string& tag);
+
 // A left-button release toggles the widget; every other event is ignored.
 void on_tray_click(App& app, const TrayEvent& event);
 

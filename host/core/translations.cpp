@@ -1,11 +1,22 @@
 #include "core/translations.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace zwc {
 namespace {
 
 constexpr std::string_view kModulePrefix = "export default ";
+constexpr std::string_view kLanguageTags[] = {"en", "de", "fr", "es", "pt-BR", "ja", "zh-CN", "ar"};
+
+std::string env_value(const Environment& env, const char* name) {
+  return env.get_env(name).value_or("");
+}
+
+bool is_c_locale(const std::string& locale) {
+  const std::string name = locale.substr(0, locale.find_first_of(".@"));
+  return name == "C" || name == "POSIX";
+}
 
 }  // namespace
 
@@ -34,6 +45,34 @@ std::string Translations::get(std::string_view key) const {
   // English: the text after the context, if there is one.
   const size_t glue = key.find('\004');
   return std::string(glue == std::string_view::npos ? key : key.substr(glue + 1));
+}
+
+bool is_language_tag(std::string_view tag) {
+  for (std::string_view known : kLanguageTags) {
+    if (tag == known) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> language_preferences(const Environment& env) {
+  std::string locale;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    locale = env_value(env, name);
+    if (!locale.empty()) break;
+  }
+  std::vector<std::string> list;
+  if (locale.empty()) return list;
+  if (!is_c_locale(locale)) {
+    const std::string language = env_value(env, "LANGUAGE");
+    size_t from = 0;
+    while (from <= language.size()) {
+      const size_t to = std::min(language.find(':', from), language.size());
+      if (to > from) list.push_back(language.substr(from, to - from));
+      from = to + 1;
+    }
+  }
+  list.push_back(locale);
+  return list;
 }
 
 std::string fill(std::string text, std::string_view name, std::string_view value) {

@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
+
+#include "platform/environment.h"
 
 // A text to translate where it is shown: `N_("Settings…")`, or with a
 // context for a short text that means several things: `NC_("menu", "Copy")`.
@@ -37,6 +40,16 @@ class Translations {
   std::string language_ = "en";
   std::unordered_map<std::string, std::string> messages_;
 };
+
+// Whether the face may name `tag` as its language: English or a shipped one.
+bool is_language_tag(std::string_view tag);
+
+// The desktop's language preferences, most wanted first, as gettext reads
+// them: the entries of LANGUAGE (a colon list), then the messages locale
+// (the first of LC_ALL, LC_MESSAGES and LANG that is set). LANGUAGE counts
+// only when that locale is not "C"/"POSIX", as in gettext; with no locale
+// set at all the list is empty (English).
+std::vector<std::string> language_preferences(const Environment& env);
 
 // `text` with each "{name}" replaced by `value`.
 std::string fill(std::string text, std::string_view name, std::string_view value);

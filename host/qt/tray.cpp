@@ -51,6 +51,23 @@ Status QtTray::create_menu(const std::vector<MenuEntry>& entries) {
   return {};
 }
 
+Status QtTray::relabel_menu(const std::vector<MenuEntry>& entries) {
+  if (!menu_) return Error{"the tray menu does not exist"};
+  const QList<QAction*> actions = menu_->actions();
+  if (actions.size() != static_cast<qsizetype>(entries.size())) {
+    return Error{"the tray menu has other entries"};
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].kind == MenuEntry::Kind::kSeparator) continue;
+    QString label = QString::fromStdString(entries[i].label);
+    label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    actions[static_cast<qsizetype>(i)]->setText(label);
+  }
+  entries_ = entries;
+  if (sni_) sni_->relabel_menu(entries);
+  return {};
+}
+
 Status QtTray::decode_icon(const std::vector<uint8_t>& png) {
   QImage image;
   if (png.empty() || !image.loadFromData(png.data(), static_cast<int>(png.size()), "PNG")) {

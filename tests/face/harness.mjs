@@ -63,7 +63,8 @@
 // The server answers with the page's Content-Security-Policy header, maps
 // /fonts/<file> to the npm font packages and /img/mark.png to the build's
 // generated logo (404 when it has not been built), and /holidays.js to the
-// public holiday table generated for the tests (holiday-script.mjs).
+// public holiday table generated for the tests (holiday-script.mjs), and /i18n/<tag>.js to the
+// catalogue po/<code>.po compiled as the build does (404 without that file).
 
 import http from 'node:http';
 import fs from 'node:fs';
@@ -73,6 +74,7 @@ import os from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { holidayScript } from './holiday-script.mjs';
+import { compileCatalogue } from '../../tools/gen-catalogue.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const FACE = path.join(ROOT, 'face');
@@ -124,8 +126,18 @@ function resolveFile(urlPath) {
   }
   if (clean === '/img/mark.png') return fs.existsSync(MARK) ? MARK : null;
   if (clean === '/holidays.js') return holidayFile;
+  const catalogue = /^\/i18n\/([A-Za-z-]+)\.js$/.exec(clean);
+  if (catalogue) return { catalogue: catalogue[1] };
   const file = path.join(FACE, clean === '/' ? 'index.html' : clean);
   return file.startsWith(FACE + path.sep) ? file : null;
+}
+
+// /i18n/<tag>.js: the catalogue po/<code>.po compiled as the build compiles it, or nothing (404)
+// when that catalogue is not there.
+function catalogueModule(tag) {
+  const po = path.join(ROOT, 'po', tag.replace('-', '_') + '.po');
+  if (!fs.existsSync(po)) return null;
+  return 'export default ' + JSON.stringify(compileCatalogue(fs.readFileSync(po), tag)) + ';\n';
 }
 
 let server = null;
@@ -139,7 +151,8 @@ async function startServer() {
     const file = resolveFile(new URL(req.url, 'http://x').pathname);
     let body = null;
     try {
-      if (file) body = await fsp.readFile(file);
+      if (file && file.catalogue) body = catalogueModule(file.catalogue);
+      else if (file) body = await fsp.readFile(file);
     } catch {
       body = null;
     }
@@ -149,7 +162,7 @@ async function startServer() {
       res.end('not found');
       return;
     }
-    headers['Content-Type'] = TYPES[path.extname(file)] || 'application/octet-stream';
+    headers['Content-Type'] = file.catalogue ? TYPES['.js'] : TYPES[path.extname(file)] || 'application/octet-stream';
     res.writeHead(200, headers);
     res.end(body);
   });

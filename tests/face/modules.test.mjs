@@ -10,8 +10,8 @@ const FACE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '.
 const T = { timeout: 30000 };
 
 // The modules that must run without a page, and the parts that write it.
-const PURE = ['catalogue.js', 'markup.js', 'planning.js', 'public-holidays.js', 'scene.js', 'settings-model.js', 'time.js'];
-const DOM_PARTS = ['look.js', 'notices.js', 'panels.js', 'rows.js', 'scrubber.js', 'window-fit.js'];
+const PURE = ['catalogue.js', 'i18n.js', 'markup.js', 'planning.js', 'plural-forms.js', 'public-holidays.js', 'scene.js', 'settings-model.js', 'time.js'];
+const DOM_PARTS = ['look.js', 'notices.js', 'page-texts.js', 'panels.js', 'rows.js', 'scrubber.js', 'window-fit.js'];
 const ENTRY = 'main.js';
 
 const modules = fs.readdirSync(FACE).filter((f) => f.endsWith('.js')).sort();
@@ -78,7 +78,7 @@ test('pure modules import only pure modules and load in Node with no page', T, a
   const loaded = await Promise.all(PURE.map((m) => import(path.join(FACE, m))));
   loaded.forEach((mod, i) => assert.ok(Object.keys(mod).length > 0, `${PURE[i]} exports something`));
   // A smoke run of each: the first-run settings, their snapshot and a plan.
-  const [catalogue, , planning, , scene, model, time] = loaded;
+  const [catalogue, , , planning, , , scene, model, time] = loaded;
   const settings = model.settingsFrom({}, { zone: 'Europe/London', hour12: false });
   assert.equal(settings.cities[0].id, 'London|Europe/London');
   assert.ok(catalogue.searchCities('tok').some((c) => c.name === 'Tokyo'));

@@ -234,6 +234,12 @@ Status FakeTray::create_menu(const std::vector<MenuEntry>& entries) {
   return {};
 }
 
+Status FakeTray::relabel_menu(const std::vector<MenuEntry>& entries) {
+  if (!menu) return Error{"the tray menu does not exist"};
+  menu = entries;
+  return {};
+}
+
 Status FakeTray::decode_icon(const std::vector<uint8_t>& png) {
   if (failing_step == "decode") return Error{"not a PNG"};
   image = png;

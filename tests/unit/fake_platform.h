@@ -145,6 +145,7 @@ class FakeUrlOpener : public UrlOpener {
 class FakeTray : public Tray {
  public:
   Status create_menu(const std::vector<MenuEntry>& entries) override;
+  Status relabel_menu(const std::vector<MenuEntry>& entries) override;
   Status decode_icon(const std::vector<uint8_t>& png) override;
   Status create_icon(const TrayIconOptions& options) override;
   Status set_tooltip(const std::string& text) override;

@@ -38,6 +38,12 @@ DbusMenu::DbusMenu(const std::vector<MenuEntry>& entries,
                    std::function<void(const std::string&)> on_click)
     : items_(dbus_menu_items(entries)), on_click_(std::move(on_click)) {}
 
+void DbusMenu::relabel(const std::vector<MenuEntry>& entries) {
+  items_ = dbus_menu_items(entries);
+  ++revision_;
+  emit LayoutUpdated(revision_, 0);
+}
+
 bool DbusMenu::known(int id) const { return dbus_menu_properties(items_, id).has_value(); }
 
 void DbusMenu::refuse_unknown(int id) {

@@ -32,6 +32,9 @@ class DbusMenu : public QObject, protected QDBusContext {
   QString status() const { return QStringLiteral("normal"); }
   QStringList icon_theme_path() const { return {}; }
 
+  // New labels for the same entries: the layout's next revision, announced.
+  void relabel(const std::vector<MenuEntry>& entries);
+
   // QtDBus finds a parameter's type by the name written here and leaves out
   // a member whose type it does not know: lists are spelled out, their
   // aliases are unknown to it.

@@ -77,6 +77,10 @@ bool SniTray::start(const std::vector<MenuEntry>& entries, const QImage& icon, S
   return true;
 }
 
+void SniTray::relabel_menu(const std::vector<MenuEntry>& entries) {
+  if (menu_) menu_->relabel(entries);
+}
+
 void SniTray::set_tooltip(const std::string& tooltip) {
   if (!item_) return;
   const StatusNotifierToolTip split = split_tray_tooltip(tooltip);
