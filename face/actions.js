@@ -183,7 +183,7 @@ export async function loadLanguage(tag) {
 }
 
 export async function applyLanguage(tag) {
-  if (await loadLanguage(tag)) render({ language: true, rows: true, results: true, settings: true });
+  if (await loadLanguage(tag)) render({ language: true, rows: true, settings: true });
 }
 
 // The Language row: "system" or a shipped language's tag.

@@ -94,9 +94,11 @@ export function matchLanguage(entry) {
   if (lang === 'en') return 'en';
   if (lang === 'pt') return 'pt-BR';
   if (lang === 'zh') {
-    // Simplified Chinese only: Hans script, or mainland China and Singapore,
-    // or no region at all; Traditional (Hant, TW, HK, MO) is not shipped.
+    // Simplified Chinese only: the Hans script, or a region that writes it
+    // (mainland China, Singapore) or none; Traditional (Hant, or Taiwan, Hong
+    // Kong and Macau without a script) is not shipped.
     const rest = parts.slice(1);
+    if (rest.includes('hans')) return 'zh-CN';
     if (rest.includes('hant') || rest.some((p) => p === 'tw' || p === 'hk' || p === 'mo')) return null;
     return 'zh-CN';
   }

@@ -242,6 +242,7 @@ function publishForTests(hooks) {
     togglePanel: actions.togglePanel,
     settingsFrom,
     setLocale: (tag) => actions.applyLanguage(tag),
+    locale: () => state.locale,
     setLanguage: actions.setLanguage,
   });
 }

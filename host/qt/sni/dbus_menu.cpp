@@ -41,7 +41,7 @@ DbusMenu::DbusMenu(const std::vector<MenuEntry>& entries,
 void DbusMenu::relabel(const std::vector<MenuEntry>& entries) {
   items_ = dbus_menu_items(entries);
   ++revision_;
-  emit LayoutUpdated(revision_, 0);
+  Q_EMIT LayoutUpdated(revision_, 0);
 }
 
 bool DbusMenu::known(int id) const { return dbus_menu_properties(items_, id).has_value(); }
