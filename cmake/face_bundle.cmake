@@ -102,11 +102,38 @@ add_custom_command(
   OUTPUT ${ZWC_HOLIDAYS_JS}
   COMMAND ${ZWC_NODE} ${CMAKE_SOURCE_DIR}/tools/gen-holidays.mjs ${ZWC_HOLIDAYS_JS} --year ${ZWC_BUILD_YEAR}
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen-holidays.mjs ${CMAKE_SOURCE_DIR}/tools/holiday-countries.mjs
-          ${ZWC_HOLIDAY_PACKAGE}
+          ${CMAKE_SOURCE_DIR}/face/countries.js ${ZWC_HOLIDAY_PACKAGE}
   COMMENT "Generating the public holiday table for ${ZWC_BUILD_YEAR}"
   VERBATIM)
 list(APPEND ZWC_PACK_ARGS /holidays.js=${ZWC_HOLIDAYS_JS})
 list(APPEND ZWC_PACK_INPUTS ${ZWC_HOLIDAYS_JS})
+
+# Names of catalogue cities (Unicode CLDR's exemplar cities, from the cldr-dates-full npm package)
+# and of the public holidays in each shipped language, one module per language served as
+# /names-<tag>.js; the face loads only the chosen language's.
+set(ZWC_NAME_LANGUAGES de fr es pt-BR ja zh-CN ar)
+set(ZWC_CLDR_PACKAGE ${CMAKE_SOURCE_DIR}/node_modules/cldr-dates-full/package.json)
+if(NOT EXISTS ${ZWC_CLDR_PACKAGE})
+  message(FATAL_ERROR "cldr-dates-full not found in node_modules: "
+                      "run `npm ci` in ${CMAKE_SOURCE_DIR} first.")
+endif()
+set(ZWC_NAMES_JS)
+foreach(lang IN LISTS ZWC_NAME_LANGUAGES)
+  list(APPEND ZWC_NAMES_JS ${ZWC_GEN_DIR}/names-${lang}.js)
+endforeach()
+add_custom_command(
+  OUTPUT ${ZWC_NAMES_JS}
+  COMMAND ${ZWC_NODE} ${CMAKE_SOURCE_DIR}/tools/gen-local-names.mjs ${ZWC_GEN_DIR} --year ${ZWC_BUILD_YEAR}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen-local-names.mjs ${CMAKE_SOURCE_DIR}/tools/gen-holidays.mjs
+          ${CMAKE_SOURCE_DIR}/tools/holiday-countries.mjs ${CMAKE_SOURCE_DIR}/face/countries.js
+          ${CMAKE_SOURCE_DIR}/face/catalogue.js ${ZWC_HOLIDAY_PACKAGE} ${ZWC_CLDR_PACKAGE}
+  COMMENT "Generating the local names of cities and holidays"
+  VERBATIM)
+foreach(out IN LISTS ZWC_NAMES_JS)
+  get_filename_component(file ${out} NAME)
+  list(APPEND ZWC_PACK_ARGS /${file}=${out})
+  list(APPEND ZWC_PACK_INPUTS ${out})
+endforeach()
 
 # The packing tool and the embedded table.
 add_executable(zwc_pack_face ${CMAKE_SOURCE_DIR}/tools/pack_face.cpp)

@@ -5,6 +5,7 @@ import { MAX_CITIES } from './settings-model.js';
 import { desk } from './bridge.js';
 import { findOverlap, MAX_SHIFT, STEP } from './planning.js';
 import { home, notify, render, state } from './state.js';
+import { cityName } from './local-names.js';
 
 const cityById = (id) => state.settings.cities.find((c) => c.id === id);
 
@@ -24,7 +25,7 @@ export function setHome(id) {
   state.settings.homeId = id;
   save();
   render();
-  notify(city.name + ' is now home base');
+  notify(cityName(city, state.locale) + ' is now home base');
 }
 
 export function removeCity(id) {
@@ -37,15 +38,15 @@ export function removeCity(id) {
   if (wasHome) settings.homeId = settings.cities.length ? settings.cities[0].id : null;
   save();
   render({ rows: true });
-  notify('Removed ' + city.name, 'Undo', () => {
+  notify('Removed ' + cityName(city, state.locale), 'Undo', () => {
     // The notice stays five seconds; in that time the same city may have
     // been added again, or the free slot taken by another one.
     if (cityById(city.id)) {
-      notify(city.name + ' is already back on the list.');
+      notify(cityName(city, state.locale) + ' is already back on the list.');
       return;
     }
     if (settings.cities.length >= MAX_CITIES) {
-      notify(MAX_CITIES + ' clocks max. Remove one to bring ' + city.name + ' back.');
+      notify(MAX_CITIES + ' clocks max. Remove one to bring ' + cityName(city, state.locale) + ' back.');
       return;
     }
     settings.cities.splice(Math.min(i, settings.cities.length), 0, city);
@@ -81,7 +82,7 @@ export function addCity(city) {
   if (!settings.homeId || settings.cities.length === 1) settings.homeId = rec.id;
   save();
   render({ rows: true });
-  notify('Added ' + city.name);
+  notify('Added ' + cityName(city, state.locale));
   if (settings.cities.length >= MAX_CITIES) togglePanel(null);
 }
 
@@ -124,7 +125,7 @@ export function setShift(v) {
 }
 
 export function jumpToOverlap(dir) {
-  const found = findOverlap(dir, { settings: state.settings, shift: state.shift, now: Date.now(), holidays: state.holidays });
+  const found = findOverlap(dir, { settings: state.settings, shift: state.shift, now: Date.now(), holidays: state.holidays, locale: state.locale });
   if (!found) return;
   if (found.to !== undefined) setShift(found.to);
   notify(found.text);

@@ -5,7 +5,8 @@
 import { desk } from './bridge.js';
 import { byId } from './dom.js';
 import { esc } from './markup.js';
-import { DAYS, timeText } from './time.js';
+import { dayName, listText, timeText } from './time.js';
+import { cityName } from './local-names.js';
 import { hour12, shiftedNow, snapshotAt, state } from './state.js';
 
 const toastEl = byId('toast');
@@ -72,8 +73,9 @@ function previewSpeech() {
   const h = snap.find((e) => e.isHome);
   if (!h) return '';
   const h12 = hour12();
-  return 'Preview ' + DAYS[h.dow] + ' ' + timeText(h.hour, h.minute, h12) + '. ' +
-    snap.map((e) => e.city.name + ' ' + timeText(e.hour, e.minute, h12)).join(', ');
+  const locale = state.locale;
+  return 'Preview ' + dayName(h.dow, locale) + ' ' + timeText(h.hour, h.minute, h12, locale) + '. ' +
+    listText(snap.map((e) => cityName(e.city, locale) + ' ' + timeText(e.hour, e.minute, h12, locale)), locale);
 }
 
 export function speakShift() {
@@ -99,7 +101,8 @@ const SUMMARY_MAX = 400;
 let sentSummary = null;
 export function traySummary(snap) {
   const h12 = hour12();
-  const text = snap.map((e) => e.city.name + ' ' + timeText(e.hour, e.minute, h12)).join('\n');
+  const locale = state.locale;
+  const text = snap.map((e) => cityName(e.city, locale) + ' ' + timeText(e.hour, e.minute, h12, locale)).join('\n');
   return Array.from(text).slice(0, SUMMARY_MAX).join('');
 }
 export function sendTraySummary(snap) {

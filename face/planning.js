@@ -5,7 +5,7 @@
 // Everything here asks statusOf whether a clock is in work, so whatever
 // statusOf counts as not working is not working here either.
 
-import { DAYS, DAY_MS, MINUTE_MS, dateText, dayKey, fmtDur, offsetMin, statusOf, timeText } from './time.js';
+import { DAY_MS, MINUTE_MS, dateText, dayKey, dayName, daysHoursText, fmtDur, offsetMin, statusOf, timeText } from './time.js';
 import { hasOwnHours } from './settings-model.js';
 
 export const STEP = 15; // minutes per scrubber notch and per arrow key
@@ -71,11 +71,11 @@ function statusAt(c, t, settings, holidays) {
 }
 
 // Waits up to a day to the minute; longer ones in whole days and hours.
-export function waitText(min) {
-  if (min < 1440) return fmtDur(min);
+export function waitText(min, locale = 'en') {
+  if (min < 1440) return fmtDur(min, locale);
   const days = Math.floor(min / 1440);
   const hours = Math.floor((min - days * 1440) / 60);
-  return days + 'd' + (hours ? ' ' + hours + 'h' : '');
+  return daysHoursText(days, hours, locale);
 }
 
 // When a clock that is not in work at t is next in work (an instant), or
@@ -108,34 +108,34 @@ export function clockChange(tz, t) {
   return { at: next.at, before, after: next.off };
 }
 
-export function changeText(ch) {
+export function changeText(ch, locale = 'en') {
   const d = ch.after - ch.before;
-  return (d > 0 ? 'forward ' : 'back ') + fmtDur(Math.abs(d)) + ' on ' + dateText(new Date(ch.at + ch.after * MINUTE_MS));
+  return (d > 0 ? 'forward ' : 'back ') + fmtDur(Math.abs(d), locale) + ' on ' + dateText(new Date(ch.at + ch.after * MINUTE_MS), locale);
 }
 
 // A row's planning notes at the instant shown (an entry of snapshot()):
 // `tips` for the pill's tooltip (the holiday, own hours, when the clock is
 // back), `change` (the text after "Clocks go ", or '') for the date line's
-// badge, and `spoken`, what the row's label gains.
-export function planNotes(entry, at, settings, holidays) {
+// badge, and `spoken`, what the row's label gains; in the language `locale`.
+export function planNotes(entry, at, settings, holidays, locale = 'en') {
   const t = Math.floor(+at / MINUTE_MS) * MINUTE_MS;
   const c = entry.city;
   const hour12 = settings.hour12;
   const tips = [];
   let spoken = '';
   if (entry.status.kind === 'holiday') tips.push(entry.status.name);
-  if (hasOwnHours(c)) tips.push('Works ' + timeText(c.workStart, 0, hour12) + ' – ' + timeText(c.workEnd, 0, hour12));
+  if (hasOwnHours(c)) tips.push('Works ' + timeText(c.workStart, 0, hour12, locale) + ' – ' + timeText(c.workEnd, 0, hour12, locale));
   if (entry.status.kind !== 'work') {
     const back = backAt(c, t, JSON.stringify(settings), settings, holidays);
     if (back !== null) {
-      const wait = waitText(Math.round((back - t) / MINUTE_MS));
+      const wait = waitText(Math.round((back - t) / MINUTE_MS), locale);
       const l = localDate(c, back);
-      tips.push('Back at ' + timeText(l.getUTCHours(), l.getUTCMinutes(), hour12) + ' ' + DAYS[l.getUTCDay()] + ' · in ' + wait);
+      tips.push('Back at ' + timeText(l.getUTCHours(), l.getUTCMinutes(), hour12, locale) + ' ' + dayName(l.getUTCDay(), locale) + ' · in ' + wait);
       spoken += ', back in ' + wait;
     }
   }
   const ch = clockChange(c.tz, t);
-  const change = ch ? changeText(ch) : '';
+  const change = ch ? changeText(ch, locale) : '';
   if (ch) spoken += ', clocks go ' + change;
   return { tips, change, spoken };
 }
@@ -168,7 +168,7 @@ function windowLength(t, needed, settings, holidays) {
 // work; all of them when that happens at all. `now` is the live instant (ms).
 // Returns { to, text } or, when the shift should stay, { text }; null
 // without clocks.
-export function findOverlap(dir, { settings, shift, now, holidays }) {
+export function findOverlap(dir, { settings, shift, now, holidays, locale = 'en' }) {
   const n = settings ? settings.cities.length : 0;
   if (!n) return null;
   const base = Math.floor(now / MINUTE_MS) * MINUTE_MS;
@@ -191,6 +191,6 @@ export function findOverlap(dir, { settings, shift, now, holidays }) {
     }
   }
   if (to === null) return { text: 'No other overlap within 3 days' };
-  const len = fmtDur(windowLength(at(to), most, settings, holidays));
+  const len = fmtDur(windowLength(at(to), most, settings, holidays), locale);
   return { to, text: most === n ? 'Everyone in work hours for ' + len : 'Best: ' + most + ' of ' + n + ' in work hours for ' + len };
 }

@@ -5,9 +5,10 @@
 import { jumpToOverlap, setShift } from './actions.js';
 import { byId, capturePointer, setAttr, setHTML, setText } from './dom.js';
 import { STATUS_COLOR, esc } from './markup.js';
+import { cityName } from './local-names.js';
 import { STEP } from './planning.js';
 import { hour12, notify, shiftedNow, snapshotAt, state } from './state.js';
-import { DAYS, fmtDelta, fmtOff, timeText } from './time.js';
+import { dayName, fmtDelta, fmtOff, hourMark, timeText } from './time.js';
 
 const DRAG_DEAD_PX = 3; // a press that wanders no further is a click, not a drag
 const MERGE_DIST = 0.004; // of a day (5.76 min): clocks this close share one timeline dot
@@ -103,19 +104,35 @@ export function refreshFooter(snap, homeEntry) {
   if (planEl.hidden !== live) planEl.hidden = live;
   card.classList.toggle('previewing', !live);
   if (!live && homeEntry) {
-    setText(planStateEl, 'Preview · ' + DAYS[homeEntry.dow] + ' ' + timeText(homeEntry.hour, homeEntry.minute, hour12()));
+    setText(planStateEl, 'Preview · ' + dayName(homeEntry.dow, state.locale) + ' ' + timeText(homeEntry.hour, homeEntry.minute, hour12(), state.locale));
   }
+  refreshTicks();
   setHTML(dotsEl, timelineDots(snap || []).map(dotMarkup).join(''));
   setAttr(scrubEl, 'aria-valuenow', String(shift));
-  setAttr(scrubEl, 'aria-valuetext', live ? 'now' : fmtDelta(shift) + ' from now');
+  setAttr(scrubEl, 'aria-valuetext', live ? 'now' : fmtDelta(shift, state.locale) + ' from now');
+}
+
+// The scale under the track: midnight, 6, noon, 18 and midnight again, in
+// the language's hours (English keeps the page's own "12a 6a 12p").
+const ticksEl = trackEl.querySelector('.ticks');
+let ticksFor = 'en|true';
+function refreshTicks() {
+  const locale = state.locale;
+  const h12 = hour12();
+  const key = locale + '|' + h12;
+  if (key === ticksFor) return;
+  ticksFor = key;
+  const marks = [0, 6, 12, 18, 0].map((h) => hourMark(h, h12, locale));
+  ticksEl.querySelectorAll('span').forEach((span, i) => setText(span, marks[i]));
 }
 
 // One line per clock, ready to paste into a meeting invitation.
 function copyText(snap, withZones) {
   const h12 = hour12();
+  const locale = state.locale;
   return snap
     .map((e) => {
-      let line = e.date + ' · ' + timeText(e.hour, e.minute, h12) + (withZones ? ' ' + (e.abbr || fmtOff(e.off)) : '') + ' — ' + e.city.name;
+      let line = e.date + ' · ' + timeText(e.hour, e.minute, h12, locale) + (withZones ? ' ' + (e.abbr || fmtOff(e.off, locale)) : '') + ' — ' + cityName(e.city, locale);
       if (e.city.label) line += ' (' + e.city.label + ')';
       if (e.isHome) line += ' ★';
       return line;

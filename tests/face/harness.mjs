@@ -62,8 +62,9 @@
 //
 // The server answers with the page's Content-Security-Policy header, maps
 // /fonts/<file> to the npm font packages and /img/mark.png to the build's
-// generated logo (404 when it has not been built), and /holidays.js to the
-// public holiday table generated for the tests (holiday-script.mjs).
+// generated logo (404 when it has not been built), /holidays.js to the
+// public holiday table generated for the tests and /names-<tag>.js to the local
+// names of cities and holidays (holiday-script.mjs).
 
 import http from 'node:http';
 import fs from 'node:fs';
@@ -72,7 +73,7 @@ import path from 'node:path';
 import os from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { holidayScript } from './holiday-script.mjs';
+import { holidayScript, localNamesDir } from './holiday-script.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const FACE = path.join(ROOT, 'face');
@@ -124,6 +125,7 @@ function resolveFile(urlPath) {
   }
   if (clean === '/img/mark.png') return fs.existsSync(MARK) ? MARK : null;
   if (clean === '/holidays.js') return holidayFile;
+  if (/^\/names-[A-Za-z-]+\.js$/.test(clean)) return path.join(namesDir, clean.slice(1));
   const file = path.join(FACE, clean === '/' ? 'index.html' : clean);
   return file.startsWith(FACE + path.sep) ? file : null;
 }
@@ -131,10 +133,12 @@ function resolveFile(urlPath) {
 let server = null;
 let serverUrl = null;
 let holidayFile = null;
+let namesDir = null;
 
 async function startServer() {
   if (serverUrl) return serverUrl;
   holidayFile = await holidayScript();
+  namesDir = await localNamesDir();
   server = http.createServer(async (req, res) => {
     const file = resolveFile(new URL(req.url, 'http://x').pathname);
     let body = null;

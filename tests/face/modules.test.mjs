@@ -10,7 +10,7 @@ const FACE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '.
 const T = { timeout: 30000 };
 
 // The modules that must run without a page, and the parts that write it.
-const PURE = ['catalogue.js', 'markup.js', 'planning.js', 'public-holidays.js', 'scene.js', 'settings-model.js', 'time.js'];
+const PURE = ['catalogue.js', 'markup.js', 'planning.js', 'public-holidays.js', 'scene.js', 'settings-model.js', 'time.js', 'countries.js', 'local-names.js'];
 const DOM_PARTS = ['look.js', 'notices.js', 'panels.js', 'rows.js', 'scrubber.js', 'window-fit.js'];
 const ENTRY = 'main.js';
 
