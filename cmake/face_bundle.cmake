@@ -1,8 +1,9 @@
 # The face bundle and the icons.
 #
 # Everything that is derived from a committed source is produced here at build time: the logo
-# PNGs (page mark, tray image, hicolor icons) from assets/logo.svg, the six web fonts from the npm
-# packages, and the Brotli-compressed table of face files that the host embeds.
+# PNGs (page mark, tray image, hicolor icons) from assets/logo.svg, the web fonts (Latin, Latin
+# Extended and Vietnamese subsets) from the npm packages, the tables of holidays and local names,
+# and the Brotli-compressed table of face files that the host embeds.
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZWC_BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
@@ -19,11 +20,20 @@ file(GLOB ZWC_FACE_FILES RELATIVE ${ZWC_FACE_DIR} CONFIGURE_DEPENDS
 list(SORT ZWC_FACE_FILES)
 set(ZWC_FONT_FILES
     dm-sans:dm-sans-latin-400-normal.woff2
+    dm-sans:dm-sans-latin-ext-400-normal.woff2
     dm-sans:dm-sans-latin-500-normal.woff2
+    dm-sans:dm-sans-latin-ext-500-normal.woff2
     dm-sans:dm-sans-latin-600-normal.woff2
+    dm-sans:dm-sans-latin-ext-600-normal.woff2
     playfair-display:playfair-display-latin-500-normal.woff2
+    playfair-display:playfair-display-latin-ext-500-normal.woff2
+    playfair-display:playfair-display-vietnamese-500-normal.woff2
     playfair-display:playfair-display-latin-500-italic.woff2
-    playfair-display:playfair-display-latin-600-normal.woff2)
+    playfair-display:playfair-display-latin-ext-500-italic.woff2
+    playfair-display:playfair-display-vietnamese-500-italic.woff2
+    playfair-display:playfair-display-latin-600-normal.woff2
+    playfair-display:playfair-display-latin-ext-600-normal.woff2
+    playfair-display:playfair-display-vietnamese-600-normal.woff2)
 
 # Renders the logo at SIZE × SIZE pixels into OUTPUT (RGBA PNG).
 function(zwc_render_logo output size)

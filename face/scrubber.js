@@ -7,7 +7,7 @@ import { byId, capturePointer, setAttr, setHTML, setText } from './dom.js';
 import { STATUS_COLOR, esc } from './markup.js';
 import { cityName } from './local-names.js';
 import { STEP } from './planning.js';
-import { hour12, notify, shiftedNow, snapshotAt, state } from './state.js';
+import { hour12, isRtl, notify, shiftedNow, snapshotAt, state } from './state.js';
 import { dayName, fmtDelta, fmtOff, hourMark, timeText } from './time.js';
 
 const DRAG_DEAD_PX = 3; // a press that wanders no further is a click, not a drag
@@ -23,7 +23,8 @@ const planStateEl = byId('plan-state');
 let endScrubDrag = null; // ends the scrubber drag in progress, if any
 
 // One track width is one day. The drag is relative to where it started, so
-// pressing never jumps the preview to the pressed spot.
+// pressing never jumps the preview to the pressed spot. Right to left the day
+// runs leftwards: a drag to the left goes forward in time.
 scrubEl.addEventListener('pointerdown', (e) => {
   if (e.button !== 0) return;
   if (endScrubDrag) endScrubDrag();
@@ -34,7 +35,7 @@ scrubEl.addEventListener('pointerdown', (e) => {
   const move = (ev) => {
     const dx = ev.clientX - x0;
     if (Math.abs(dx) > DRAG_DEAD_PX) moved = true;
-    if (moved && w > 0) setShift(s0 + (dx / w) * 1440);
+    if (moved && w > 0) setShift(s0 + ((isRtl() ? -dx : dx) / w) * 1440);
   };
   endScrubDrag = capturePointer(scrubEl, e, move, () => {
     endScrubDrag = null;
@@ -43,12 +44,16 @@ scrubEl.addEventListener('pointerdown', (e) => {
   scrubEl.classList.add('active');
 });
 
+// The arrow pointing the way the day runs goes forward (right, or left in a
+// right-to-left page); up always does.
 scrubEl.addEventListener('keydown', (e) => {
   const step = e.shiftKey ? 60 : STEP;
-  if (e.key === 'ArrowRight' || e.key === 'ArrowUp') {
+  const forward = isRtl() ? 'ArrowLeft' : 'ArrowRight';
+  const back = isRtl() ? 'ArrowRight' : 'ArrowLeft';
+  if (e.key === forward || e.key === 'ArrowUp') {
     e.preventDefault();
     setShift(state.shift + step);
-  } else if (e.key === 'ArrowLeft' || e.key === 'ArrowDown') {
+  } else if (e.key === back || e.key === 'ArrowDown') {
     e.preventDefault();
     setShift(state.shift - step);
   } else if (e.key === 'Home') {
@@ -86,12 +91,12 @@ export function timelineDots(snap) {
   return dots;
 }
 
-function dotMarkup(d) {
+function dotMarkup(d, side) {
   const colour = STATUS_COLOR[d.status && d.status.kind] || STATUS_COLOR.sleep;
   const label = d.codes.slice(0, 2).join('·') + (d.codes.length > 2 ? '+' : '');
   const cls = 'dot' + (d.home ? ' home' : '') + (d.up ? ' up' : '');
   return (
-    '<div class="' + cls + '" style="left:' + (d.pos * 100).toFixed(2) + '%;color:' + colour + '">' +
+    '<div class="' + cls + '" style="' + side + ':' + (d.pos * 100).toFixed(2) + '%;color:' + colour + '">' +
     '<i style="background:' + colour + '"></i><b>' + esc(label) + '</b></div>'
   );
 }
@@ -107,7 +112,8 @@ export function refreshFooter(snap, homeEntry) {
     setText(planStateEl, 'Preview · ' + dayName(homeEntry.dow, state.locale) + ' ' + timeText(homeEntry.hour, homeEntry.minute, hour12(), state.locale));
   }
   refreshTicks();
-  setHTML(dotsEl, timelineDots(snap || []).map(dotMarkup).join(''));
+  const side = isRtl() ? 'right' : 'left';
+  setHTML(dotsEl, timelineDots(snap || []).map((d) => dotMarkup(d, side)).join(''));
   setAttr(scrubEl, 'aria-valuenow', String(shift));
   setAttr(scrubEl, 'aria-valuetext', live ? 'now' : fmtDelta(shift, state.locale) + ' from now');
 }
