@@ -116,12 +116,16 @@ const dateFormat = (locale, options) => intl(Intl.DateTimeFormat, locale, { time
 export const numText = (n, locale) => (isEnglish(locale) ? String(n) : intl(Intl.NumberFormat, locale, { useGrouping: false }).format(n));
 
 // Days, hours and minutes as one compact duration: "2d 3h", "1h 30m"; in
-// other languages the narrow units and unit list of the language
-// ("1 Std., 30 Min.", "1時間30分"). `parts` are [count, unit] pairs, in order.
+// other languages the short units of the language, listed as its narrow
+// unit lists do ("1 Std., 30 Min.", "1 h 30 min", "1小时30分钟"; Japanese
+// keeps a space between its units: "1 時間 30 分"). The narrow units would
+// be shorter still but mix Latin letters into Japanese and German.
+// `parts` are [count, unit] pairs, in order.
 function unitsText(parts, locale) {
   if (isEnglish(locale)) return parts.map(([n, u]) => n + u[0]).join(' ');
-  const pieces = parts.map(([n, u]) => intl(Intl.NumberFormat, locale, { style: 'unit', unit: u, unitDisplay: 'narrow' }).format(n));
-  return intl(Intl.ListFormat, locale, { type: 'unit', style: 'narrow' }).format(pieces);
+  const pieces = parts.map(([n, u]) => intl(Intl.NumberFormat, locale, { style: 'unit', unit: u, unitDisplay: 'short' }).format(n));
+  const style = locale === 'ja' || locale.startsWith('ja-') ? 'short' : 'narrow';
+  return intl(Intl.ListFormat, locale, { type: 'unit', style }).format(pieces);
 }
 
 // The short name of a weekday (0 = Sunday).
