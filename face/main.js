@@ -76,7 +76,7 @@ function applyLocale() {
   const root = document.documentElement;
   if (root.getAttribute('lang') !== locale) root.setAttribute('lang', locale);
   const dir = textDirection(locale);
-  if ((root.getAttribute('dir') || 'ltr') !== dir) root.setAttribute('dir', dir);
+  if (root.getAttribute('dir') !== dir) root.setAttribute('dir', dir);
   const changed = locale !== appliedLocale;
   appliedLocale = locale;
   return changed;

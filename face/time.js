@@ -208,9 +208,11 @@ export function fmtTime(h, m, hour12 = true, locale = 'en') {
   return { t: rest, ap: parts[at].value, apFirst: at === 0 };
 }
 
+// A 12-hour clock counts from 12 or from 0 as the language does ("12:05 AM",
+// "午前0:05"); a 24-hour one always from 00.
 function timeFormat(locale, hour12) {
   return hour12
-    ? dateFormat(locale, { hour: 'numeric', minute: '2-digit', hourCycle: 'h12' })
+    ? dateFormat(locale, { hour: 'numeric', minute: '2-digit', hour12: true })
     : dateFormat(locale, { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' });
 }
 
@@ -226,7 +228,7 @@ export function timeText(h, m, hour12 = true, locale = 'en') {
 export function hourMark(h, hour12 = true, locale = 'en') {
   if (isEnglish(locale)) return (h % 12 || 12) + (h < 12 ? 'a' : 'p');
   return hour12
-    ? dateFormat(locale, { hour: 'numeric', hourCycle: 'h12' }).format(new Date(Date.UTC(2000, 0, 1, h)))
+    ? dateFormat(locale, { hour: 'numeric', hour12: true }).format(new Date(Date.UTC(2000, 0, 1, h)))
     : timeText(h, 0, false, locale);
 }
 
