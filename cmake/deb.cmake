@@ -75,6 +75,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # libqt6webenginecore6, and Debian's shlibs entry for that library also names
 # libqt6webenginecore6-bin, the page process (scripts/package checks that it stays so).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The packaged web fonts draw Latin only: Arabic, Japanese and Chinese texts (and the rarer Latin
+# letters) are drawn with Debian's Noto fonts, which the page names in its font stacks.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-core, fonts-noto-cjk")
 # Links in the page and the tray menu open in the browser through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)

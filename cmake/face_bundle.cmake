@@ -1,8 +1,9 @@
 # The face bundle and the icons.
 #
 # Everything that is derived from a committed source is produced here at build time: the logo
-# PNGs (page mark, tray image, hicolor icons) from assets/logo.svg, the six web fonts from the npm
-# packages, and the Brotli-compressed table of face files that the host embeds.
+# PNGs (page mark, tray image, hicolor icons) from assets/logo.svg, the web fonts (Latin, Latin
+# Extended and Vietnamese subsets) from the npm packages, the tables of holidays and local names,
+# and the Brotli-compressed table of face files that the host embeds.
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZWC_BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
@@ -19,11 +20,20 @@ file(GLOB ZWC_FACE_FILES RELATIVE ${ZWC_FACE_DIR} CONFIGURE_DEPENDS
 list(SORT ZWC_FACE_FILES)
 set(ZWC_FONT_FILES
     dm-sans:dm-sans-latin-400-normal.woff2
+    dm-sans:dm-sans-latin-ext-400-normal.woff2
     dm-sans:dm-sans-latin-500-normal.woff2
+    dm-sans:dm-sans-latin-ext-500-normal.woff2
     dm-sans:dm-sans-latin-600-normal.woff2
+    dm-sans:dm-sans-latin-ext-600-normal.woff2
     playfair-display:playfair-display-latin-500-normal.woff2
+    playfair-display:playfair-display-latin-ext-500-normal.woff2
+    playfair-display:playfair-display-vietnamese-500-normal.woff2
     playfair-display:playfair-display-latin-500-italic.woff2
-    playfair-display:playfair-display-latin-600-normal.woff2)
+    playfair-display:playfair-display-latin-ext-500-italic.woff2
+    playfair-display:playfair-display-vietnamese-500-italic.woff2
+    playfair-display:playfair-display-latin-600-normal.woff2
+    playfair-display:playfair-display-latin-ext-600-normal.woff2
+    playfair-display:playfair-display-vietnamese-600-normal.woff2)
 
 # Renders the logo at SIZE × SIZE pixels into OUTPUT (RGBA PNG).
 function(zwc_render_logo output size)
@@ -102,7 +112,7 @@ add_custom_command(
   OUTPUT ${ZWC_HOLIDAYS_JS}
   COMMAND ${ZWC_NODE} ${CMAKE_SOURCE_DIR}/tools/gen-holidays.mjs ${ZWC_HOLIDAYS_JS} --year ${ZWC_BUILD_YEAR}
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen-holidays.mjs ${CMAKE_SOURCE_DIR}/tools/holiday-countries.mjs
-          ${ZWC_HOLIDAY_PACKAGE}
+          ${CMAKE_SOURCE_DIR}/face/countries.js ${ZWC_HOLIDAY_PACKAGE}
   COMMENT "Generating the public holiday table for ${ZWC_BUILD_YEAR}"
   VERBATIM)
 list(APPEND ZWC_PACK_ARGS /holidays.js=${ZWC_HOLIDAYS_JS})
@@ -141,6 +151,33 @@ foreach(code IN LISTS ZWC_LINGUAS)
     COMMENT "Compiling the ${code} catalogue"
     VERBATIM)
   list(APPEND ZWC_PACK_ARGS /i18n/${tag}.js=${out})
+  list(APPEND ZWC_PACK_INPUTS ${out})
+endforeach()
+
+# Names of catalogue cities (Unicode CLDR's exemplar cities, from the cldr-dates-full npm package)
+# and of the public holidays in each shipped language, one module per language served as
+# /names-<tag>.js; the face loads only the chosen language's.
+set(ZWC_NAME_LANGUAGES de fr es pt-BR ja zh-CN ar)
+set(ZWC_CLDR_PACKAGE ${CMAKE_SOURCE_DIR}/node_modules/cldr-dates-full/package.json)
+if(NOT EXISTS ${ZWC_CLDR_PACKAGE})
+  message(FATAL_ERROR "cldr-dates-full not found in node_modules: "
+                      "run `npm ci` in ${CMAKE_SOURCE_DIR} first.")
+endif()
+set(ZWC_NAMES_JS)
+foreach(lang IN LISTS ZWC_NAME_LANGUAGES)
+  list(APPEND ZWC_NAMES_JS ${ZWC_GEN_DIR}/names-${lang}.js)
+endforeach()
+add_custom_command(
+  OUTPUT ${ZWC_NAMES_JS}
+  COMMAND ${ZWC_NODE} ${CMAKE_SOURCE_DIR}/tools/gen-local-names.mjs ${ZWC_GEN_DIR} --year ${ZWC_BUILD_YEAR}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen-local-names.mjs ${CMAKE_SOURCE_DIR}/tools/gen-holidays.mjs
+          ${CMAKE_SOURCE_DIR}/tools/holiday-countries.mjs ${CMAKE_SOURCE_DIR}/face/countries.js
+          ${CMAKE_SOURCE_DIR}/face/catalogue.js ${ZWC_HOLIDAY_PACKAGE} ${ZWC_CLDR_PACKAGE}
+  COMMENT "Generating the local names of cities and holidays"
+  VERBATIM)
+foreach(out IN LISTS ZWC_NAMES_JS)
+  get_filename_component(file ${out} NAME)
+  list(APPEND ZWC_PACK_ARGS /${file}=${out})
   list(APPEND ZWC_PACK_INPUTS ${out})
 endforeach()
 

@@ -6,6 +6,7 @@ import { desk } from './bridge.js';
 import { findOverlap, MAX_SHIFT, STEP } from './planning.js';
 import { _, chooseLanguage, fill, loadCatalogue, locale, ngettext, useCatalogue } from './i18n.js';
 import { home, notify, render, state } from './state.js';
+import { cityName } from './local-names.js';
 
 const cityById = (id) => state.settings.cities.find((c) => c.id === id);
 
@@ -25,7 +26,7 @@ export function setHome(id) {
   state.settings.homeId = id;
   save();
   render();
-  notify(fill(_('{city} is now home base'), { city: city.name }));
+  notify(fill(_('{city} is now home base'), { city: cityName(city, state.locale) }));
 }
 
 export function removeCity(id) {
@@ -38,16 +39,16 @@ export function removeCity(id) {
   if (wasHome) settings.homeId = settings.cities.length ? settings.cities[0].id : null;
   save();
   render({ rows: true });
-  notify(fill(_('Removed {city}'), { city: city.name }), _('Undo'), () => {
+  notify(fill(_('Removed {city}'), { city: cityName(city, state.locale) }), _('Undo'), () => {
     // The notice stays five seconds; in that time the same city may have
     // been added again, or the free slot taken by another one.
     if (cityById(city.id)) {
-      notify(fill(_('{city} is already back on the list.'), { city: city.name }));
+      notify(fill(_('{city} is already back on the list.'), { city: cityName(city, state.locale) }));
       return;
     }
     if (settings.cities.length >= MAX_CITIES) {
       notify(fill(ngettext('{n} clock max. Remove one to bring {city} back.', '{n} clocks max. Remove one to bring {city} back.', MAX_CITIES),
-        { n: MAX_CITIES, city: city.name }));
+        { n: MAX_CITIES, city: cityName(city, state.locale) }));
       return;
     }
     settings.cities.splice(Math.min(i, settings.cities.length), 0, city);
@@ -83,7 +84,7 @@ export function addCity(city) {
   if (!settings.homeId || settings.cities.length === 1) settings.homeId = rec.id;
   save();
   render({ rows: true });
-  notify(fill(_('Added {city}'), { city: city.name }));
+  notify(fill(_('Added {city}'), { city: cityName(city, state.locale) }));
   if (settings.cities.length >= MAX_CITIES) togglePanel(null);
 }
 
@@ -126,7 +127,7 @@ export function setShift(v) {
 }
 
 export function jumpToOverlap(dir) {
-  const found = findOverlap(dir, { settings: state.settings, shift: state.shift, now: Date.now(), holidays: state.holidays });
+  const found = findOverlap(dir, { settings: state.settings, shift: state.shift, now: Date.now(), holidays: state.holidays, locale: state.locale });
   if (!found) return;
   if (found.to !== undefined) setShift(found.to);
   notify(found.text);

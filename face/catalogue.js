@@ -5,6 +5,8 @@
 // code for the timeline, and optionally a landmark the skyline can draw. The
 // order matters: first-run picks and search ties follow it.
 
+import { cityName, countryName, localNamesReady } from './local-names.js';
+
 export const CITY_ROWS = [
   // North America
   ['San Francisco', 'United States', 'America/Los_Angeles', 'SF', 'goldengate'],
@@ -193,9 +195,16 @@ export function cityFromZone(zone) {
   };
 }
 
-// Accent- and case-blind form for matching what the user types.
+// Accent- and case-blind form for matching what the user types: decomposed,
+// without the combining accents of Latin, Greek and Cyrillic letters, case-
+// folded ("Zürich", "ZURICH" -> "zurich"). Other marks stay and are composed
+// again: a kana's voicing mark is part of the letter ("ガ" is not "カ").
 export function norm(text) {
-  return String(text).normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
+  return String(text)
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f\u1ab0-\u1aff\u1dc0-\u1dff\u20d0-\u20ff\ufe20-\ufe2f]/g, '')
+    .normalize('NFC')
+    .toLowerCase();
 }
 
 // The engine's own name for a zone, or null when it does not know the zone.
@@ -245,22 +254,44 @@ const CATALOG_HITS = 30; // catalogue results kept before other zones top the li
 export const MAX_RESULTS = 40;
 let catalogNames = null;
 
+// The matching forms of every catalogue city in a language: its English
+// name and country and, in another language, their local names too.
+const searchForms = new Map();
+function formsOf(locale) {
+  let forms = searchForms.get(locale);
+  if (!forms) {
+    forms = CATALOG.map((c) => {
+      const names = [norm(c.name)];
+      const countries = [norm(c.country)];
+      const localName = norm(cityName(c, locale));
+      const localCountry = norm(countryName(c.country, locale));
+      if (localName !== names[0]) names.push(localName);
+      if (localCountry !== countries[0]) countries.push(localCountry);
+      return { names, countries };
+    });
+    // Kept only once the language's names are in: before that they are English only.
+    if (localNamesReady(locale)) searchForms.set(locale, forms);
+  }
+  return forms;
+}
+
 // Catalogue cities first, best match first (exact code, name start, name,
 // country start, country, zone), then zones the catalogue has no city for.
-export function searchCities(query) {
+// A city's and a country's names match in English and in `locale`.
+export function searchCities(query, locale = 'en') {
   const q = norm(String(query == null ? '' : query).trim());
   if (!q) return POPULAR.map((n) => CATALOG.find((c) => c.name === n)).filter(Boolean);
   const qz = q.replace(/ /g, '_');
   const scored = [];
+  const forms = formsOf(locale);
   CATALOG.forEach((c, i) => {
-  const name = norm(c.name);
-  const country = norm(c.country);
+  const { names, countries } = forms[i];
   let rank;
   if (c.code.toLowerCase() === q) rank = 0;
-  else if (name.startsWith(q)) rank = 1;
-  else if (name.includes(q)) rank = 2;
-  else if (country.startsWith(q)) rank = 3;
-  else if (country.includes(q)) rank = 4;
+  else if (names.some((n) => n.startsWith(q))) rank = 1;
+  else if (names.some((n) => n.includes(q))) rank = 2;
+  else if (countries.some((n) => n.startsWith(q))) rank = 3;
+  else if (countries.some((n) => n.includes(q))) rank = 4;
   else if (norm(c.tz).includes(qz)) rank = 5;
   else return;
   scored.push({ c, rank, i });

@@ -16,7 +16,8 @@ import { findOverlap, backAt, clockChange, planNotes, zoneSpan } from './plannin
 import { holidayOn } from './public-holidays.js';
 import { MAX_CITIES, hasOwnHours, isRecord, nativeOf, settingsFrom } from './settings-model.js';
 import { searchCities } from './catalogue.js';
-import { home, notify, notifyLasting, setRenderer, shiftedNow, snapshotAt, state } from './state.js';
+import { cityName, countryName, loadLocalNames, localHolidays, localNamesReady } from './local-names.js';
+import { home, notify, notifyLasting, setRenderer, shiftedNow, snapshotAt, state, textDirection } from './state.js';
 import * as time from './time.js';
 
 const IDLE_MS = 90000; // a preview ends by itself this long after its last change
@@ -59,10 +60,35 @@ function refresh() {
   syncPulse();
 }
 
+// The language of the card: the page's language and direction, and the
+// names of places and holidays. A language's names arrive a moment after it
+// is chosen (its table is loaded then); the card is drawn again with them.
+// Returns whether the language changed since the last pass.
+let baseHolidays = null; // the holiday table as loaded, with English names
+let appliedLocale = 'en';
+function applyLocale() {
+  const locale = state.locale || 'en';
+  if (!localNamesReady(locale)) {
+    loadLocalNames(locale).then(() => {
+      if (state.locale === locale) renderPass({ rows: true, results: true, settings: true });
+    });
+  }
+  state.holidays = localHolidays(baseHolidays, locale);
+  const root = document.documentElement;
+  if (root.getAttribute('lang') !== locale) root.setAttribute('lang', locale);
+  const dir = textDirection(locale);
+  if (root.getAttribute('dir') !== dir) root.setAttribute('dir', dir);
+  const changed = locale !== appliedLocale;
+  appliedLocale = locale;
+  return changed;
+}
+
 // The one render pass: each DOM part reads the state and writes its part of
 // the page. See state.js for what `what` asks for.
 function renderPass(what) {
   followShift();
+  // A new language redraws everything that holds text.
+  if (applyLocale()) what = { look: !!what.look, rows: true, results: true, settings: true, refresh: true };
   if (what.notice) {
     renderNotices();
     return;
@@ -209,7 +235,7 @@ function publishForTests(hooks) {
     holidayOn: (country, day) => holidayOn(state.holidays, country, day),
     statusOf: (city, hourOfDay, dow, day) => time.statusOf(city, hourOfDay, dow, day, state.settings, state.holidays),
     snapshot: (at) => snapshotAt(at),
-    fmtTime: (h, m) => time.fmtTime(h, m, state.settings ? state.settings.hour12 : true),
+    fmtTime: (h, m) => time.fmtTime(h, m, state.settings ? state.settings.hour12 : true, state.locale),
     offsetMin: time.offsetMin,
     abbr: time.abbr,
     fmtOff: time.fmtOff,
@@ -219,12 +245,22 @@ function publishForTests(hooks) {
     WEEKENDS: time.WEEKENDS,
     formatCacheSizes: time.formatCacheSizes,
     hasOwnHours,
-    findOverlap: (dir) => findOverlap(dir, { settings: state.settings, shift: state.shift, now: Date.now(), holidays: state.holidays }),
+    findOverlap: (dir) => findOverlap(dir, { settings: state.settings, shift: state.shift, now: Date.now(), holidays: state.holidays, locale: state.locale }),
     backAt: (c, t, key) => backAt(c, t, key, state.settings, state.holidays),
     clockChange,
-    planNotes: (entry, at) => planNotes(entry, at, state.settings, state.holidays),
+    planNotes: (entry, at) => planNotes(entry, at, state.settings, state.holidays, state.locale),
     zoneSpan,
-    search: searchCities,
+    search: (q) => searchCities(q, state.locale),
+    // The card's language: the formats, the local names and the direction
+    // follow it at once (resolves once its names are in and it is drawn).
+    setLocale: async (tag) => {
+      state.locale = typeof tag === 'string' && tag ? tag : 'en';
+      await loadLocalNames(state.locale);
+      renderPass({ look: true });
+    },
+    getLocale: () => state.locale,
+    cityName: (c) => cityName(c, state.locale),
+    countryName: (country) => countryName(country, state.locale),
     renderResults,
     renderSettings,
     timelineDots,
@@ -255,7 +291,8 @@ if (window.__zwcTest) publishForTests(window.__zwcTest);
 const holidayTable = import('./holidays.js').then((m) => m.PUBLIC_HOLIDAYS || null, () => null);
 
 async function start(record) {
-  state.holidays = await holidayTable;
+  baseHolidays = await holidayTable;
+  state.holidays = localHolidays(baseHolidays, state.locale);
   const rec = isRecord(record) ? record : {};
   state.native = nativeOf(rec, state.native);
   state.settings = settingsFrom(rec);

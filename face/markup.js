@@ -28,6 +28,11 @@ export const ICON = {
   grip: svg(6, 16, '0 0 6 16', '<circle cx="1.5" cy="3" r="1.2"/><circle cx="4.5" cy="3" r="1.2"/><circle cx="1.5" cy="8" r="1.2"/><circle cx="4.5" cy="8" r="1.2"/><circle cx="1.5" cy="13" r="1.2"/><circle cx="4.5" cy="13" r="1.2"/>', 'fill="currentColor"'),
 };
 
+// Text that reads left to right whatever the page's direction (an offset
+// such as "UTC +5:30"), isolated in a right-to-left page; left as it is in a
+// left-to-right one.
+export const keepLtr = (html, rtl) => (rtl ? '<bdi dir="ltr">' + html + '</bdi>' : html);
+
 // The options of an hour list, from..to, with `current` selected.
 export function hourOptions(from, to, current, hour12, timeText) {
   let html = '';

@@ -5,7 +5,8 @@
 import { desk } from './bridge.js';
 import { byId } from './dom.js';
 import { esc } from './markup.js';
-import { DAYS, timeText } from './time.js';
+import { dayName, listText, timeText } from './time.js';
+import { cityName } from './local-names.js';
 import { _, fill } from './i18n.js';
 import { hour12, shiftedNow, snapshotAt, state } from './state.js';
 
@@ -73,12 +74,13 @@ function previewSpeech() {
   const h = snap.find((e) => e.isHome);
   if (!h) return '';
   const h12 = hour12();
+  const locale = state.locale;
   // TRANSLATORS: spoken while previewing: {day} a short weekday, {time} a
   // time, {clocks} the list of every clock and its time ("London 2:05 PM, …").
   return fill(_('Preview {day} {time}. {clocks}'), {
-    day: DAYS[h.dow],
-    time: timeText(h.hour, h.minute, h12),
-    clocks: snap.map((e) => e.city.name + ' ' + timeText(e.hour, e.minute, h12)).join(', '),
+    day: dayName(h.dow, locale),
+    time: timeText(h.hour, h.minute, h12, locale),
+    clocks: listText(snap.map((e) => cityName(e.city, locale) + ' ' + timeText(e.hour, e.minute, h12, locale)), locale),
   });
 }
 
@@ -105,7 +107,8 @@ const SUMMARY_MAX = 400;
 let sentSummary = null;
 export function traySummary(snap) {
   const h12 = hour12();
-  const text = snap.map((e) => e.city.name + ' ' + timeText(e.hour, e.minute, h12)).join('\n');
+  const locale = state.locale;
+  const text = snap.map((e) => cityName(e.city, locale) + ' ' + timeText(e.hour, e.minute, h12, locale)).join('\n');
   return Array.from(text).slice(0, SUMMARY_MAX).join('');
 }
 export function sendTraySummary(snap) {

@@ -7,11 +7,12 @@ import {
 } from './actions.js';
 import { SITE_PATH, desk } from './bridge.js';
 import { byId } from './dom.js';
-import { esc, hourOptions } from './markup.js';
+import { esc, hourOptions, keepLtr } from './markup.js';
 import { searchCities } from './catalogue.js';
+import { cityName, countryName } from './local-names.js';
 import { END_HOURS, MAX_CITIES, START_HOURS } from './settings-model.js';
 import { LANGUAGES, _, fill, ngettext, pgettext } from './i18n.js';
-import { home, hour12, state } from './state.js';
+import { home, hour12, isRtl, state } from './state.js';
 import { fmtDelta, fmtOff, fmtTime, offsetMin, timeText } from './time.js';
 
 const panelAddEl = byId('panel-add');
@@ -30,21 +31,22 @@ function resultMarkup(c, i, onCard, now, homeOff, hasHome) {
   const added = onCard.has(c.id);
   const off = offsetMin(c.tz, now);
   const highlighted = i === state.highlight;
+  const locale = state.locale;
   let right;
   if (added) {
     // TRANSLATORS: a search result already on the card.
     right = '✓ ' + esc(_('Added'));
   } else {
     const local = new Date(now.getTime() + off * 60000);
-    const ft = fmtTime(local.getUTCHours(), local.getUTCMinutes(), hour12());
-    right = '<b>' + ft.t + '</b>' + (ft.ap ? ' ' + ft.ap : '');
-    if (hasHome) right += '<br>' + fmtDelta(off - homeOff);
+    const ft = fmtTime(local.getUTCHours(), local.getUTCMinutes(), hour12(), locale);
+    right = ft.apFirst ? esc(ft.ap) + ' <b>' + esc(ft.t) + '</b>' : '<b>' + esc(ft.t) + '</b>' + (ft.ap ? ' ' + esc(ft.ap) : '');
+    if (hasHome) right += '<br>' + esc(fmtDelta(off - homeOff, locale));
   }
   return (
     '<button type="button" class="res' + (highlighted ? ' hl' : '') + (added ? ' added' : '') + '"' +
     ' data-i="' + i + '" role="option" aria-selected="' + highlighted + '"' + (added ? ' aria-disabled="true"' : '') + '>' +
-    '<span><span class="rn">' + esc(c.name) + '</span><br>' +
-    '<span class="rc">' + esc(c.country) + ' · ' + fmtOff(off) + '</span></span>' +
+    '<span><span class="rn">' + esc(cityName(c, locale)) + '</span><br>' +
+    '<span class="rc">' + esc(countryName(c.country, locale)) + ' · ' + keepLtr(fmtOff(off, locale), isRtl()) + '</span></span>' +
     '<span class="rt tnum">' + right + '</span></button>'
   );
 }
@@ -59,7 +61,7 @@ export function renderResults() {
       esc(_('Hover a clock and press × to swap it out.')) + '</p>';
     return;
   }
-  state.matches = searchCities(qEl.value);
+  state.matches = searchCities(qEl.value, state.locale);
   state.highlight = Math.min(state.highlight, Math.max(0, state.matches.length - 1));
   if (!state.matches.length) {
     resultsEl.innerHTML = '<p class="no-res">' + esc(_('No match. Try a country, a bigger nearby city, or an airport code.')) + '</p>';
@@ -158,7 +160,7 @@ function segMarkup(key, choices) {
 }
 
 function hourSelect(id, label, range, current) {
-  return '<select id="' + id + '" aria-label="' + esc(label) + '">' + hourOptions(range.from, range.to, current, hour12(), timeText) + '</select>';
+  return '<select id="' + id + '" aria-label="' + esc(label) + '">' + hourOptions(range.from, range.to, current, hour12(), (h, m, twelve) => timeText(h, m, twelve, state.locale)) + '</select>';
 }
 
 // The language: "System" follows the desktop; each shipped language is named

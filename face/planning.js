@@ -5,7 +5,7 @@
 // Everything here asks statusOf whether a clock is in work, so whatever
 // statusOf counts as not working is not working here either.
 
-import { DAYS, DAY_MS, MINUTE_MS, dateText, dayKey, fmtDur, offsetMin, statusOf, timeText } from './time.js';
+import { DAY_MS, MINUTE_MS, dateText, dayKey, dayName, daysHoursText, fmtDur, offsetMin, statusOf, timeText } from './time.js';
 import { hasOwnHours } from './settings-model.js';
 import { _, fill } from './i18n.js';
 
@@ -72,12 +72,11 @@ function statusAt(c, t, settings, holidays) {
 }
 
 // Waits up to a day to the minute; longer ones in whole days and hours.
-export function waitText(min) {
-  if (min < 1440) return fmtDur(min);
+export function waitText(min, locale = 'en') {
+  if (min < 1440) return fmtDur(min, locale);
   const days = Math.floor(min / 1440);
   const hours = Math.floor((min - days * 1440) / 60);
-  // TRANSLATORS: a wait of whole days and hours: "d" for days, "h" for hours.
-  return hours ? fill(_('{days}d {hours}h'), { days, hours }) : fill(_('{days}d'), { days });
+  return daysHoursText(days, hours, locale);
 }
 
 // When a clock that is not in work at t is next in work (an instant), or
@@ -110,9 +109,9 @@ export function clockChange(tz, t) {
   return { at: next.at, before, after: next.off };
 }
 
-export function changeText(ch) {
+export function changeText(ch, locale = 'en') {
   const d = ch.after - ch.before;
-  const values = { time: fmtDur(Math.abs(d)), date: dateText(new Date(ch.at + ch.after * MINUTE_MS)) };
+  const values = { time: fmtDur(Math.abs(d), locale), date: dateText(new Date(ch.at + ch.after * MINUTE_MS), locale) };
   // TRANSLATORS: the clock change ahead, completing "Clocks go …": e.g.
   // "forward 1h on Sun, Mar 30" ({time} is a duration, {date} a date).
   return fill(d > 0 ? _('forward {time} on {date}') : _('back {time} on {date}'), values);
@@ -121,8 +120,8 @@ export function changeText(ch) {
 // A row's planning notes at the instant shown (an entry of snapshot()):
 // `tips` for the pill's tooltip (the holiday, own hours, when the clock is
 // back), `change` (the text after "Clocks go ", or '') for the date line's
-// badge, and `spoken`, what the row's label gains.
-export function planNotes(entry, at, settings, holidays) {
+// badge, and `spoken`, what the row's label gains; in the language `locale`.
+export function planNotes(entry, at, settings, holidays, locale = 'en') {
   const t = Math.floor(+at / MINUTE_MS) * MINUTE_MS;
   const c = entry.city;
   const hour12 = settings.hour12;
@@ -130,21 +129,21 @@ export function planNotes(entry, at, settings, holidays) {
   let spoken = '';
   if (entry.status.kind === 'holiday') tips.push(entry.status.name);
   // TRANSLATORS: a clock's own working hours, e.g. "Works 9:00 AM – 5:00 PM".
-  if (hasOwnHours(c)) tips.push(fill(_('Works {start} – {end}'), { start: timeText(c.workStart, 0, hour12), end: timeText(c.workEnd, 0, hour12) }));
+  if (hasOwnHours(c)) tips.push(fill(_('Works {start} – {end}'), { start: timeText(c.workStart, 0, hour12, locale), end: timeText(c.workEnd, 0, hour12, locale) }));
   if (entry.status.kind !== 'work') {
     const back = backAt(c, t, JSON.stringify(settings), settings, holidays);
     if (back !== null) {
-      const wait = waitText(Math.round((back - t) / MINUTE_MS));
+      const wait = waitText(Math.round((back - t) / MINUTE_MS), locale);
       const l = localDate(c, back);
       // TRANSLATORS: when a clock is next in work: {time} a time, {day} a short
       // weekday, {wait} a duration, e.g. "Back at 9:00 AM Mon · in 2d 3h".
-      tips.push(fill(_('Back at {time} {day} · in {wait}'), { time: timeText(l.getUTCHours(), l.getUTCMinutes(), hour12), day: DAYS[l.getUTCDay()], wait }));
+      tips.push(fill(_('Back at {time} {day} · in {wait}'), { time: timeText(l.getUTCHours(), l.getUTCMinutes(), hour12, locale), day: dayName(l.getUTCDay(), locale), wait }));
       // TRANSLATORS: spoken after a row's time; note the leading comma.
       spoken += fill(_(', back in {wait}'), { wait });
     }
   }
   const ch = clockChange(c.tz, t);
-  const change = ch ? changeText(ch) : '';
+  const change = ch ? changeText(ch, locale) : '';
   // TRANSLATORS: spoken after a row's time; {change} is e.g. "forward 1h on Sun, Mar 30".
   if (ch) spoken += fill(_(', clocks go {change}'), { change });
   return { tips, change, spoken };
@@ -178,7 +177,7 @@ function windowLength(t, needed, settings, holidays) {
 // work; all of them when that happens at all. `now` is the live instant (ms).
 // Returns { to, text } or, when the shift should stay, { text }; null
 // without clocks.
-export function findOverlap(dir, { settings, shift, now, holidays }) {
+export function findOverlap(dir, { settings, shift, now, holidays, locale = 'en' }) {
   const n = settings ? settings.cities.length : 0;
   if (!n) return null;
   const base = Math.floor(now / MINUTE_MS) * MINUTE_MS;
@@ -201,7 +200,7 @@ export function findOverlap(dir, { settings, shift, now, holidays }) {
     }
   }
   if (to === null) return { text: _('No other overlap within 3 days') };
-  const len = fmtDur(windowLength(at(to), most, settings, holidays));
+  const len = fmtDur(windowLength(at(to), most, settings, holidays), locale);
   // TRANSLATORS: {time} is a duration such as "2h 30m"; {most} and {count} are numbers of clocks.
   const text = most === n ? fill(_('Everyone in work hours for {time}'), { time: len })
     : fill(_('Best: {most} of {count} in work hours for {time}'), { most, count: n, time: len });

@@ -7,13 +7,14 @@
 
 import { moveCity, removeCity, setHome, setLabel, setOwnHours } from './actions.js';
 import { acceptWritten, byId, capturePointer, setAttr, setHTML, setText } from './dom.js';
-import { ICON, STATUS_COLOR, esc, hourOptions } from './markup.js';
+import { ICON, STATUS_COLOR, esc, hourOptions, keepLtr } from './markup.js';
+import { cityName, countryName } from './local-names.js';
 import { planNotes } from './planning.js';
 import { drawScene } from './scene.js';
 import { END_HOURS, START_HOURS, hasOwnHours } from './settings-model.js';
 import { _, fill, ngettext, pgettext } from './i18n.js';
-import { hour12, say, state } from './state.js';
-import { DAYS, fmtDelta, fmtDur, fmtOff, fmtTime, isDaytime, roughDelta, timeText } from './time.js';
+import { hour12, isRtl, say, state } from './state.js';
+import { dayName, fmtDelta, fmtDur, fmtOff, fmtTime, isDaytime, relativeDay, roughDelta, timeText } from './time.js';
 
 const card = byId('card');
 const list = byId('list');
@@ -67,7 +68,7 @@ export function rebuildRows() {
 }
 
 // What the hour means for a call, seen from the home base or from a teammate.
-export function pill(status, isHome) {
+export function pill(status, isHome, locale = 'en') {
   let icon, text;
   if (status.kind === 'work') {
     icon = isHome ? ICON.clock : ICON.phone;
@@ -75,11 +76,11 @@ export function pill(status, isHome) {
     // base ("Your …") or at a teammate's clock. Keep them short.
     if (status.left > 60) text = isHome ? _('Your work hours') : _('Good time to call');
     // TRANSLATORS: {time} is a duration such as "45m".
-    else text = fill(isHome ? _('Wrapping up · {time}') : _('Ends in {time}'), { time: fmtDur(status.left) });
+    else text = fill(isHome ? _('Wrapping up · {time}') : _('Ends in {time}'), { time: fmtDur(status.left, locale) });
   } else if (status.kind === 'edge') {
     icon = ICON.clock;
     // TRANSLATORS: {time} is a duration such as "1h 30m".
-    text = status.after ? _('After hours') : fill(_('Starts in {time}'), { time: fmtDur(status.before) });
+    text = status.after ? _('After hours') : fill(_('Starts in {time}'), { time: fmtDur(status.before, locale) });
   } else if (status.kind === 'weekend') {
     icon = ICON.leaf;
     text = isHome ? _('Your weekend') : pgettext('status pill', 'Weekend');
@@ -113,23 +114,23 @@ function ring(e, theme) {
     '<g fill="' + glyph + '" stroke="' + glyph + '">' + (day ? SUN_GLYPH : MOON_GLYPH) + '</g></svg>';
 }
 
-function subLine(e) {
+function subLine(e, locale) {
   const c = e.city;
-  return (c.label ? '<span class="who">' + esc(c.label) + '</span> · ' : esc(c.country) + ' · ') +
-    (e.abbr ? esc(e.abbr) + ' · ' : '') + fmtOff(e.off);
+  return (c.label ? '<span class="who">' + esc(c.label) + '</span> · ' : esc(countryName(c.country, locale)) + ' · ') +
+    (e.abbr ? esc(e.abbr) + ' · ' : '') + keepLtr(fmtOff(e.off, locale), isRtl());
 }
 
-function dateLine(e) {
+function dateLine(e, locale) {
   const when = e.dayOffset === 1 || e.dayOffset === -1
-    ? DAYS[e.dow] + ' · <b>' + esc(e.dayOffset === 1 ? _('Tomorrow') : _('Yesterday')) + '</b>'
-    : e.date;
-  return e.isHome ? when : when + ' · ' + fmtDelta(e.diff);
+    ? esc(dayName(e.dow, locale)) + ' · <b>' + esc(relativeDay(e.dayOffset, locale)) + '</b>'
+    : esc(e.date);
+  return e.isHome ? when : when + ' · ' + fmtDelta(e.diff, locale);
 }
 
 // The notes of planning.js on a row: the pill's tooltip and the date line's
 // clock-change badge. Returns what the row's label gains.
 function writePlanNotes(row, e, at) {
-  const notes = planNotes(e, at, state.settings, state.holidays);
+  const notes = planNotes(e, at, state.settings, state.holidays, state.locale);
   const pillEl = row.querySelector('.pill');
   if (pillEl) {
     if (notes.tips.length) setAttr(pillEl, 'title', notes.tips.join('\n'));
@@ -154,6 +155,7 @@ function writePlanNotes(row, e, at) {
 export function refreshRows(snap, at) {
   const theme = card.dataset.theme;
   const h12 = hour12();
+  const locale = state.locale;
   const rows = list.querySelectorAll('.row');
   for (let i = 0; i < rows.length && i < snap.length; i++) {
     const row = rows[i];
@@ -162,19 +164,23 @@ export function refreshRows(snap, at) {
     row.classList.toggle('home', e.isHome);
     const star = row.querySelector('.star');
     if (star.hidden !== !e.isHome) star.hidden = !e.isHome;
-    setText(row.querySelector('.nm'), c.name);
+    const name = cityName(c, locale);
+    setText(row.querySelector('.nm'), name);
     const sub = row.querySelector('.sub');
     const field = sub.querySelector('input.rename');
-    if (!field || !openRenames.has(field)) setHTML(sub, subLine(e));
-    setHTML(row.querySelector('.pw'), pill(e.status, e.isHome));
-    const ft = fmtTime(e.hour, e.minute, h12);
+    if (!field || !openRenames.has(field)) setHTML(sub, subLine(e, locale));
+    setHTML(row.querySelector('.pw'), pill(e.status, e.isHome, locale));
+    const ft = fmtTime(e.hour, e.minute, h12, locale);
     setText(row.querySelector('.t'), ft.t);
     setText(row.querySelector('.ap'), ft.ap);
-    setHTML(row.querySelector('.d'), dateLine(e));
+    // Languages that put the day period first ("午後 2:05") show it first.
+    const clockEl = row.querySelector('.clock');
+    if (clockEl.classList.contains('ap-first') !== !!ft.apFirst) clockEl.classList.toggle('ap-first', !!ft.apFirst);
+    setHTML(row.querySelector('.d'), dateLine(e, locale));
     setHTML(row.querySelector('.ring'), ring(e, theme));
     // TRANSLATORS: a row's accessible name, e.g. "Tokyo: 9:05 PM, Tue, Mar 4";
     // the row's notes (", back in 10h") may follow it.
-    const named = fill(_('{city}: {time}, {date}'), { city: c.name, time: ft.t + (ft.ap ? ' ' + ft.ap : ''), date: e.date });
+    const named = fill(_('{city}: {time}, {date}'), { city: name, time: timeText(e.hour, e.minute, h12, locale), date: e.date });
     setAttr(row, 'aria-label', named + writePlanNotes(row, e, at));
     acceptWritten(row.querySelector('.pw'));
     acceptWritten(row.querySelector('.d'));
@@ -204,7 +210,7 @@ export function refreshHead(homeEntry) {
   // TRANSLATORS: the tagline; the part in <em> … </em> is drawn in italics.
   // {delta} is how far ahead or back the preview is, e.g. "3h ahead".
   setHTML(byId('tagline'), shift
-    ? fill(emphasised(_('Previewing <em>{delta}</em>')), { delta: esc(roughDelta(shift)) })
+    ? fill(emphasised(_('Previewing <em>{delta}</em>')), { delta: esc(roughDelta(shift, state.locale)) })
     : fill(emphasised(ngettext('{n} city. <em>No borders.</em>', '{n} cities. <em>No borders.</em>', n)), { n }));
 }
 
@@ -253,11 +259,14 @@ function hoursEditorMarkup(city) {
   const ws = own ? city.workStart : state.settings.workStart;
   const we = own ? city.workEnd : state.settings.workEnd;
   const h12 = hour12();
-  return '<div class="hours-ed" role="group" aria-label="' + esc(fill(_('Work hours for {city}'), { city: city.name })) + '">' +
-    '<span class="hours-cap" aria-hidden="true">' + esc(fill(_('Work hours · {city}'), { city: city.name })) + '</span><span class="hours-ctl">' +
-    '<select data-hours="start" aria-label="' + esc(_('Work starts')) + '">' + hourOptions(START_HOURS.from, START_HOURS.to, ws, h12, timeText) + '</select>' +
+  const locale = state.locale;
+  const name = cityName(city, locale);
+  const hourText = (h, m, twelve) => timeText(h, m, twelve, locale);
+  return '<div class="hours-ed" role="group" aria-label="' + esc(fill(_('Work hours for {city}'), { city: name })) + '">' +
+    '<span class="hours-cap" aria-hidden="true">' + esc(fill(_('Work hours · {city}'), { city: name })) + '</span><span class="hours-ctl">' +
+    '<select data-hours="start" aria-label="' + esc(_('Work starts')) + '">' + hourOptions(START_HOURS.from, START_HOURS.to, ws, h12, hourText) + '</select>' +
     '<span aria-hidden="true">–</span>' +
-    '<select data-hours="end" aria-label="' + esc(_('Work ends')) + '">' + hourOptions(END_HOURS.from, END_HOURS.to, we, h12, timeText) + '</select>' +
+    '<select data-hours="end" aria-label="' + esc(_('Work ends')) + '">' + hourOptions(END_HOURS.from, END_HOURS.to, we, h12, hourText) + '</select>' +
     '<button type="button" class="link" data-hours="default">' + esc(_('Use default')) + '</button></span></div>';
 }
 
@@ -378,7 +387,7 @@ list.addEventListener('keydown', (ev) => {
   const moved = rowById(city.id);
   if (moved) moved.focus();
   // TRANSLATORS: spoken after a clock moved; {position} and {count} are numbers.
-  say(fill(_('{city} moved to position {position} of {count}'), { city: city.name, position: to + 1, count: settings.cities.length }));
+  say(fill(_('{city} moved to position {position} of {count}'), { city: cityName(city, state.locale), position: to + 1, count: settings.cities.length }));
 });
 
 // Rows take the focus from the keyboard only: a press that moves the window

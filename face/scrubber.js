@@ -5,10 +5,11 @@
 import { jumpToOverlap, setShift } from './actions.js';
 import { byId, capturePointer, setAttr, setHTML, setText } from './dom.js';
 import { STATUS_COLOR, esc } from './markup.js';
+import { cityName } from './local-names.js';
 import { STEP } from './planning.js';
 import { _, fill, pgettext } from './i18n.js';
-import { hour12, notify, shiftedNow, snapshotAt, state } from './state.js';
-import { DAYS, fmtDelta, fmtOff, timeText } from './time.js';
+import { hour12, isRtl, notify, shiftedNow, snapshotAt, state } from './state.js';
+import { dayName, fmtDelta, fmtOff, hourMark, timeText } from './time.js';
 
 const DRAG_DEAD_PX = 3; // a press that wanders no further is a click, not a drag
 const MERGE_DIST = 0.004; // of a day (5.76 min): clocks this close share one timeline dot
@@ -23,7 +24,8 @@ const planStateEl = byId('plan-state');
 let endScrubDrag = null; // ends the scrubber drag in progress, if any
 
 // One track width is one day. The drag is relative to where it started, so
-// pressing never jumps the preview to the pressed spot.
+// pressing never jumps the preview to the pressed spot. Right to left the day
+// runs leftwards: a drag to the left goes forward in time.
 scrubEl.addEventListener('pointerdown', (e) => {
   if (e.button !== 0) return;
   if (endScrubDrag) endScrubDrag();
@@ -34,7 +36,7 @@ scrubEl.addEventListener('pointerdown', (e) => {
   const move = (ev) => {
     const dx = ev.clientX - x0;
     if (Math.abs(dx) > DRAG_DEAD_PX) moved = true;
-    if (moved && w > 0) setShift(s0 + (dx / w) * 1440);
+    if (moved && w > 0) setShift(s0 + ((isRtl() ? -dx : dx) / w) * 1440);
   };
   endScrubDrag = capturePointer(scrubEl, e, move, () => {
     endScrubDrag = null;
@@ -43,12 +45,16 @@ scrubEl.addEventListener('pointerdown', (e) => {
   scrubEl.classList.add('active');
 });
 
+// The arrow pointing the way the day runs goes forward (right, or left in a
+// right-to-left page); up always does.
 scrubEl.addEventListener('keydown', (e) => {
   const step = e.shiftKey ? 60 : STEP;
-  if (e.key === 'ArrowRight' || e.key === 'ArrowUp') {
+  const forward = isRtl() ? 'ArrowLeft' : 'ArrowRight';
+  const back = isRtl() ? 'ArrowRight' : 'ArrowLeft';
+  if (e.key === forward || e.key === 'ArrowUp') {
     e.preventDefault();
     setShift(state.shift + step);
-  } else if (e.key === 'ArrowLeft' || e.key === 'ArrowDown') {
+  } else if (e.key === back || e.key === 'ArrowDown') {
     e.preventDefault();
     setShift(state.shift - step);
   } else if (e.key === 'Home') {
@@ -86,12 +92,12 @@ export function timelineDots(snap) {
   return dots;
 }
 
-function dotMarkup(d) {
+function dotMarkup(d, side) {
   const colour = STATUS_COLOR[d.status && d.status.kind] || STATUS_COLOR.sleep;
   const label = d.codes.slice(0, 2).join('·') + (d.codes.length > 2 ? '+' : '');
   const cls = 'dot' + (d.home ? ' home' : '') + (d.up ? ' up' : '');
   return (
-    '<div class="' + cls + '" style="left:' + (d.pos * 100).toFixed(2) + '%;color:' + colour + '">' +
+    '<div class="' + cls + '" style="' + side + ':' + (d.pos * 100).toFixed(2) + '%;color:' + colour + '">' +
     '<i style="background:' + colour + '"></i><b>' + esc(label) + '</b></div>'
   );
 }
@@ -105,21 +111,38 @@ export function refreshFooter(snap, homeEntry) {
   card.classList.toggle('previewing', !live);
   if (!live && homeEntry) {
     // TRANSLATORS: the plan bar while previewing: {day} a short weekday, {time} a time.
-    setText(planStateEl, fill(_('Preview · {day} {time}'), { day: DAYS[homeEntry.dow], time: timeText(homeEntry.hour, homeEntry.minute, hour12()) }));
+    setText(planStateEl, fill(_('Preview · {day} {time}'), { day: dayName(homeEntry.dow, state.locale), time: timeText(homeEntry.hour, homeEntry.minute, hour12(), state.locale) }));
   }
-  setHTML(dotsEl, timelineDots(snap || []).map(dotMarkup).join(''));
+  refreshTicks();
+  const side = isRtl() ? 'right' : 'left';
+  setHTML(dotsEl, timelineDots(snap || []).map((d) => dotMarkup(d, side)).join(''));
   setAttr(scrubEl, 'aria-valuenow', String(shift));
   // TRANSLATORS: the time-travel slider's value read by a screen reader:
   // "now", or the offset from now, e.g. "+3h 15m from now".
-  setAttr(scrubEl, 'aria-valuetext', live ? pgettext('slider value', 'now') : fill(_('{delta} from now'), { delta: fmtDelta(shift) }));
+  setAttr(scrubEl, 'aria-valuetext', live ? pgettext('slider value', 'now') : fill(_('{delta} from now'), { delta: fmtDelta(shift, state.locale) }));
+}
+
+// The scale under the track: midnight, 6, noon, 18 and midnight again, in
+// the language's hours (English keeps the page's own "12a 6a 12p").
+const ticksEl = trackEl.querySelector('.ticks');
+let ticksFor = 'en|true';
+function refreshTicks() {
+  const locale = state.locale;
+  const h12 = hour12();
+  const key = locale + '|' + h12;
+  if (key === ticksFor) return;
+  ticksFor = key;
+  const marks = [0, 6, 12, 18, 0].map((h) => hourMark(h, h12, locale));
+  ticksEl.querySelectorAll('span').forEach((span, i) => setText(span, marks[i]));
 }
 
 // One line per clock, ready to paste into a meeting invitation.
 function copyText(snap, withZones) {
   const h12 = hour12();
+  const locale = state.locale;
   return snap
     .map((e) => {
-      let line = e.date + ' · ' + timeText(e.hour, e.minute, h12) + (withZones ? ' ' + (e.abbr || fmtOff(e.off)) : '') + ' — ' + e.city.name;
+      let line = e.date + ' · ' + timeText(e.hour, e.minute, h12, locale) + (withZones ? ' ' + (e.abbr || fmtOff(e.off, locale)) : '') + ' — ' + cityName(e.city, locale);
       if (e.city.label) line += ' (' + e.city.label + ')';
       if (e.isHome) line += ' ★';
       return line;

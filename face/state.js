@@ -32,6 +32,9 @@ export const state = {
   notice: null,
   // Words waiting for the screen reader: { text, serial }.
   speech: null,
+  // The language the card is shown in (a BCP 47 tag: "en", "de", "pt-BR");
+  // the formatters and the local names follow it.
+  locale: 'en',
   // Set once the first render has run with loaded settings.
   booted: false,
   // The effective language of the texts and formats (a BCP 47 tag), and the
@@ -50,8 +53,13 @@ export const home = () => homeOf(state.settings);
 
 export const hour12 = () => (state.settings ? state.settings.hour12 : true);
 
+// The writing direction of a language: right to left for Arabic (and the
+// other right-to-left scripts, should one be added), else left to right.
+export const textDirection = (locale) => (/^(ar|he|fa|ur)(-|$)/.test(String(locale || '')) ? 'rtl' : 'ltr');
+export const isRtl = () => textDirection(state.locale) === 'rtl';
+
 // Every clock at an instant, under the current settings.
-export const snapshotAt = (at) => snapshot(state.settings, at, state.holidays);
+export const snapshotAt = (at) => snapshot(state.settings, at, state.holidays, state.locale);
 
 // The render pass, installed by the entry module. `what` names the work
 // beyond refreshing what is on the card:

@@ -45,11 +45,12 @@ const abbrFormats = new Map();
 
 export const formatCacheSizes = () => [offsetFormats.size, abbrFormats.size];
 
-function zoneText(cache, style, tz, at) {
-  let f = cache.get(tz);
+function zoneText(cache, style, tz, at, locale = 'en') {
+  const key = isEnglish(locale) ? tz : locale + '|' + tz;
+  let f = cache.get(key);
   if (!f) {
-    f = new Intl.DateTimeFormat('en-US', { timeZone: tz, timeZoneName: style });
-    cache.set(tz, f);
+    f = new Intl.DateTimeFormat(isEnglish(locale) ? 'en-US' : intlLocale(locale), { timeZone: tz, timeZoneName: style });
+    cache.set(key, f);
   }
   const part = f.formatToParts(at).find((p) => p.type === 'timeZoneName');
   return part ? part.value : '';
@@ -62,68 +63,187 @@ export function offsetMin(tz, at) {
   return (m[1] === '-' ? -1 : 1) * (Number(m[2]) * 60 + Number(m[3] || 0));
 }
 
-// Only real abbreviations (EST, CET, GMT); "GMT+9" or "UTC" say nothing the
-// offset text does not already say.
-export function abbr(tz, at) {
-  const name = zoneText(abbrFormats, 'short', tz, at);
+// Only real abbreviations (EST, CET, GMT; in German MEZ); "GMT+9" or "UTC"
+// say nothing the offset text does not already say.
+export function abbr(tz, at, locale = 'en') {
+  const name = zoneText(abbrFormats, 'short', tz, at, locale);
   return /^[A-Z]{2,5}$/.test(name) && name !== 'UTC' ? name : '';
 }
 
 export const pad2 = (n) => String(n).padStart(2, '0');
 
-export function fmtOff(off) {
+// ---- Local formats ----
+//
+// English keeps the hand-written forms below, character for character: the
+// copied meeting text and everything users already know read exactly so.
+// Every other language takes its weekdays, months, dates, day periods,
+// units and lists from Intl. `locale` is a BCP 47 tag ("de", "pt-BR"); the
+// formatters default to "en".
+//
+// Arabic is written with Latin digits (0-9): Arabic desktops on Linux (the
+// C library's Arabic locales and the desktops built on them) show clock
+// times and dates in Latin digits unless the user asks otherwise, and a
+// time copied into an invitation or compared with "UTC+5:30" must read the
+// same to every teammate. ICU's default for plain "ar" is Arabic-Indic
+// digits, so the numbering system is named explicitly.
+const isEnglish = (locale) => !locale || locale === 'en' || locale.startsWith('en-');
+
+export function intlLocale(locale) {
+  if (!locale) return 'en';
+  return locale === 'ar' || locale.startsWith('ar-') ? locale + '-u-nu-latn' : locale;
+}
+
+// Building an Intl formatter costs far more than using one, and the card
+// formats dozens of values a minute: one formatter per kind, language and
+// options for the page's life.
+const intlCache = new Map();
+function intl(Kind, locale, options) {
+  const key = Kind.name + '|' + locale + '|' + JSON.stringify(options);
+  let f = intlCache.get(key);
+  if (!f) {
+    f = new Kind(intlLocale(locale), options);
+    intlCache.set(key, f);
+  }
+  return f;
+}
+export const intlCacheSize = () => intlCache.size;
+
+// Wall-clock fields are carried as the UTC fields of a Date, so every date
+// and time formatter reads them in UTC.
+const dateFormat = (locale, options) => intl(Intl.DateTimeFormat, locale, { timeZone: 'UTC', ...options });
+
+// A whole number in the language's digits, without grouping.
+export const numText = (n, locale) => (isEnglish(locale) ? String(n) : intl(Intl.NumberFormat, locale, { useGrouping: false }).format(n));
+
+// Days, hours and minutes as one compact duration: "2d 3h", "1h 30m"; in
+// other languages the short units of the language, listed as its narrow
+// unit lists do ("1 Std., 30 Min.", "1 h 30 min", "1小时30分钟"; Japanese
+// keeps a space between its units: "1 時間 30 分"). The narrow units would
+// be shorter still but mix Latin letters into Japanese and German.
+// `parts` are [count, unit] pairs, in order.
+function unitsText(parts, locale) {
+  if (isEnglish(locale)) return parts.map(([n, u]) => n + u[0]).join(' ');
+  const pieces = parts.map(([n, u]) => intl(Intl.NumberFormat, locale, { style: 'unit', unit: u, unitDisplay: 'short' }).format(n));
+  const style = locale === 'ja' || locale.startsWith('ja-') ? 'short' : 'narrow';
+  return intl(Intl.ListFormat, locale, { type: 'unit', style }).format(pieces);
+}
+
+// The short name of a weekday (0 = Sunday).
+export function dayName(dow, locale = 'en') {
+  if (isEnglish(locale)) return DAYS[dow];
+  // 1 January 2023 was a Sunday.
+  return dateFormat(locale, { weekday: 'short' }).format(new Date(Date.UTC(2023, 0, 1 + dow)));
+}
+
+// "Tomorrow" or "Yesterday" for a day offset of 1 or -1.
+export function relativeDay(offset, locale = 'en') {
+  if (isEnglish(locale)) return offset > 0 ? 'Tomorrow' : 'Yesterday';
+  const text = intl(Intl.RelativeTimeFormat, locale, { numeric: 'auto' }).format(offset > 0 ? 1 : -1, 'day');
+  // It stands alone as a label, so it starts like one.
+  return text.charAt(0).toLocaleUpperCase(locale) + text.slice(1);
+}
+
+// The UTC offset as the card writes it: "UTC +5:30", "UTC −8", "UTC".
+export function fmtOff(off, locale = 'en') {
   if (!off) return 'UTC';
   const a = Math.abs(off);
   const h = Math.floor(a / 60);
   const m = a % 60;
-  return 'UTC ' + (off < 0 ? MINUS : '+') + h + (m ? ':' + pad2(m) : '');
+  return 'UTC ' + (off < 0 ? MINUS : '+') + numText(h, locale) + (m ? ':' + numText(pad2(m), locale).padStart(2, numText(0, locale)) : '');
 }
 
-export function fmtDelta(d) {
+export function fmtDelta(d, locale = 'en') {
   if (!d) return 'same time';
   const a = Math.abs(d);
   const h = Math.floor(a / 60);
   const m = a % 60;
   const parts = [];
-  if (h) parts.push(h + 'h');
-  if (m) parts.push(m + 'm');
-  return (d < 0 ? MINUS : '+') + parts.join(' ');
+  if (h) parts.push([h, 'hour']);
+  if (m) parts.push([m, 'minute']);
+  return (d < 0 ? MINUS : '+') + unitsText(parts, locale);
 }
 
 // The header's coarse "how far am I previewing", to the nearest hour.
-export function roughDelta(d) {
+export function roughDelta(d, locale = 'en') {
   const a = Math.abs(d);
   const days = Math.floor(a / 1440);
   const hours = Math.round((a % 1440) / 60);
-  const text = ((days ? days + 'd ' : '') + (hours || !days ? hours + 'h' : '')).trim();
-  return text + (d > 0 ? ' ahead' : ' back');
+  const parts = [];
+  if (days) parts.push([days, 'day']);
+  if (hours || !days) parts.push([hours, 'hour']);
+  return unitsText(parts, locale) + (d > 0 ? ' ahead' : ' back');
 }
 
-export function fmtDur(min) {
+export function fmtDur(min, locale = 'en') {
   let h = Math.floor(min / 60);
   let rest = Math.round(min - h * 60);
   if (rest === 60) {
     h += 1;
     rest = 0;
   }
-  if (h) return h + 'h' + (rest ? ' ' + rest + 'm' : '');
-  return rest + 'm';
+  const parts = h ? [[h, 'hour']] : [[rest, 'minute']];
+  if (h && rest) parts.push([rest, 'minute']);
+  return unitsText(parts, locale);
+}
+
+// Days and hours, for waits longer than a day: "1d 3h" ("1d" without hours).
+export function daysHoursText(days, hours, locale = 'en') {
+  const parts = [[days, 'day']];
+  if (hours) parts.push([hours, 'hour']);
+  return unitsText(parts, locale);
 }
 
 // A time of day as the clock face shows it: { t: "2:05", ap: "PM" } on a
-// 12-hour clock, { t: "14:05", ap: "" } on a 24-hour one.
-export function fmtTime(h, m, hour12 = true) {
-  if (hour12) return { t: (h % 12 || 12) + ':' + pad2(m), ap: h < 12 ? 'AM' : 'PM' };
-  return { t: pad2(h) + ':' + pad2(m), ap: '' };
+// 12-hour clock, { t: "14:05", ap: "" } on a 24-hour one. Languages that
+// write the day period first ("午後2:05") say so with `apFirst`.
+export function fmtTime(h, m, hour12 = true, locale = 'en') {
+  if (isEnglish(locale)) {
+    if (hour12) return { t: (h % 12 || 12) + ':' + pad2(m), ap: h < 12 ? 'AM' : 'PM' };
+    return { t: pad2(h) + ':' + pad2(m), ap: '' };
+  }
+  const parts = timeFormat(locale, hour12).formatToParts(new Date(Date.UTC(2000, 0, 1, h, m)));
+  const at = parts.findIndex((p) => p.type === 'dayPeriod');
+  if (at < 0) return { t: parts.map((p) => p.value).join(''), ap: '' };
+  const rest = parts.filter((_, i) => i !== at).map((p) => p.value).join('').trim();
+  return { t: rest, ap: parts[at].value, apFirst: at === 0 };
 }
 
-// The same as one piece of text: "2:05 PM" or "14:05".
-export function timeText(h, m, hour12 = true) {
+// A 12-hour clock counts from 12 or from 0 as the language does ("12:05 AM",
+// "午前0:05"); a 24-hour one always from 00.
+function timeFormat(locale, hour12) {
+  return hour12
+    ? dateFormat(locale, { hour: 'numeric', minute: '2-digit', hour12: true })
+    : dateFormat(locale, { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' });
+}
+
+// The same as one piece of text: "2:05 PM" or "14:05" ("午後2:05").
+export function timeText(h, m, hour12 = true, locale = 'en') {
+  if (!isEnglish(locale)) return timeFormat(locale, hour12).format(new Date(Date.UTC(2000, 0, 1, h, m)));
   const ft = fmtTime(h, m, hour12);
   return ft.ap ? ft.t + ' ' + ft.ap : ft.t;
 }
 
-export const dateText = (local) => DAYS[local.getUTCDay()] + ', ' + MONTHS[local.getUTCMonth()] + ' ' + local.getUTCDate();
+// An hour alone, for the scrubber's scale: "6a" in English, "06:00" or
+// "午前6時" elsewhere.
+export function hourMark(h, hour12 = true, locale = 'en') {
+  if (isEnglish(locale)) return (h % 12 || 12) + (h < 12 ? 'a' : 'p');
+  return hour12
+    ? dateFormat(locale, { hour: 'numeric', hour12: true }).format(new Date(Date.UTC(2000, 0, 1, h)))
+    : timeText(h, 0, false, locale);
+}
+
+// Items of a spoken or written list: "London 2:05 PM, Paris 3:05 PM" in
+// English, the language's own list elsewhere ("、" in Japanese, "، " in Arabic).
+export function listText(items, locale = 'en') {
+  if (isEnglish(locale)) return items.join(', ');
+  return intl(Intl.ListFormat, locale, { type: 'unit', style: 'short' }).format(items);
+}
+
+// The local date of a wall-clock Date (UTC fields): "Mon, Jan 5", "Mo., 5. Jan.".
+export function dateText(local, locale = 'en') {
+  if (isEnglish(locale)) return DAYS[local.getUTCDay()] + ', ' + MONTHS[local.getUTCMonth()] + ' ' + local.getUTCDate();
+  return dateFormat(locale, { weekday: 'short', month: 'short', day: 'numeric' }).format(local);
+}
 
 // The local date of a wall-clock Date (UTC fields) as the UTC midnight in ms
 // that carries it: the key of the holiday table.
@@ -167,7 +287,8 @@ export function homeOf(settings) {
 //   dow        local weekday, 0 Sunday  dayOffset  days ahead of the home day (-1, 0, 1)
 //   diff       minutes ahead of home    isHome     whether it is the home base
 //   status     its status (above)       date  "Mon, Jan 5"; abbr  "CET" or ''
-export function snapshot(settings, at, holidays) {
+// `locale` is the language of the date and the abbreviation.
+export function snapshot(settings, at, holidays, locale = 'en') {
   const base = homeOf(settings);
   if (!base) return [];
   const t = +at;
@@ -193,8 +314,8 @@ export function snapshot(settings, at, holidays) {
       diff: off - homeOff,
       isHome: city.id === base.id,
       status: statusOf(city, hourOfDay, dow, day, settings, holidays),
-      date: dateText(local),
-      abbr: abbr(city.tz, at),
+      date: dateText(local, locale),
+      abbr: abbr(city.tz, at, locale),
     };
   });
 }

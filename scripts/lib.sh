@@ -18,8 +18,9 @@ ZWC_DEBIAN_PACKAGES=(
   nlohmann-json3-dev libbrotli-dev libgtest-dev
   libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libx11-dev
   librsvg2-bin fonts-dejavu-core
-  # face tests and fonts
-  nodejs npm chromium
+  # face tests and fonts; the Noto fonts draw the Arabic, Japanese and Chinese texts (and the
+  # Latin letters the packaged web fonts lack) at run time, so the package depends on them too
+  nodejs npm chromium fonts-noto-core fonts-noto-cjk
   # desktop metadata checks
   desktop-file-utils appstream
   # the Debian package: dependencies from the binary, debug symbols split off, its checks

@@ -61,7 +61,7 @@ export function localDays(h) {
   return days;
 }
 
-const cleanName = (name) => String(name || '').replace(/\|/g, '/').trim();
+export const cleanName = (name) => String(name || '').replace(/\|/g, '/').trim();
 
 // One country's public holidays within [first, last]: a Map from "YYYY-MM-DD" to
 // { name, from }, in date order; null when the data does not know the country.

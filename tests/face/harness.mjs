@@ -62,8 +62,9 @@
 //
 // The server answers with the page's Content-Security-Policy header, maps
 // /fonts/<file> to the npm font packages and /img/mark.png to the build's
-// generated logo (404 when it has not been built), and /holidays.js to the
-// public holiday table generated for the tests (holiday-script.mjs), and /i18n/<tag>.js to the
+// generated logo (404 when it has not been built), /holidays.js to the
+// public holiday table generated for the tests, /names-<tag>.js to the local
+// names of cities and holidays (holiday-script.mjs), and /i18n/<tag>.js to the
 // catalogue po/<code>.po compiled as the build does (404 without that file).
 
 import http from 'node:http';
@@ -73,7 +74,7 @@ import path from 'node:path';
 import os from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { holidayScript } from './holiday-script.mjs';
+import { holidayScript, localNamesDir } from './holiday-script.mjs';
 import { compileCatalogue } from '../../tools/gen-catalogue.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -128,6 +129,7 @@ function resolveFile(urlPath) {
   if (clean === '/holidays.js') return holidayFile;
   const catalogue = /^\/i18n\/([A-Za-z-]+)\.js$/.exec(clean);
   if (catalogue) return { catalogue: catalogue[1] };
+  if (/^\/names-[A-Za-z-]+\.js$/.test(clean)) return path.join(namesDir, clean.slice(1));
   const file = path.join(FACE, clean === '/' ? 'index.html' : clean);
   return file.startsWith(FACE + path.sep) ? file : null;
 }
@@ -143,10 +145,12 @@ function catalogueModule(tag) {
 let server = null;
 let serverUrl = null;
 let holidayFile = null;
+let namesDir = null;
 
 async function startServer() {
   if (serverUrl) return serverUrl;
   holidayFile = await holidayScript();
+  namesDir = await localNamesDir();
   server = http.createServer(async (req, res) => {
     const file = resolveFile(new URL(req.url, 'http://x').pathname);
     let body = null;

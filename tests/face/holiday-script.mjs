@@ -1,4 +1,5 @@
-// The public holiday table as the face tests serve it (/holidays.js).
+// The public holiday table as the face tests serve it (/holidays.js), and the local names of
+// cities and holidays (/names-<tag>.js).
 //
 // The build generates the packaged table for its own year; the tests need one that does not move
 // with the calendar, since their instants are fixed (2025 and 2026). So the harness generates the
@@ -21,8 +22,41 @@ function inputs() {
   return [
     path.join(ROOT, 'tools', 'gen-holidays.mjs'),
     path.join(ROOT, 'tools', 'holiday-countries.mjs'),
+    path.join(ROOT, 'face', 'countries.js'),
     require.resolve('date-holidays/package.json'),
   ];
+}
+
+const NAMES_DIR = path.join(ROOT, 'build', 'test-gen', `names-${TEST_TABLE_YEAR}`);
+const NAMES_STAMP = path.join(NAMES_DIR, 'names-ar.js');
+
+function namesFresh() {
+  if (!fs.existsSync(NAMES_STAMP)) return false;
+  const made = fs.statSync(NAMES_STAMP).mtimeMs;
+  const require = createRequire(import.meta.url);
+  return [
+    ...inputs(),
+    path.join(ROOT, 'tools', 'gen-local-names.mjs'),
+    path.join(ROOT, 'face', 'catalogue.js'),
+    require.resolve('cldr-dates-full/package.json'),
+  ].every((f) => fs.statSync(f).mtimeMs <= made);
+}
+
+let pendingNames = null;
+
+// The folder holding names-<tag>.js for every shipped language, generated as the build does it
+// for the same pinned year, first when needed.
+export function localNamesDir() {
+  if (!pendingNames) {
+    pendingNames = (async () => {
+      if (!namesFresh()) {
+        const { generate } = await import('../../tools/gen-local-names.mjs');
+        generate(NAMES_DIR, TEST_TABLE_YEAR);
+      }
+      return NAMES_DIR;
+    })();
+  }
+  return pendingNames;
 }
 
 function fresh() {

@@ -468,7 +468,7 @@ describe('themes', () => {
 });
 
 describe('fonts', () => {
-  test('all six faces are declared plainly and load from the package', T, async () => {
+  test('the six faces are declared in their subsets and each subset loads from the package', T, async () => {
     await withPage({}, {}, async (page) => {
       const faces = await page.evaluate(async () => {
         await document.fonts.ready;
@@ -488,22 +488,27 @@ describe('fonts', () => {
           files: files.sort(),
         };
       });
-      const plain = ['auto', 'U+0-10FFFF'];
-      assert.deepEqual(faces.faces, [
-        ['DM Sans', '400', 'normal', 'loaded', ...plain],
-        ['DM Sans', '500', 'normal', 'loaded', ...plain],
-        ['DM Sans', '600', 'normal', 'loaded', ...plain],
-        ['Playfair Display', '500', 'italic', 'loaded', ...plain],
-        ['Playfair Display', '500', 'normal', 'loaded', ...plain],
-        ['Playfair Display', '600', 'normal', 'loaded', ...plain],
-      ]);
-      assert.deepEqual(faces.files, [
-        '/fonts/dm-sans-latin-400-normal.woff2',
-        '/fonts/dm-sans-latin-500-normal.woff2',
-        '/fonts/dm-sans-latin-600-normal.woff2',
-        '/fonts/playfair-display-latin-500-italic.woff2',
-        '/fonts/playfair-display-latin-500-normal.woff2',
-        '/fonts/playfair-display-latin-600-normal.woff2',
+      // Every subset covers part of Unicode only, so the engine fetches it
+      // only for text that needs it.
+      for (const f of faces.faces) {
+        assert.equal(f[3], 'loaded', f.join(' '));
+        assert.equal(f[4], 'auto', f.join(' '));
+        assert.notEqual(f[5], 'U+0-10FFFF', f.join(' '));
+      }
+      const SUBSETS = [
+        ['dm-sans', ['latin', 'latin-ext'], ['400-normal', '500-normal', '600-normal']],
+        ['playfair-display', ['latin', 'latin-ext', 'vietnamese'], ['500-italic', '500-normal', '600-normal']],
+      ];
+      const expected = SUBSETS.flatMap(([pkg, subsets, styles]) =>
+        styles.flatMap((st) => subsets.map((sub) => `/fonts/${pkg}-${sub}-${st}.woff2`)));
+      assert.deepEqual(faces.files, expected.sort());
+      assert.deepEqual([...new Set(faces.faces.map((f) => f.slice(0, 3).join(' ')))], [
+        'DM Sans 400 normal',
+        'DM Sans 500 normal',
+        'DM Sans 600 normal',
+        'Playfair Display 500 italic',
+        'Playfair Display 500 normal',
+        'Playfair Display 600 normal',
       ]);
     });
   });
