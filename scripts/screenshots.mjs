@@ -2,7 +2,9 @@
 // writes one PNG per case to build/screenshots/ for review: each theme × size ×
 // density, previewing, with each panel open, hovering a row, with the empty
 // list and with a notice showing. With --docs it also refreshes the two README
-// pictures docs/screenshot-forest.png and docs/screenshot-paper.png.
+// pictures docs/screenshot-forest.png and docs/screenshot-paper.png. With
+// --languages it renders only the README's pictures of the card in German,
+// Japanese and Arabic: docs/card-de.png, docs/card-ja.png, docs/card-ar.png.
 //
 // Every case runs at a fixed instant and zone, so the pictures only change when
 // the face does. Each picture shows what the window shows: the card and its
@@ -49,12 +51,13 @@ function settings(over = {}) {
 const BACKDROP =
   'html{background:linear-gradient(135deg,#5d6f78 0%,#8a9a8f 50%,#c9c2b3 100%) !important}';
 
-async function shoot(name, { over = {}, act = null, backdrop = true, file = null } = {}) {
+async function shoot(name, { over = {}, act = null, backdrop = true, file = null, locale = null } = {}) {
   const session = await openPage({
     timezoneId: 'Europe/London',
-    locale: 'en-GB',
+    locale: locale ? LANGUAGE_CARDS[locale] : 'en-GB',
     now: NOW,
     paused: true,
+    testHooks: !!locale,
     storage: { 'zq-world-clock': settings(over) },
     colorScheme: over.theme === 'paper' ? 'light' : 'dark',
     viewport: { width: 520, height: 1200 },
@@ -62,6 +65,8 @@ async function shoot(name, { over = {}, act = null, backdrop = true, file = null
   const { page } = session;
   try {
     if (backdrop) await page.addStyleTag({ content: BACKDROP });
+    // The card's language, as the language setting would choose it.
+    if (locale) await page.evaluate((l) => window.__zwcTest.setLocale(l), locale);
     await page.evaluate(() => document.fonts.ready);
     if (act) await act(page);
     // Let entrance animations and transitions settle (the page clock is paused,
@@ -96,9 +101,19 @@ const preview = async (page) => {
 const hoverRow = (page) => page.hover('.row:nth-child(2) .info');
 const notice = (page) => page.click('.row:nth-child(4) [data-act="remove"]', { force: true });
 
+// The languages pictured in the README, with the browser's own locale for each.
+const LANGUAGE_CARDS = { de: 'de-DE', ja: 'ja-JP', ar: 'ar-EG' };
+
 async function main() {
   const docs = process.argv.includes('--docs');
   await fs.mkdir(OUT, { recursive: true });
+  if (process.argv.includes('--languages')) {
+    await fs.mkdir(DOCS, { recursive: true });
+    for (const locale of Object.keys(LANGUAGE_CARDS)) {
+      await shoot(`card-${locale}`, { locale, backdrop: false, file: path.join(DOCS, `card-${locale}.png`) });
+    }
+    return;
+  }
   for (const theme of ['forest', 'paper']) {
     for (const size of ['s', 'm', 'l']) {
       for (const density of ['scenic', 'compact']) {

@@ -129,7 +129,7 @@ function resolveFile(urlPath) {
   if (clean === '/holidays.js') return holidayFile;
   const catalogue = /^\/i18n\/([A-Za-z-]+)\.js$/.exec(clean);
   if (catalogue) return { catalogue: catalogue[1] };
-  if (/^\/names-[A-Za-z-]+\.js$/.test(clean)) return path.join(namesDir, clean.slice(1));
+  if (/^\/names-[A-Za-z-]+\.js$/.test(clean)) return { names: clean.slice(1) };
   const file = path.join(FACE, clean === '/' ? 'index.html' : clean);
   return file.startsWith(FACE + path.sep) ? file : null;
 }
@@ -145,14 +145,14 @@ function catalogueModule(tag) {
 let server = null;
 let serverUrl = null;
 let holidayFile = null;
-let namesDir = null;
 
 async function startServer() {
   if (serverUrl) return serverUrl;
   holidayFile = await holidayScript();
-  namesDir = await localNamesDir();
   server = http.createServer(async (req, res) => {
-    const file = resolveFile(new URL(req.url, 'http://x').pathname);
+    let file = resolveFile(new URL(req.url, 'http://x').pathname);
+    // The local names are generated at the first page that asks for a language's.
+    if (file && file.names) file = path.join(await localNamesDir(), file.names);
     let body = null;
     try {
       if (file && file.catalogue) body = catalogueModule(file.catalogue);

@@ -44,7 +44,7 @@ std::string expected_type(const std::string& path) {
 }
 
 // Every packed path with the file it came from: the face folder's own files, and the build's
-// generated ones (logo, fonts, holiday table) from the generated folder.
+// generated ones (logo, fonts, holiday table, local names) from the generated folder.
 std::vector<Served> served_files() {
   std::vector<Served> served;
   for (std::size_t i = 0; i < zwc::bundle::kPackedFileCount; ++i) {
@@ -90,7 +90,7 @@ TEST(PackagedContent, TableHoldsEveryFaceFileAndTheGeneratedOnesCompressed) {
     EXPECT_NE(std::find(packed.begin(), packed.end(), path), packed.end());
   }
   EXPECT_GE(face_files, 3u);  // at least the page, its style sheet and a module
-  for (const char* generated : {"/holidays.js", "/img/mark.png"}) {
+  for (const char* generated : {"/holidays.js", "/img/mark.png", "/names-de.js", "/names-ar.js"}) {
     EXPECT_NE(std::find(packed.begin(), packed.end(), generated), packed.end()) << generated;
   }
   for (std::size_t i = 0; i < zwc::bundle::kPackedFileCount; ++i) {
@@ -99,7 +99,8 @@ TEST(PackagedContent, TableHoldsEveryFaceFileAndTheGeneratedOnesCompressed) {
     // Text shrinks a lot; the PNG and the fonts are already compressed and may not shrink at all.
     EXPECT_LE(entry.stored_size, entry.size + 16);
   }
-  EXPECT_GE(zwc::bundle::kPackedFileCount, face_files + 8);  // holidays, logo and six fonts
+  // Holidays, logo, the local names of seven languages and fifteen font subsets.
+  EXPECT_GE(zwc::bundle::kPackedFileCount, face_files + 24);
 }
 
 TEST(PackagedContent, MarkIsA1024SquareRgbaPng) {
