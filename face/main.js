@@ -19,6 +19,7 @@ import { searchCities } from './catalogue.js';
 import { cityName, countryName, loadLocalNames, localHolidays, localNamesReady } from './local-names.js';
 import { home, notify, notifyLasting, setRenderer, shiftedNow, snapshotAt, state, textDirection } from './state.js';
 import * as time from './time.js';
+import { _ } from './i18n.js';
 
 const IDLE_MS = 90000; // a preview ends by itself this long after its last change
 
@@ -173,7 +174,8 @@ desk.on('ui:open', (name) => {
 // A notice from the host about the widget itself stays until the page is
 // loaded again.
 desk.on('notice', (text) => {
-  if (typeof text === 'string' && text) notifyLasting(text);
+  // The host writes its notices in English, which is the catalogue's key.
+  if (typeof text === 'string' && text) notifyLasting(_(text));
 });
 // A host that changes window settings by itself reports them, and the open
 // settings panel follows.
@@ -253,10 +255,13 @@ function publishForTests(hooks) {
     search: (q) => searchCities(q, state.locale),
     // The card's language: the formats, the local names and the direction
     // follow it at once (resolves once its names are in and it is drawn).
+    // The catalogue is loaded first; a tag with no catalogue still sets the
+    // formats' language, so that Intl's output can be checked on its own.
     setLocale: async (tag) => {
-      state.locale = typeof tag === 'string' && tag ? tag : 'en';
+      await actions.applyLanguage(tag);
+      if (typeof tag === 'string' && tag && state.locale !== tag) state.locale = tag;
       await loadLocalNames(state.locale);
-      renderPass({ look: true });
+      renderPass({ look: true, rows: true, results: true, settings: true });
     },
     getLocale: () => state.locale,
     cityName: (c) => cityName(c, state.locale),
@@ -277,7 +282,6 @@ function publishForTests(hooks) {
     jumpToOverlap: actions.jumpToOverlap,
     togglePanel: actions.togglePanel,
     settingsFrom,
-    setLocale: (tag) => actions.applyLanguage(tag),
     locale: () => state.locale,
     setLanguage: actions.setLanguage,
   });

@@ -32,12 +32,10 @@ export const state = {
   notice: null,
   // Words waiting for the screen reader: { text, serial }.
   speech: null,
-  // The language the card is shown in (a BCP 47 tag: "en", "de", "pt-BR");
-  // the formatters and the local names follow it.
-  locale: 'en',
   // Set once the first render has run with loaded settings.
   booted: false,
-  // The effective language of the texts and formats (a BCP 47 tag), and the
+  // The effective language of the texts, the formats and the local names (a
+  // BCP 47 tag: "en", "de", "pt-BR"), and the
   // desktop's preference list it is chosen from while the setting says
   // "system" (the host's environment, or the browser's languages).
   locale: 'en',

@@ -3,6 +3,7 @@
 
 import { holidayOn } from './public-holidays.js';
 import { hasOwnHours } from './settings-model.js';
+import { _, fill, pgettext } from './i18n.js';
 
 export const DAYS = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
 export const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
@@ -153,7 +154,8 @@ export function fmtOff(off, locale = 'en') {
 }
 
 export function fmtDelta(d, locale = 'en') {
-  if (!d) return 'same time';
+  // TRANSLATORS: a clock's difference from the home base when there is none.
+  if (!d) return pgettext('time difference', 'same time');
   const a = Math.abs(d);
   const h = Math.floor(a / 60);
   const m = a % 60;
@@ -171,7 +173,10 @@ export function roughDelta(d, locale = 'en') {
   const parts = [];
   if (days) parts.push([days, 'day']);
   if (hours || !days) parts.push([hours, 'hour']);
-  return unitsText(parts, locale) + (d > 0 ? ' ahead' : ' back');
+  const time = unitsText(parts, locale);
+  // TRANSLATORS: how far the preview is from now, e.g. "3h ahead" (later) or
+  // "2d 19h back" (earlier); {time} is a duration.
+  return fill(d > 0 ? pgettext('preview', '{time} ahead') : pgettext('preview', '{time} back'), { time });
 }
 
 export function fmtDur(min, locale = 'en') {

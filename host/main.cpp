@@ -137,8 +137,10 @@ std::vector<uint8_t> tray_icon_png() {
 constexpr auto kStorageWait = std::chrono::milliseconds(3000);
 constexpr auto kStorageRetry = std::chrono::milliseconds(250);
 
+// The page shows it in the user's language: it looks the English text up in its catalogue.
+// TRANSLATORS: shown on the card while an older copy of the widget is still shutting down.
 constexpr char kStillClosingNotice[] =
-    "Another " ZWC_PRODUCT_NAME " is still closing; your clocks will be back in a moment";
+    N_("Another Zephalo World Clock is still closing; your clocks will be back in a moment");
 
 // The display of a widget of this user that runs on another display and
 // holds the storage; none when the holder is closing or runs on this one.
