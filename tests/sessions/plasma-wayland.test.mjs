@@ -11,8 +11,8 @@ import { readFileSync } from 'node:fs';
 
 import { mapState, poll, startApp, waitForState, windowInfo } from '../e2e/harness.mjs';
 import {
-  CTRL_ALT_SHIFT_Q, CTRL_ALT_SHIFT_W, PYTHON, countColour, itemName, kwinKeys, kwinWindows,
-  plasmaMissing, registeredItems, screenshot, startPanel, startPlasmaWayland,
+  CTRL_ALT_SHIFT_Q, CTRL_ALT_SHIFT_W, countColour, itemName, kwinKeys, kwinWindows,
+  otherWindow, plasmaMissing, registeredItems, screenshot, startPanel, startPlasmaWayland,
 } from './session.mjs';
 
 const TIMEOUT = 300000;
@@ -31,20 +31,6 @@ const keysOf = (s) => {
   const out = kga(s, '/kglobalaccel', 'org.kde.KGlobalAccel', 'shortcut', 'as', '4', ...ACTION_ID);
   return out ? JSON.parse(out).data[0] : null;
 };
-
-// A native Wayland window of another program, which takes the focus when it opens.
-function otherWindow(s) {
-  return s.start('other', PYTHON, ['-c', `
-import gi
-gi.require_version('Gtk', '3.0')
-from gi.repository import Gtk
-w = Gtk.Window(title='Another program')
-w.set_default_size(400, 300)
-w.connect('destroy', Gtk.main_quit)
-w.show_all()
-Gtk.main()
-`], { env: { GDK_BACKEND: 'wayland' } });
-}
 
 // Pixels of the icon's green in the panel along the bottom edge, outside the widget's window.
 function panelGreen(s, wid) {

@@ -420,6 +420,28 @@ export async function startMediaKeys(s) {
 
 // ---- what the tests look at -----------------------------------------------------------------
 
+// A window of another program (GTK), which takes the focus when it opens: on the session's
+// Wayland display when it has one, else on its X display.
+export function otherWindow(s, title = 'Another program') {
+  return s.start('other', PYTHON, ['-c', `
+import gi
+gi.require_version('Gtk', '3.0')
+from gi.repository import Gtk
+w = Gtk.Window(title=${JSON.stringify(title)})
+w.set_default_size(400, 300)
+w.move(700, 100)
+w.connect('destroy', Gtk.main_quit)
+w.show_all()
+w.present()
+Gtk.main()
+`], { env: { GDK_BACKEND: s.env.WAYLAND_DISPLAY ? 'wayland' : 'x11' } });
+}
+
+// The X window that has the input focus, by title (X11 sessions).
+export function xFocusName(s) {
+  return (s.tool('xdotool', ['getwindowfocus', 'getwindowname']) || '').trim();
+}
+
 export const itemName = (pid) => `org.kde.StatusNotifierItem-${pid}-1`;
 
 export function registeredItems(s) {
