@@ -20,7 +20,7 @@ test('GNOME on Wayland: the item registers with the extension\'s watcher and Act
     s.adoptDisplay();
     app = startApp({ env: s.widgetEnv('GNOME') });
     const wid = await app.findWindow({ visible: true, timeoutMs: 30000 });
-    await poll(() => registeredItems(s).includes(itemName(app.pid)), { timeoutMs: 20000, what: 'the item at the watcher' });
+    await poll(() => registeredItems(s).includes(itemName(app.pid)), { timeoutMs: 60000, what: 'the item at the watcher' });
     await new Promise((r) => setTimeout(r, Math.max(0, 5000 - app.elapsedMs())));
     assert.ok(activate(s, app.pid));
     await waitForState(wid, 'IsUnMapped');

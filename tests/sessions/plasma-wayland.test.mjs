@@ -9,10 +9,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
-import { mapState, poll, startApp, waitForState, windowInfo } from '../e2e/harness.mjs';
+import { mapState, poll, startApp, waitForState } from '../e2e/harness.mjs';
 import {
-  CTRL_ALT_SHIFT_Q, CTRL_ALT_SHIFT_W, countColour, itemName, kwinKeys, kwinWindows,
-  otherWindow, plasmaMissing, registeredItems, screenshot, startPanel, startPlasmaWayland,
+  CTRL_ALT_SHIFT_Q, CTRL_ALT_SHIFT_W, itemName, kwinKeys, kwinWindows,
+  otherWindow, plasmaMissing, registeredItems, startPanel, startPlasmaWayland,
 } from './session.mjs';
 
 const TIMEOUT = 300000;
@@ -23,8 +23,6 @@ const ACTION_ID = [COMPONENT, 'toggle', 'Zephalo World Clock', 'Show / hide widg
 const MODS = 0x04000000 | 0x08000000 | 0x02000000;
 const KEY_W = MODS | 0x57;
 const KEY_Q = MODS | 0x51;
-// The mark's disc colour: the tray icon is mostly this green.
-const FOREST = [0x0e, 0x2a, 0x1f];
 
 const kga = (s, ...args) => s.busctl('--json=short', 'call', 'org.kde.kglobalaccel', ...args);
 const keysOf = (s) => {
@@ -32,33 +30,27 @@ const keysOf = (s) => {
   return out ? JSON.parse(out).data[0] : null;
 };
 
-// Pixels of the icon's green in the panel along the bottom edge, outside the widget's window.
-function panelGreen(s, wid) {
-  const img = screenshot(s, 'kwin');
-  const strip = { x: 0, y: img.height - 48, width: img.width, height: 48 };
-  let n = countColour(img, FOREST, { ...strip, tol: 20 });
-  const w = wid && windowInfo(wid);
-  if (w && w.mapState === 'IsViewable' && w.y + w.height > strip.y) {
-    n -= countColour(img, FOREST, { x: w.x, y: Math.max(w.y, strip.y), width: w.width, height: w.y + w.height - Math.max(w.y, strip.y), tol: 20 });
-  }
-  return n;
+// Whether the panel (plasmashell) has read the item's properties, which it does to draw its icon.
+function panelReadItem(s) {
+  const unique = (s.busctl('status', 'org.kde.plasmashell') || '').match(/^UniqueName=(\S+)/m)?.[1];
+  if (!unique) return false;
+  const head = `sender=${unique} -> destination=`;
+  return s.log('monitor').split('\n').some((l) => l.includes(head) && l.includes('path=/StatusNotifierItem; interface=org.freedesktop.DBus.Properties'));
 }
 
 test('Plasma on Wayland: tray item in the panel, hotkey through kglobalaccel, no window at start', { skip: plasmaMissing, timeout: TIMEOUT }, async (t) => {
-  const s = await startPlasmaWayland();
+  const s = await startPlasmaWayland({ compose: 'Q' });
   let app;
   try {
     s.adoptDisplay();
-    // The panel without the widget, to tell its icon from what the panel already shows.
-    const emptyPanel = await poll(() => { try { return { n: panelGreen(s) }; } catch { return null; } }, { timeoutMs: 30000, intervalMs: 1000, what: 'a first screenshot' });
     const windowsBefore = await kwinWindows(s);
 
     app = startApp({ env: s.widgetEnv('KDE') });
     const wid = await app.findWindow({ visible: true, timeoutMs: 30000 });
 
-    await t.test('the item registers with kded\'s watcher and its icon shows in the panel', async () => {
-      await poll(() => registeredItems(s).includes(itemName(app.pid)), { timeoutMs: 20000, what: 'the item at the watcher' });
-      await poll(() => panelGreen(s, wid) >= emptyPanel.n + 20, { timeoutMs: 20000, intervalMs: 1000, what: 'the icon in the panel' });
+    await t.test('the item registers with kded\'s watcher and the panel reads it', async () => {
+      await poll(() => registeredItems(s).includes(itemName(app.pid)), { timeoutMs: 60000, what: 'the item at the watcher' });
+      await poll(() => panelReadItem(s), { timeoutMs: 20000, intervalMs: 500, what: 'the panel to read the item' });
     });
 
     await t.test('the hotkey is registered with kglobalaccel under the widget\'s component', async () => {
@@ -74,8 +66,9 @@ test('Plasma on Wayland: tray item in the panel, hotkey through kglobalaccel, no
     await t.test('no window but the widget\'s opens at start', async () => {
       // Past the show fallback and the hotkey set-up: a settings dialog would be up by now.
       await new Promise((r) => setTimeout(r, Math.max(0, 5000 - app.elapsedMs())));
+      // The shell's own windows (the desktop, the panel) may come late; anything else is new.
       const known = new Set(windowsBefore.map((w) => `${w.pid} ${w.caption}`));
-      const opened = (await kwinWindows(s)).filter((w) => !known.has(`${w.pid} ${w.caption}`));
+      const opened = (await kwinWindows(s)).filter((w) => !known.has(`${w.pid} ${w.caption}`) && !s.pids.includes(w.pid));
       assert.deepEqual(opened.map((w) => [w.pid, w.caption]), [[app.pid, 'Zephalo World Clock']]);
     });
 

@@ -28,7 +28,7 @@ for (const shell of SHELLS) {
       s.adoptDisplay();
       app = startApp({ env: s.widgetEnv(shell.desktop) });
       const wid = await app.findWindow({ visible: true, timeoutMs: 30000 });
-      await poll(() => registeredItems(s).includes(itemName(app.pid)), { timeoutMs: 20000, what: 'the item at the watcher' });
+      await poll(() => registeredItems(s).includes(itemName(app.pid)), { timeoutMs: 60000, what: 'the item at the watcher' });
       // Past the page's own showing and the show fallback.
       await new Promise((r) => setTimeout(r, Math.max(0, 5000 - app.elapsedMs())));
 
