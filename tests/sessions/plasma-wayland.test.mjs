@@ -82,7 +82,7 @@ test('Plasma on Wayland: tray item in the panel, hotkey through kglobalaccel, no
     });
 
     await t.test('keys changed as System Settings changes them are followed', async () => {
-      assert.ok(kga(s, '/kglobalaccel', 'org.kde.KGlobalAccel', 'setForeignShortcut', 'asai', '4', ...ACTION_ID, '1', String(KEY_Q)));
+      assert.notEqual(kga(s, '/kglobalaccel', 'org.kde.KGlobalAccel', 'setForeignShortcut', 'asai', '4', ...ACTION_ID, '1', String(KEY_Q)), null);
       await poll(() => /Ctrl\+Alt\+Shift\+Q/.test(readDebug(app)), { timeoutMs: 10000, what: 'the change in the widget\'s log' });
       kwinKeys(s, CTRL_ALT_SHIFT_W);
       await new Promise((r) => setTimeout(r, 1500));
