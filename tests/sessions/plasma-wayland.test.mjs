@@ -108,7 +108,7 @@ test('Plasma on Wayland: a widget started before the panel gets its icon once th
     await new Promise((r) => setTimeout(r, 1000));
     assert.ok(!s.owned(itemName(app.pid)) || !s.owned('org.kde.StatusNotifierWatcher'));
     await startPanel(s);
-    await poll(() => registeredItems(s).includes(itemName(app.pid)), { timeoutMs: 30000, what: 'the item at the late watcher' });
+    await poll(() => registeredItems(s).includes(itemName(app.pid)), { timeoutMs: 90000, what: 'the item at the late watcher' });
   } finally {
     await app?.stop();
     await s.stop();

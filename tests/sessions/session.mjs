@@ -264,9 +264,18 @@ const PLASMA_ENV = {
   QT_LOGGING_RULES: 'kwin_*.debug=false',
 };
 
+// kded answers nothing for a while after it takes the watcher's name (one of its modules calls
+// kded itself and waits out the bus's 25 s timeout): the session is up once the watcher answers.
+export function watcherAnswers(s) {
+  return s.busctl('--timeout=2', 'get-property', 'org.kde.StatusNotifierWatcher', '/StatusNotifierWatcher',
+    'org.kde.StatusNotifierWatcher', 'ProtocolVersion') !== null;
+}
+
 async function startPanel(s) {
   s.start('kded', 'kded5');
   await s.waitName('org.kde.StatusNotifierWatcher', 90000);
+  await poll(() => watcherAnswers(s), { timeoutMs: 90000, intervalMs: 500, what: 'kded\'s watcher to answer' });
+  s.mark('watcher answers');
   s.start('plasmashell', 'plasmashell', ['--no-respawn']);
   await s.waitName('org.kde.plasmashell', 120000);
 }

@@ -57,7 +57,7 @@ for (const shell of SHELLS) {
       app = startApp({ env: s.widgetEnv(shell.desktop) });
       await app.findWindow({ visible: true, timeoutMs: 30000 });
       await shell.late(s);
-      await poll(() => registeredItems(s).includes(itemName(app.pid)), { timeoutMs: 30000, what: 'the item at the late watcher' });
+      await poll(() => registeredItems(s).includes(itemName(app.pid)), { timeoutMs: 90000, what: 'the item at the late watcher' });
     } finally {
       await app?.stop();
       await s.stop();
