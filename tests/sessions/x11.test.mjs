@@ -6,6 +6,7 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 
 import { poll, startApp, waitForState } from '../e2e/harness.mjs';
 import {
@@ -15,9 +16,12 @@ import {
 
 const TIMEOUT = 240000;
 
+const debugLog = (app) => { try { return readFileSync(app.debugLogPath, 'utf8'); } catch { return ''; } };
+
 const SHELLS = [
-  { name: 'Plasma on X11', desktop: 'KDE', skip: plasmaX11Missing, start: (o) => startPlasmaX11(o), late: (s) => startPanel(s) },
-  { name: 'GNOME Shell on X11', desktop: 'GNOME', skip: gnomeMissing, start: (o) => startGnome({ x11: true, tray: o.panel }), late: (s) => enableTray(s) },
+  // hotkey: the widget's log line once its hotkey is in place.
+  { name: 'Plasma on X11', desktop: 'KDE', hotkey: /listening for presses at \/component\//, skip: plasmaX11Missing, start: (o) => startPlasmaX11(o), late: (s) => startPanel(s) },
+  { name: 'GNOME Shell on X11', desktop: 'GNOME', hotkey: /the hotkey uses an X grab/, skip: gnomeMissing, start: (o) => startGnome({ x11: true, tray: o.panel }), late: (s) => enableTray(s) },
 ];
 
 for (const shell of SHELLS) {
@@ -37,6 +41,8 @@ for (const shell of SHELLS) {
       assert.ok(activate(s, app.pid));
       await waitForState(wid, 'IsViewable');
 
+      // KDE's shortcut service may still be starting (the bus starts it on the first call).
+      await poll(() => shell.hotkey.test(debugLog(app)), { timeoutMs: 60000, intervalMs: 300, what: 'the hotkey to be in place' });
       otherWindow(s);
       await poll(() => xFocusName(s) === 'Another program', { timeoutMs: 20000, intervalMs: 300, what: 'the other window to have the focus' });
       s.tool('xdotool', ['key', 'ctrl+alt+shift+w']);
