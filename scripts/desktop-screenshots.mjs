@@ -61,5 +61,16 @@ async function shoot(name, start, desktop, how, panelAt) {
   }
 }
 
-await shoot('plasma', () => startPlasmaWayland(), 'KDE', 'kwin', 'bottom');
-await shoot('gnome', () => startGnome(), 'GNOME', 'gnome', 'top');
+let failed = 0;
+for (const [name, start, desktop, how, panelAt] of [
+  ['plasma', () => startPlasmaWayland(), 'KDE', 'kwin', 'bottom'],
+  ['gnome', () => startGnome(), 'GNOME', 'gnome', 'top'],
+]) {
+  try {
+    await shoot(name, start, desktop, how, panelAt);
+  } catch (err) {
+    failed += 1;
+    console.error(`no ${name} screenshot: ${err.message}`);
+  }
+}
+process.exitCode = failed ? 1 : 0;
