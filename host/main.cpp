@@ -185,10 +185,12 @@ int main(int argc, char** argv) {
   set_engine_flags();
   choose_opengl_use();
   zwc::qt::register_app_scheme();
-  // The widget has no command-line options, and nothing else may read them:
-  // Qt would act on -platform, -style, -reverse or -qwindowgeometry, and the
-  // web engine takes Chromium switches from the application's arguments, a
-  // remote-debugging port among them. Both see only the program's name.
+  // The widget's one option, --toggle, matters only to a second launch (it is
+  // handed to the running widget; a first launch starts shown as always).
+  // Nothing else may read the arguments: Qt would act on -platform, -style,
+  // -reverse or -qwindowgeometry, and the web engine takes Chromium switches
+  // from the application's arguments, a remote-debugging port among them.
+  // Both see only the program's name.
   static char program[] = "zephalo-world-clock";
   int qt_argc = 1;
   char* qt_argv[] = {program, nullptr};
