@@ -58,6 +58,9 @@ export function fallbackBridge() {
       window.open(SITE_BASE_URL + path, '_blank', 'noopener');
     },
     setTraySummary() {},
+    shortcut() {
+      return Promise.resolve(null);
+    },
     on() {},
   };
 }
@@ -188,6 +191,19 @@ function hostBridge(host) {
     );
   }
 
+  // The keyboard shortcut row's facts: { row, command, added, message }, after
+  // "add" or "remove" when asked to. Resolves null when the host has no
+  // answer, so the row is then simply left out.
+  function shortcut(action) {
+    let answer;
+    try {
+      answer = Promise.resolve(host.invoke('shortcut', { action: String(action) }));
+    } catch (_) {
+      return Promise.resolve(null);
+    }
+    return answer.then((report) => (isRecord(report) ? report : null), () => null);
+  }
+
   // "desktop:settings" carries the desktop's colour scheme, contrast and
   // animation switch, which the web engine does not read by itself.
   // "notice" carries a line the host has to tell the user on the card.
@@ -216,6 +232,7 @@ function hostBridge(host) {
     // The host draws the live dot's ring over the page: a centre runs it
     // there, null rests it.
     setPulse: (at) => send('set_pulse', at ? { x: Number(at.x), y: Number(at.y) } : {}),
+    shortcut,
     on,
   };
 }

@@ -162,6 +162,42 @@ function switchMarkup(label, attr, key, on) {
   );
 }
 
+// The keyboard shortcut row: on GNOME, the widget's entry in GNOME's own
+// shortcuts; on other desktops where the widget's hotkey cannot reach it from
+// everywhere, how to bind the toggle command; nothing where the hotkey works.
+function shortcutRow(report) {
+  if (!report) return '';
+  const label = 'Keyboard shortcut';
+  if (report.row === 'hint') {
+    return (
+      '<div class="set-row set-shortcut"><span>' + label + '<small>Bind <code>' + esc(String(report.command || '')) +
+      "</code> to a key in your desktop's keyboard settings.</small></span></div>"
+    );
+  }
+  if (report.row !== 'gnome') return '';
+  const added = report.added === true;
+  const note = report.message ? String(report.message) : added ? 'Added to GNOME Settings' : '';
+  return setRow(
+    label + (note ? '<small id="gks-note" role="status">' + esc(note) + '</small>' : ''),
+    '<button type="button" id="gks" data-added="' + added + '"' + (state.shortcutBusy ? ' disabled' : '') + '>' +
+      (added ? 'Remove from GNOME Settings' : 'Add to GNOME Settings') + '</button>'
+  );
+}
+
+// Asks the host for the row's facts (after an add or a removal), then draws
+// the panel again if it is still open.
+function updateShortcut(action) {
+  if (action !== 'get') state.shortcutBusy = true;
+  return desk.shortcut(action).then((report) => {
+    if (action !== 'get') state.shortcutBusy = false;
+    state.shortcut = report;
+    if (state.panel === 'settings') {
+      renderSettings();
+      if (action !== 'get') refocus('#gks');
+    }
+  });
+}
+
 export function renderSettings() {
   const settings = state.settings;
   const native = state.native;
@@ -180,6 +216,7 @@ export function renderSettings() {
     '<input type="range" id="op" min="40" max="100" value="' + Math.round(opacity * 100) + '" aria-label="Opacity">'
   );
   html += SWITCHES.map(([label, key]) => setRow(label, switchMarkup(label, 'data-os', key, !!native[key]))).join('');
+  html += shortcutRow(state.shortcut);
   html +=
     '<div class="set-foot"><span>Show / hide: <b>' + (native.platform === 'darwin' ? '⌘⌥⇧W' : 'Ctrl+Alt+Shift+W') + '</b></span>' +
     '<button type="button" id="site">Plan with your team at quorvane →</button></div>';
@@ -203,6 +240,7 @@ export function renderPanels() {
     });
   } else if (panel === 'settings') {
     renderSettings();
+    updateShortcut('get');
   }
 }
 
@@ -234,6 +272,11 @@ panelSettingsEl.addEventListener('click', (e) => {
     if (!SWITCHES.some((s) => s[1] === key)) return;
     toggleWindowSwitch(key);
     refocus('.switch[data-os="' + key + '"]');
+    return;
+  }
+  const gks = e.target.closest('#gks');
+  if (gks && panelSettingsEl.contains(gks)) {
+    if (!state.shortcutBusy) updateShortcut(gks.dataset.added === 'true' ? 'remove' : 'add');
     return;
   }
   if (e.target.closest('#site')) desk.openSite(SITE_PATH);

@@ -49,6 +49,7 @@
 #include "qt/event_loop.h"
 #include "qt/expected_messages.h"
 #include "qt/frameless_window.h"
+#include "qt/gsettings_keybindings.h"
 #include "qt/hooks/page_hooks.h"
 #include "qt/quit_signals.h"
 #include "qt/quit_watchdog.h"
@@ -235,7 +236,8 @@ int main(int argc, char** argv) {
   zwc::qt::QtTray tray;
   zwc::qt::QtShell shell;
   zwc::qt::QtEventLoop loop(&application);
-  zwc::App app({shell, loop, environment, login_items, url_opener, tray, *hotkey});
+  zwc::qt::GSettingsKeybindings keybindings;
+  zwc::App app({shell, loop, environment, login_items, url_opener, tray, *hotkey, keybindings});
   core = &app;
 
   // The web profile outlives the window and its page.

@@ -5,12 +5,13 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "freedesktop/atomic_file.h"
 #include "core/command_args.h"
+#include "core/desktop_shortcut.h"
 #include "core/log_format.h"
 #include "core/scaling.h"
 #include "core/site.h"
 #include "core/tray_summary.h"
+#include "freedesktop/atomic_file.h"
 
 namespace zwc {
 namespace {
@@ -103,6 +104,16 @@ CommandAnswer run_save_settings(App& app, const json& args) {
   return keep_settings_copy(app, std::move(records[0]), std::move(records[1]));
 }
 
+CommandAnswer run_shortcut(App& app, const json& args) {
+  auto action = required_string(args, "shortcut", "action");
+  if (!action) return Error{action.error()};
+  if (action.value() == "get") return run_shortcut_action(app, ShortcutAction::kGet);
+  if (action.value() == "add") return run_shortcut_action(app, ShortcutAction::kAdd);
+  if (action.value() == "remove") return run_shortcut_action(app, ShortcutAction::kRemove);
+  return Error{invalid_args_message("shortcut", "action",
+                                    "unknown variant, expected one of get, add, remove")};
+}
+
 // Runs an effect on the main window and answers null.
 template <typename Effect>
 CommandAnswer run_simple(App& app, Effect effect) {
@@ -144,6 +155,7 @@ CommandAnswer dispatch_command(App& app, std::string_view name, const json& args
   if (name == "set_pulse") return run_set_pulse(app, args);
   if (name == "load_settings") return run_load_settings(app, args);
   if (name == "save_settings") return run_save_settings(app, args);
+  if (name == "shortcut") return run_shortcut(app, args);
   return Error{"command " + std::string(name) + " not found"};
 }
 
