@@ -77,7 +77,11 @@ std::string run_shortcut_action(App& app, ShortcutAction action) {
   report["command"] = command;
   report["added"] = false;
   report["message"] = "";
-  if (row != ShortcutRow::kGnome) return report.dump();
+  // A program path need not be UTF-8; the few bytes that are not become U+FFFD.
+  const auto text = [&report] {
+    return report.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  };
+  if (row != ShortcutRow::kGnome) return text();
 
   CustomKeybindings& store = app.platform().keybindings;
   Status done;
@@ -93,7 +97,7 @@ std::string run_shortcut_action(App& app, ShortcutAction action) {
   } else if (done) {
     report["message"] = added.error();
   }
-  return report.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return text();
 }
 
 }  // namespace zwc
