@@ -5,7 +5,9 @@
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Quick WebEngineCore
              WebEngineWidgets WebChannel DBus)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(ZWC_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-xkb)
+pkg_check_modules(ZWC_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-xkb xcb-shape xcb-xfixes)
+# GSettings, for GNOME's custom keyboard shortcuts; Qt's event loop runs on GLib already.
+pkg_check_modules(ZWC_GIO REQUIRED IMPORTED_TARGET gio-2.0)
 
 qt_standard_project_setup()
 
@@ -44,6 +46,7 @@ target_link_libraries(zwc_host PUBLIC
   Qt6::Core Qt6::Gui Qt6::GuiPrivate Qt6::Widgets Qt6::Network Qt6::Quick
   Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::WebChannel Qt6::DBus
   PkgConfig::ZWC_XCB
+  PkgConfig::ZWC_GIO
   zwc_face_bundle)
 add_dependencies(zwc_host zwc_icons)
 target_compile_definitions(zwc_host PUBLIC QT_NO_KEYWORDS)

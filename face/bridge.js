@@ -59,6 +59,9 @@ export function fallbackBridge() {
     },
     setTraySummary() {},
     setLanguage() {},
+    shortcut() {
+      return Promise.resolve(null);
+    },
     on() {},
   };
 }
@@ -170,10 +173,12 @@ function hostBridge(host) {
 
   // Resolves true when the host sized the window, false when it could not;
   // never rejects, so callers need not guard it.
-  function fit(width, height) {
+  function fit(width, height, radius) {
+    const args = { width, height };
+    if (Number.isFinite(radius)) args.radius = radius;
     let answer;
     try {
-      answer = Promise.resolve(host.invoke('fit', { width, height }));
+      answer = Promise.resolve(host.invoke('fit', args));
     } catch (err) {
       answer = Promise.reject(err);
     }
@@ -187,6 +192,19 @@ function hostBridge(host) {
       },
       () => false,
     );
+  }
+
+  // The keyboard shortcut row's facts: { row, command, added, message }, after
+  // "add" or "remove" when asked to. Resolves null when the host has no
+  // answer, so the row is then simply left out.
+  function shortcut(action) {
+    let answer;
+    try {
+      answer = Promise.resolve(host.invoke('shortcut', { action: String(action) }));
+    } catch (_) {
+      return Promise.resolve(null);
+    }
+    return answer.then((report) => (isRecord(report) ? report : null), () => null);
   }
 
   // "desktop:settings" carries the desktop's colour scheme, contrast and
@@ -219,6 +237,7 @@ function hostBridge(host) {
     // The host draws the live dot's ring over the page: a centre runs it
     // there, null rests it.
     setPulse: (at) => send('set_pulse', at ? { x: Number(at.x), y: Number(at.y) } : {}),
+    shortcut,
     on,
   };
 }

@@ -183,6 +183,44 @@ function switchMarkup(label, attr, key, on) {
   );
 }
 
+// The keyboard shortcut row: on GNOME, the widget's entry in GNOME's own
+// shortcuts; on other desktops where the widget's hotkey cannot reach it from
+// everywhere, how to bind the toggle command; nothing where the hotkey works.
+function shortcutRow(report) {
+  if (!report) return '';
+  // TRANSLATORS: a settings row: the key that shows and hides the widget.
+  const label = esc(_('Keyboard shortcut'));
+  if (report.row === 'hint') {
+    // TRANSLATORS: {command} is a command line, e.g. "zephalo-world-clock --toggle".
+    const hint = fill(esc(_("Bind {command} to a key in your desktop's keyboard settings.")), {
+      command: '<code>' + esc(String(report.command || '')) + '</code>',
+    });
+    return '<div class="set-row set-shortcut"><span>' + label + '<small>' + hint + '</small></span></div>';
+  }
+  if (report.row !== 'gnome') return '';
+  const added = report.added === true;
+  const note = report.message ? String(report.message) : added ? _('Added to GNOME Settings') : '';
+  return setRow(
+    label + (note ? '<small id="gks-note" role="status">' + esc(note) + '</small>' : ''),
+    '<button type="button" id="gks" data-added="' + added + '"' + (state.shortcutBusy ? ' disabled' : '') + '>' +
+      esc(added ? _('Remove from GNOME Settings') : _('Add to GNOME Settings')) + '</button>'
+  );
+}
+
+// Asks the host for the row's facts (after an add or a removal), then draws
+// the panel again if it is still open.
+function updateShortcut(action) {
+  if (action !== 'get') state.shortcutBusy = true;
+  return desk.shortcut(action).then((report) => {
+    if (action !== 'get') state.shortcutBusy = false;
+    state.shortcut = report;
+    if (state.panel === 'settings') {
+      renderSettings();
+      if (action !== 'get') refocus('#gks');
+    }
+  });
+}
+
 export function renderSettings() {
   const settings = state.settings;
   const native = state.native;
@@ -206,6 +244,7 @@ export function renderSettings() {
   );
   html += SWITCHES().map(([label, key]) => setRow(esc(label), switchMarkup(label, 'data-os', key, !!native[key]))).join('');
   html += setRow(esc(_('Language')), languageMarkup(settings.language));
+  html += shortcutRow(state.shortcut);
   html +=
     // TRANSLATORS: followed by the keyboard shortcut that shows and hides the widget.
     '<div class="set-foot"><span>' + esc(_('Show / hide:')) + ' <b>' + (native.platform === 'darwin' ? '⌘⌥⇧W' : 'Ctrl+Alt+Shift+W') + '</b></span>' +
@@ -230,6 +269,7 @@ export function renderPanels() {
     });
   } else if (panel === 'settings') {
     renderSettings();
+    updateShortcut('get');
   }
 }
 
@@ -261,6 +301,11 @@ panelSettingsEl.addEventListener('click', (e) => {
     if (!SWITCH_KEYS.includes(key)) return;
     toggleWindowSwitch(key);
     refocus('.switch[data-os="' + key + '"]');
+    return;
+  }
+  const gks = e.target.closest('#gks');
+  if (gks && panelSettingsEl.contains(gks)) {
+    if (!state.shortcutBusy) updateShortcut(gks.dataset.added === 'true' ? 'remove' : 'add');
     return;
   }
   if (e.target.closest('#site')) desk.openSite(SITE_PATH);

@@ -16,6 +16,12 @@ export const state = {
   // Counts every setting of the shift, so the entry can restart the preview's
   // countdown even when the value stayed the same.
   shiftTouches: 0,
+  // The host's facts for the settings panel's keyboard shortcut row
+  // ({ row, command, added, message }), asked for whenever the panel opens;
+  // null while unknown and without a host. `busy` while an add or a removal
+  // is out.
+  shortcut: null,
+  shortcutBusy: false,
   // The open panel: "add", "settings" or null.
   panel: null,
   // The add panel's results and the highlighted one.

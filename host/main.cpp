@@ -50,6 +50,7 @@
 #include "qt/event_loop.h"
 #include "qt/expected_messages.h"
 #include "qt/frameless_window.h"
+#include "qt/gsettings_keybindings.h"
 #include "qt/hooks/page_hooks.h"
 #include "qt/quit_signals.h"
 #include "qt/quit_watchdog.h"
@@ -188,10 +189,12 @@ int main(int argc, char** argv) {
   set_engine_flags();
   choose_opengl_use();
   zwc::qt::register_app_scheme();
-  // The widget has no command-line options, and nothing else may read them:
-  // Qt would act on -platform, -style, -reverse or -qwindowgeometry, and the
-  // web engine takes Chromium switches from the application's arguments, a
-  // remote-debugging port among them. Both see only the program's name.
+  // The widget's one option, --toggle, matters only to a second launch (it is
+  // handed to the running widget; a first launch starts shown as always).
+  // Nothing else may read the arguments: Qt would act on -platform, -style,
+  // -reverse or -qwindowgeometry, and the web engine takes Chromium switches
+  // from the application's arguments, a remote-debugging port among them.
+  // Both see only the program's name.
   static char program[] = "zephalo-world-clock";
   int qt_argc = 1;
   char* qt_argv[] = {program, nullptr};
@@ -236,7 +239,8 @@ int main(int argc, char** argv) {
   zwc::qt::QtTray tray;
   zwc::qt::QtShell shell;
   zwc::qt::QtEventLoop loop(&application);
-  zwc::App app({shell, loop, environment, login_items, url_opener, tray, *hotkey});
+  zwc::qt::GSettingsKeybindings keybindings;
+  zwc::App app({shell, loop, environment, login_items, url_opener, tray, *hotkey, keybindings});
   core = &app;
   // The tray's texts come from the catalogue the face imports, bundled with it.
   app.set_catalogue_reader([](const std::string& tag) -> std::optional<std::string> {

@@ -14,6 +14,7 @@
 #include "platform/environment.h"
 #include "platform/event_loop.h"
 #include "platform/hotkey.h"
+#include "platform/keybindings.h"
 #include "platform/login_items.h"
 #include "platform/shell.h"
 #include "platform/tray.h"
@@ -33,6 +34,7 @@ struct Platform {
   UrlOpener& url_opener;
   Tray& tray;
   Hotkey& hotkey;
+  CustomKeybindings& keybindings;
 };
 
 class App {

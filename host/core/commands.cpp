@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/command_args.h"
+#include "core/desktop_shortcut.h"
 #include "core/log_format.h"
 #include "core/scaling.h"
 #include "core/shell_handlers.h"
@@ -35,7 +36,14 @@ CommandAnswer run_fit(App& app, const json& args) {
   if (!width) return Error{width.error()};
   auto height = required_number(args, "fit", "height");
   if (!height) return Error{height.error()};
-  fit_window_to_card(app, width.value(), height.value());
+  // The card's corner radius as drawn; square corners when the page sends none.
+  double radius = 0;
+  if (args.is_object() && args.contains("radius")) {
+    auto given = required_number(args, "fit", "radius");
+    if (!given) return Error{given.error()};
+    radius = given.value();
+  }
+  fit_window_to_card(app, width.value(), height.value(), radius);
   return std::string(kNull);
 }
 
@@ -118,6 +126,16 @@ CommandAnswer run_save_settings(App& app, const json& args) {
   return keep_settings_copy(app, std::move(records[0]), std::move(records[1]));
 }
 
+CommandAnswer run_shortcut(App& app, const json& args) {
+  auto action = required_string(args, "shortcut", "action");
+  if (!action) return Error{action.error()};
+  if (action.value() == "get") return run_shortcut_action(app, ShortcutAction::kGet);
+  if (action.value() == "add") return run_shortcut_action(app, ShortcutAction::kAdd);
+  if (action.value() == "remove") return run_shortcut_action(app, ShortcutAction::kRemove);
+  return Error{invalid_args_message("shortcut", "action",
+                                    "unknown variant, expected one of get, add, remove")};
+}
+
 // Runs an effect on the main window and answers null.
 template <typename Effect>
 CommandAnswer run_simple(App& app, Effect effect) {
@@ -160,6 +178,7 @@ CommandAnswer dispatch_command(App& app, std::string_view name, const json& args
   if (name == "set_language") return run_set_language(app, args);
   if (name == "load_settings") return run_load_settings(app, args);
   if (name == "save_settings") return run_save_settings(app, args);
+  if (name == "shortcut") return run_shortcut(app, args);
   return Error{"command " + std::string(name) + " not found"};
 }
 
@@ -309,12 +328,13 @@ double limit_to_work_area(Window& window, double height) {
 
 }  // namespace
 
-void fit_window_to_card(App& app, double width, double height) {
+void fit_window_to_card(App& app, double width, double height, double radius) {
   Window* window = app.main_window();
   if (!window) return;
   const double w = std::ceil(width) + kFitAllowance;
   const double h = limit_to_work_area(*window, std::ceil(height) + kFitAllowance);
   window->set_size({w, h});
+  window->set_card_outline(kFitAllowance / 2, {width, height}, radius);
   const auto position = window->outer_position();
   const auto size = window->outer_size();
   app.log().write("fit " + format_number(width) + "x" + format_number(height) + " -> " +

@@ -29,7 +29,20 @@ void on_hotkey(App& app, const HotkeyEvent& event) {
   if (event.state == KeyState::kPressed) toggle_window(app);
 }
 
-void on_second_instance(App& app, const SecondLaunch&) { show_window(app); }
+bool asks_toggle(const std::vector<std::string>& args) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == kToggleOption) return true;
+  }
+  return false;
+}
+
+void on_second_instance(App& app, const SecondLaunch& launch) {
+  if (asks_toggle(launch.args)) {
+    toggle_window(app);
+  } else {
+    show_window(app);
+  }
+}
 
 namespace {
 

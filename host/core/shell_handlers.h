@@ -27,7 +27,16 @@ inline constexpr Shortcut kWidgetShortcut{kModControl | kModAlt | kModShift, Phy
 // A press toggles the widget; a release does nothing.
 void on_hotkey(App& app, const HotkeyEvent& event);
 
-// Brings the running widget forward; the launch's arguments are ignored.
+// The one option the program reads: a launch with it toggles the running
+// widget instead of showing it (a desktop's own keyboard settings can bind a
+// key to it where the widget cannot hold a global key itself).
+inline constexpr const char* kToggleOption = "--toggle";
+
+// True when the arguments (the program's name first) hold kToggleOption.
+bool asks_toggle(const std::vector<std::string>& args);
+
+// Toggles the running widget when the launch asks for it, brings it forward
+// otherwise; every other argument is ignored.
 void on_second_instance(App& app, const SecondLaunch& launch);
 
 inline constexpr const char* kTrayIconId = "main";

@@ -44,6 +44,9 @@ class Hotkey {
   // Registers the shortcut without auto-repeat; fails when another program
   // already holds it.
   virtual Status register_shortcut(const Shortcut& shortcut) = 0;
+  // Whether the registered shortcut reaches the widget whatever window has
+  // the focus (a grab that fires only in the widget's own windows does not).
+  virtual bool reaches_everywhere() const { return true; }
 };
 
 }  // namespace zwc

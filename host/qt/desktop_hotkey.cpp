@@ -78,6 +78,21 @@ Status DesktopHotkey::register_shortcut(const Shortcut& shortcut) {
   return {};
 }
 
+bool DesktopHotkey::reaches_everywhere() const {
+  switch (service_) {
+    case Service::kKde:
+      return true;
+    case Service::kPortal:
+      // A refusal or a failed binding leaves the X grab standing in.
+      return portal_->state() != PortalShortcuts::State::kUnavailable &&
+             portal_->state() != PortalShortcuts::State::kRefused;
+    case Service::kX11:
+      return x11_grabbed_ && !wayland_;
+    default:
+      return false;
+  }
+}
+
 void DesktopHotkey::on_owner_changed(const QString& name, const QString&) {
   if (!registered_) return;
   // A new owner knows nothing of the widget; a gone one took its binding.

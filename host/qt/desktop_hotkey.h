@@ -36,6 +36,10 @@ class DesktopHotkey : public QObject, public Hotkey {
   // Registers with the best service now; the services' own answers arrive
   // later and only ever mean a different service, or no hotkey.
   Status register_shortcut(const Shortcut& shortcut) override;
+  // True with KDE's service or the portal; with the X grab only on an X11
+  // session, since XWayland passes the grabbed key on only while one of the
+  // widget's own windows has the focus.
+  bool reaches_everywhere() const override;
 
  private:
   enum class Service { kNone, kKde, kPortal, kX11 };

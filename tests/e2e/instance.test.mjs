@@ -39,6 +39,39 @@ test('a second launch ends with code 0 and brings the hidden widget back', { ski
   }
 });
 
+// --toggle is what a desktop's own keyboard settings run where the widget holds no global key.
+test('a launch with --toggle hides the shown widget, shows the hidden one, and ends at once', { skip: skipReason, timeout: TIMEOUT }, async () => {
+  const app = startHooked();
+  try {
+    const wid = await app.findWindow({ visible: true });
+    await pageReady(app);
+    await pastShowFallback(app);
+    for (const expected of ['IsUnMapped', 'IsViewable']) {
+      const toggle = startApp({ dirs: app.dirs, args: ['--toggle'] });
+      try {
+        const exit = await toggle.waitForExit(5000);
+        assert.equal(exit.code, 0, toggle.output());
+        assert.equal(toggle.windows().length, 0, 'the toggling launch made no window');
+      } finally {
+        await toggle.stop({ removeDirs: false });
+      }
+      await poll(() => windowInfo(wid).mapState === expected, { timeoutMs: 3000, what: `the widget ${expected}` });
+    }
+  } finally {
+    await app.stop({ removeDirs: true });
+  }
+});
+
+test('with no widget running, --toggle starts one, shown', { skip: skipReason, timeout: TIMEOUT }, async () => {
+  const app = startApp({ args: ['--toggle'] });
+  try {
+    await app.findWindow({ visible: true, timeoutMs: 15000 });
+    assert.ok(app.running, 'the launch became the widget');
+  } finally {
+    await app.stop();
+  }
+});
+
 test('a widget killed with SIGKILL does not block the next start', { skip: skipReason, timeout: TIMEOUT }, async () => {
   const crashed = startApp();
   const dirs = crashed.dirs;

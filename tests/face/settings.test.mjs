@@ -255,3 +255,63 @@ test('a panel asked for before boot ends is drawn once the settings are loaded',
     });
   }
 });
+
+test('the keyboard shortcut row: GNOME adds and removes its entry, other desktops get a hint or nothing', { timeout: 120000 }, async (t) => {
+  const gnome = (added, message = '') => ({ value: { row: 'gnome', command: 'zephalo-world-clock --toggle', added, message } });
+  const shortcutRow = (page) => page.evaluate(() => {
+    const row = Array.from(document.querySelectorAll('#panel-settings .set-row'))
+      .find((r) => r.firstElementChild.innerText.startsWith('Keyboard shortcut'));
+    if (!row) return null;
+    const button = row.querySelector('#gks');
+    return { label: row.firstElementChild.innerText.replace(/\n/g, ' | '), button: button ? button.textContent : null };
+  });
+
+  await t.test('GNOME: add, added, a clash told, remove', async () => {
+    const clash = 'Ctrl+Alt+Shift+W is already used by the custom shortcut "Terminal" in GNOME Settings; nothing was changed';
+    const { page, calls, errors, close } = await open({
+      hostStub: { answers: { shortcut: [gnome(false), gnome(true), gnome(false), gnome(false, clash)] } },
+    });
+    try {
+      await page.click('#btn-settings');
+      await page.waitForSelector('#gks');
+      assert.deepEqual(await shortcutRow(page), { label: 'Keyboard shortcut', button: 'Add to GNOME Settings' });
+      await page.click('#gks');
+      await page.waitForFunction(() => document.getElementById('gks').dataset.added === 'true');
+      assert.deepEqual(await shortcutRow(page), { label: 'Keyboard shortcut | Added to GNOME Settings', button: 'Remove from GNOME Settings' });
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'gks', 'the focus stays on the button');
+      await page.click('#gks');
+      await page.waitForFunction(() => document.getElementById('gks').dataset.added === 'false');
+      await page.click('#gks');
+      await page.waitForSelector('#gks-note');
+      assert.deepEqual(await shortcutRow(page), { label: `Keyboard shortcut | ${clash}`, button: 'Add to GNOME Settings' });
+      const sent = (await calls()).filter((c) => c.name === 'shortcut').map((c) => c.args.action);
+      assert.deepEqual(sent, ['get', 'add', 'remove', 'add']);
+      assert.deepEqual(pageErrors(errors), []);
+    } finally {
+      await close();
+    }
+  });
+
+  const others = [
+    ['hint', { value: { row: 'hint', command: 'zephalo-world-clock --toggle', added: false, message: '' } },
+      "Keyboard shortcut | Bind zephalo-world-clock --toggle to a key in your desktop's keyboard settings."],
+    ['a working hotkey', { value: { row: 'none', command: 'zephalo-world-clock --toggle', added: false, message: '' } }, null],
+    ['a failing host', { reject: 'no such command' }, null],
+  ];
+  for (const [name, answer, label] of others) {
+    await t.test(name, async () => {
+      const { page, calls, errors, close } = await open({ hostStub: { answers: { shortcut: answer } } });
+      try {
+        await page.click('#btn-settings');
+        const asked = async () => (await calls()).some((c) => c.name === 'shortcut');
+        for (let i = 0; i < 50 && !(await asked()); i++) await page.waitForTimeout(20);
+        await page.waitForTimeout(50);
+        const row = await shortcutRow(page);
+        assert.deepEqual(row && { label: row.label, button: row.button }, label && { label, button: null });
+        assert.deepEqual(pageErrors(errors), []);
+      } finally {
+        await close();
+      }
+    });
+  }
+});

@@ -262,10 +262,39 @@ void FakeHotkey::send(KeyState state) {
   if (handler) handler(HotkeyEvent{registered.empty() ? Shortcut{} : registered.back(), state});
 }
 
+Result<std::vector<std::string>> FakeKeybindings::paths() const {
+  if (!missing.empty()) return Error{missing};
+  return list;
+}
+
+Result<CustomKeybinding> FakeKeybindings::entry(const std::string& path) const {
+  if (!missing.empty()) return Error{missing};
+  const auto found = entries.find(path);
+  return found == entries.end() ? CustomKeybinding{} : found->second;
+}
+
+Status FakeKeybindings::write_entry(const std::string& path, const CustomKeybinding& entry) {
+  if (!missing.empty()) return Error{missing};
+  entries[path] = entry;
+  return {};
+}
+
+Status FakeKeybindings::clear_entry(const std::string& path) {
+  if (!missing.empty()) return Error{missing};
+  entries.erase(path);
+  return {};
+}
+
+Status FakeKeybindings::set_paths(const std::vector<std::string>& paths) {
+  if (!missing.empty()) return Error{missing};
+  list = paths;
+  return {};
+}
+
 FakeHost::FakeHost() {
   shell.window = &window;
   app = std::make_unique<App>(
-      Platform{shell, loop, environment, login_items, url_opener, tray, hotkey});
+      Platform{shell, loop, environment, login_items, url_opener, tray, hotkey, keybindings});
 }
 
 AppState& FakeHost::give_state(const std::filesystem::path& folder, Prefs prefs) {

@@ -17,6 +17,7 @@
 #include "platform/environment.h"
 #include "platform/event_loop.h"
 #include "platform/hotkey.h"
+#include "platform/keybindings.h"
 #include "platform/login_items.h"
 #include "platform/shell.h"
 #include "platform/tray.h"
@@ -166,8 +167,25 @@ class FakeHotkey : public Hotkey {
   void send(KeyState state);
 
   std::function<void(const HotkeyEvent&)> handler;
+  bool reaches_everywhere() const override { return everywhere; }
+
   std::vector<Shortcut> registered;
   bool fails = false;
+  bool everywhere = true;
+};
+
+// GNOME's custom shortcuts in memory: the list, and the entries by path.
+class FakeKeybindings : public CustomKeybindings {
+ public:
+  Result<std::vector<std::string>> paths() const override;
+  Result<CustomKeybinding> entry(const std::string& path) const override;
+  Status write_entry(const std::string& path, const CustomKeybinding& entry) override;
+  Status clear_entry(const std::string& path) override;
+  Status set_paths(const std::vector<std::string>& paths) override;
+
+  std::vector<std::string> list;
+  std::map<std::string, CustomKeybinding> entries;
+  std::string missing;  // when set, every call fails with this message
 };
 
 // Every fake, wired into one App whose main window exists.
@@ -182,6 +200,7 @@ struct FakeHost {
   FakeUrlOpener url_opener;
   FakeTray tray;
   FakeHotkey hotkey;
+  FakeKeybindings keybindings;
   std::unique_ptr<App> app;
 
   // Gives the App its state as setup would, with the file in this folder.

@@ -169,5 +169,24 @@ TEST(SecondInstance, ShowsAndFocusesWhateverTheArguments) {
   }
 }
 
+TEST(SecondInstance, TheToggleOptionTogglesAndNothingElseLooksLikeIt) {
+  for (bool visible : {false, true}) {
+    FakeHost host;
+    host.window.visible = visible;
+    on_second_instance(*host.app, {{"zephalo-world-clock", "--x", "--toggle"}, "/tmp", ""});
+    EXPECT_EQ(host.window.visible, !visible);
+  }
+  // The program's own name, a prefix or a longer word is no toggle.
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--toggle"},
+                                             {"zephalo-world-clock", "--toggled"},
+                                             {"zephalo-world-clock", "-toggle"}}) {
+    FakeHost host;
+    host.window.visible = true;
+    on_second_instance(*host.app, {args, "/tmp", ""});
+    EXPECT_TRUE(host.window.visible) << args.back();
+  }
+}
+
 }  // namespace
 }  // namespace zwc

@@ -1,0 +1,103 @@
+#include "core/desktop_shortcut.h"
+
+#include <cctype>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "freedesktop/gnome_keybindings.h"
+
+namespace zwc {
+namespace {
+
+// XDG_CURRENT_DESKTOP is a colon-separated list ("ubuntu:GNOME").
+bool on_gnome(const Environment& environment) {
+  const std::string desktops = environment.get_env("XDG_CURRENT_DESKTOP").value_or("");
+  size_t start = 0;
+  while (start <= desktops.size()) {
+    size_t end = desktops.find(':', start);
+    if (end == std::string::npos) end = desktops.size();
+    std::string name = desktops.substr(start, end - start);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "gnome") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Whether PATH finds an executable named like the installed program.
+bool installed_on_path(const Environment& environment) {
+  const std::string dirs = environment.get_env("PATH").value_or("");
+  size_t start = 0;
+  while (start < dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = dirs.substr(start, end - start);
+    if (!dir.empty() && dir.front() == '/') {
+      std::error_code error;
+      const auto status = std::filesystem::status(dir + "/zephalo-world-clock", error);
+      using std::filesystem::perms;
+      if (!error && std::filesystem::is_regular_file(status) &&
+          (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) !=
+              perms::none) {
+        return true;
+      }
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+const char* row_name(ShortcutRow row) {
+  switch (row) {
+    case ShortcutRow::kGnome:
+      return "gnome";
+    case ShortcutRow::kHint:
+      return "hint";
+    default:
+      return "none";
+  }
+}
+
+}  // namespace
+
+ShortcutRow shortcut_row(App& app) {
+  if (on_gnome(app.platform().environment)) return ShortcutRow::kGnome;
+  return app.platform().hotkey.reaches_everywhere() ? ShortcutRow::kNone : ShortcutRow::kHint;
+}
+
+std::string run_shortcut_action(App& app, ShortcutAction action) {
+  const Environment& environment = app.platform().environment;
+  const ShortcutRow row = shortcut_row(app);
+  const std::string command =
+      toggle_command(environment.executable_path().value_or("zephalo-world-clock"),
+                     installed_on_path(environment));
+  nlohmann::ordered_json report;
+  report["row"] = row_name(row);
+  report["command"] = command;
+  report["added"] = false;
+  report["message"] = "";
+  // A program path need not be UTF-8; the few bytes that are not become U+FFFD.
+  const auto text = [&report] {
+    return report.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  };
+  if (row != ShortcutRow::kGnome) return text();
+
+  CustomKeybindings& store = app.platform().keybindings;
+  Status done;
+  if (action == ShortcutAction::kAdd) done = add_gnome_shortcut(store, command);
+  if (action == ShortcutAction::kRemove) done = remove_gnome_shortcut(store);
+  if (!done) {
+    report["message"] = done.error();
+    app.log().write("shortcut: " + done.error());
+  }
+  const Result<bool> added = gnome_shortcut_added(store);
+  if (added) {
+    report["added"] = added.value();
+  } else if (done) {
+    report["message"] = added.error();
+  }
+  return text();
+}
+
+}  // namespace zwc
