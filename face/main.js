@@ -89,7 +89,7 @@ function applyLocale() {
 function renderPass(what) {
   followShift();
   // A new language redraws everything that holds text.
-  if (applyLocale()) what = { look: !!what.look, rows: true, results: true, settings: true, refresh: true };
+  if (applyLocale()) what = { look: !!what.look, language: true, rows: true, results: true, settings: true, refresh: true };
   if (what.notice) {
     renderNotices();
     return;

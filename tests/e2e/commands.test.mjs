@@ -25,6 +25,8 @@ async function startShown(options) {
 }
 
 const waitFor = (what, fn, timeoutMs = 5000) => poll(fn, { timeoutMs, what });
+// get_os also carries the desktop's language list, which the language tests look at.
+const withoutLanguages = ({ languages, ...rest }) => rest; // eslint-disable-line no-unused-vars
 
 test('fit sizes the window to the card plus its margin, within the work area', { skip: skipReason, timeout: TIMEOUT }, async (t) => {
   const { app, wid } = await startShown();
@@ -106,9 +108,10 @@ test('drag moves the window with the pointer until the button is released', { sk
 test('set_os stores always-on-top and get_os reports it', { skip: skipReason, timeout: TIMEOUT }, async () => {
   const { app, wid } = await startShown();
   try {
-    assert.deepEqual(await invoke(app, 'get_os'), {
-      alwaysOnTop: false, openAtLogin: false, platform: 'linux',
-    });
+    // The desktop's language list comes along; its content is the language tests' business.
+    const { languages, ...first } = await invoke(app, 'get_os');
+    assert.ok(languages === undefined || Array.isArray(languages));
+    assert.deepEqual(first, { alwaysOnTop: false, openAtLogin: false, platform: 'linux' });
     await invoke(app, 'set_os', { alwaysOnTop: true });
     assert.equal((await invoke(app, 'get_os')).alwaysOnTop, true);
     const saved = JSON.parse(readFileSync(prefsPath(app), 'utf8'));
@@ -121,7 +124,7 @@ test('set_os stores always-on-top and get_os reports it', { skip: skipReason, ti
     assert.deepEqual(netWmState(wid).filter((s) => /ABOVE|SKIP_TASKBAR/.test(s)).sort(),
       ['_NET_WM_STATE_ABOVE', '_NET_WM_STATE_SKIP_TASKBAR']);
     await assert.rejects(invoke(app, 'set_os', { alwaysOnTop: 'yes', openAtLogin: true }), /alwaysOnTop/);
-    assert.deepEqual(await invoke(app, 'get_os'), {
+    assert.deepEqual(withoutLanguages(await invoke(app, 'get_os')), {
       alwaysOnTop: true, openAtLogin: false, platform: 'linux',
     }, 'a rejected call changes nothing');
   } finally {
