@@ -261,7 +261,7 @@ function publishForTests(hooks) {
       await actions.applyLanguage(tag);
       if (typeof tag === 'string' && tag && state.locale !== tag) state.locale = tag;
       await loadLocalNames(state.locale);
-      renderPass({ look: true, rows: true, results: true, settings: true });
+      renderPass({ look: true, language: true, rows: true, results: true, settings: true, refresh: true });
     },
     getLocale: () => state.locale,
     cityName: (c) => cityName(c, state.locale),
