@@ -31,13 +31,8 @@ function pageTexts() {
     ['btn-copy', 'text', pgettext('copy button', 'Copy times')],
     ['btn-now', 'text', _('Back to now')],
     ['scrub', 'aria-label', _('Time travel. Drag or use arrow keys.')],
-    // TRANSLATORS: hours marked on the day's timeline: midnight, 6 in the
-    // morning, noon, 6 in the evening, midnight. Keep them as short.
-    ['.ticks span:nth-child(1)', 'text', pgettext('timeline', '12a')],
-    ['.ticks span:nth-child(2)', 'text', pgettext('timeline', '6a')],
-    ['.ticks span:nth-child(3)', 'text', pgettext('timeline', '12p')],
-    ['.ticks span:nth-child(4)', 'text', pgettext('timeline', '6p')],
-    ['.ticks span:nth-child(5)', 'text', pgettext('timeline', '12a')],
+    // The timeline's hour marks are written by the scrubber, in the language's
+    // own hours and the user's 12/24-hour choice.
     ['btn-next', 'title', _('Next overlap (PageDown; PageUp for the previous one)')],
     ['btn-next', 'aria-label', _('Next overlap')],
     ['cta', 'title', _('Open zephalo.app')],

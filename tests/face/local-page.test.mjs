@@ -94,11 +94,11 @@ test('Japanese puts the day period before the time, on the clock and in the resu
 
 test('scrubber preview, its scale and the copied meeting times in the language', T, async () => {
   const cases = [
-    ['de', 'Preview · Mi 8:05 PM', ['12 AM', '6 AM', '12 PM', '6 PM', '12 AM'],
+    ['de', 'Vorschau · Mi 8:05 PM', ['12 AM', '6 AM', '12 PM', '6 PM', '12 AM'],
       'Mi., 24. Dez. · 8:05 PM — London ★\nMi., 24. Dez. · 9:05 PM — Zürich (Zoë)', 'Mi., 24. Dez. · 8:05 PM UTC — London ★\nMi., 24. Dez. · 9:05 PM MEZ — Zürich (Zoë)'],
-    ['ja', 'Preview · 水 午後8:05', ['午前12時', '午前6時', '午後12時', '午後6時', '午前12時'],
+    ['ja', 'プレビュー · 水 午後8:05', ['午前12時', '午前6時', '午後12時', '午後6時', '午前12時'],
       '12月24日(水) · 午後8:05 — ロンドン ★\n12月24日(水) · 午後9:05 — チューリッヒ (Zoë)', null],
-    ['ar', 'Preview · الأربعاء 8:05 م', ['12 ص', '6 ص', '12 م', '6 م', '12 ص'],
+    ['ar', 'معاينة · الأربعاء 8:05 م', ['12 ص', '6 ص', '12 م', '6 م', '12 ص'],
       'الأربعاء، 24 ديسمبر · 8:05 م — لندن ★\nالأربعاء، 24 ديسمبر · 9:05 م — زيورخ (Zoë)', null],
   ];
   for (const [locale, preview, ticks, copied, zoned] of cases) {
