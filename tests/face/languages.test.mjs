@@ -206,6 +206,28 @@ async function auditPage(page) {
   await page.evaluate(() => {
     // Names the user or the catalogue gave, which no catalogue translates.
     window.__zwcAllowed = ['London', 'United', 'Kingdom', 'New', 'York', 'States', 'Tokyo', 'Japan', 'Vellamy', 'Design', 'Lisbon', 'Portugal', 'Lima', 'Peru', 'LDN', 'NYC', 'TYO'];
+    // What Intl writes in the card's language (weekdays, months, day periods,
+    // "tomorrow", units, country names) and the local names of the clocks.
+    const loc = window.__zwcTest.locale();
+    const words = (text) => String(text).split(/[\s,.;:·—–\-+−×✓★/()|'"→<>…]+/).filter(Boolean);
+    const add = (text) => {
+      for (const w of words(text)) window.__zwcAllowed.push(w, w.charAt(0).toLocaleUpperCase(loc) + w.slice(1));
+    };
+    for (let i = 0; i < 12; i++) {
+      const at = new Date(Date.UTC(2024, i, 7 + (i % 7), i * 2));
+      for (const options of [{ weekday: 'short' }, { weekday: 'long' }, { month: 'short' }, { month: 'long' }, { hour: 'numeric', hour12: true }]) {
+        add(new Intl.DateTimeFormat(loc, { ...options, timeZone: 'UTC' }).format(at));
+      }
+    }
+    for (const n of [-1, 1]) add(new Intl.RelativeTimeFormat(loc, { numeric: 'auto' }).format(n, 'day'));
+    for (const unit of ['day', 'hour', 'minute']) {
+      for (const unitDisplay of ['narrow', 'short', 'long']) {
+        for (const n of [1, 2, 5]) add(new Intl.NumberFormat(loc, { style: 'unit', unit, unitDisplay }).format(n));
+      }
+    }
+    const regions = new Intl.DisplayNames(loc, { type: 'region' });
+    for (const code of ['GB', 'US', 'JP', 'PT', 'PE']) add(regions.of(code));
+    for (const c of window.__zwcTest.getSettings().cities) add(window.__zwcTest.cityName(c));
   });
   return page.evaluate(`(${audit.toString()})()`);
 }
