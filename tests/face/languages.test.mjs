@@ -213,12 +213,14 @@ async function auditPage(page) {
     const add = (text) => {
       for (const w of words(text)) window.__zwcAllowed.push(w, w.charAt(0).toLocaleUpperCase(loc) + w.slice(1));
     };
-    for (let i = 0; i < 12; i++) {
-      const at = new Date(Date.UTC(2024, i, 7 + (i % 7), i * 2));
-      for (const options of [{ weekday: 'short' }, { weekday: 'long' }, { month: 'short' }, { month: 'long' }, { hour: 'numeric', hour12: true }]) {
-        add(new Intl.DateTimeFormat(loc, { ...options, timeZone: 'UTC' }).format(at));
-      }
+    const written = (options, at) => add(new Intl.DateTimeFormat(loc, { ...options, timeZone: 'UTC' }).format(at));
+    for (let d = 0; d < 7; d++) {
+      for (const weekday of ['short', 'long']) written({ weekday }, new Date(Date.UTC(2024, 0, 7 + d)));
     }
+    for (let m = 0; m < 12; m++) {
+      for (const month of ['short', 'long']) written({ month }, new Date(Date.UTC(2024, m, 10)));
+    }
+    for (const h of [3, 15]) written({ hour: 'numeric', hour12: true }, new Date(Date.UTC(2024, 0, 1, h)));
     for (const n of [-1, 1]) add(new Intl.RelativeTimeFormat(loc, { numeric: 'auto' }).format(n, 'day'));
     for (const unit of ['day', 'hour', 'minute']) {
       for (const unitDisplay of ['narrow', 'short', 'long']) {

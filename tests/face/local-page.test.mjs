@@ -66,11 +66,13 @@ test('rows, head and pill in German, Japanese and Arabic; labels stay as typed',
         today: document.getElementById('today-date').textContent,
       })), head);
       // The label read out names the city in the language, with its time as the language writes it.
-      assert.ok(got[1].label.startsWith(want[1].name + ': '), got[1].label);
-      // The pill's duration is the language's ("Starts in" itself is the catalogue's text).
+      // (its punctuation is the catalogue's: "東京：…" in Japanese).
+      assert.ok(got[1].label.startsWith(want[1].name) && got[1].label.includes(want[1].t), got[1].label);
+      // The pill's duration is the language's ("Starts in" itself is the catalogue's
+      // text, which puts it where the language does: "あと40 分で始業").
       await page.evaluate(() => window.__zwcTest.setShift(-8 * 60 + 15)); // London 08:20, Zurich 09:20
       const pill = (await rowTexts(page))[0].pill;
-      assert.ok(pill.endsWith({ de: '40 Min.', ja: '40 分', ar: '40 د' }[locale]), pill);
+      assert.ok(pill.includes({ de: '40 Min.', ja: '40 分', ar: '40 د' }[locale]), pill);
       assert.deepEqual(pageErrors(errors), []);
     } finally {
       await close();
