@@ -78,7 +78,9 @@ test('pure modules import only pure modules and load in Node with no page', T, a
   const loaded = await Promise.all(PURE.map((m) => import(path.join(FACE, m))));
   loaded.forEach((mod, i) => assert.ok(Object.keys(mod).length > 0, `${PURE[i]} exports something`));
   // A smoke run of each: the first-run settings, their snapshot and a plan.
-  const [catalogue, , , planning, , , scene, model, time] = loaded;
+  const byName = Object.fromEntries(PURE.map((m, i) => [m, loaded[i]]));
+  const [catalogue, planning, scene, model, time] =
+    ['catalogue.js', 'planning.js', 'scene.js', 'settings-model.js', 'time.js'].map((m) => byName[m]);
   const settings = model.settingsFrom({}, { zone: 'Europe/London', hour12: false });
   assert.equal(settings.cities[0].id, 'London|Europe/London');
   assert.ok(catalogue.searchCities('tok').some((c) => c.name === 'Tokyo'));
