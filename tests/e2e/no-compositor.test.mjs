@@ -34,10 +34,7 @@ function screenshot(dump, win) {
   return { at: (x, y) => [...rows.subarray(y * stride + 1 + x * 3, y * stride + 4 + x * 3)] };
 }
 
-// Not yet passing: the shape is set (its extents are the card's) but Xvfb still shows black
-// outside it, and the window can stand partly above the screen's top edge, where the test's
-// fixed margin points fall off the screenshot.
-test('no compositor: the window is cut to the card, the desktop shows around it; a compositor makes it whole', { skip, todo: 'the margin still shows black on Xvfb', timeout: 150000 }, async () => {
+test('no compositor: the window is cut to the card, the desktop shows around it; a compositor makes it whole', { skip, timeout: 150000 }, async () => {
   const scratch = mkdtempSync(join(tmpdir(), 'zwc-shape-'));
   const dump = join(scratch, 'screen.xwd');
   execFileSync('xsetroot', ['-solid', `rgb:${ROOT_COLOUR.map((c) => c.toString(16).padStart(2, '0')).join('/')}`], { timeout: 5000 });
