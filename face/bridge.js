@@ -172,12 +172,10 @@ function hostBridge(host) {
 
   // Resolves true when the host sized the window, false when it could not;
   // never rejects, so callers need not guard it.
-  function fit(width, height, radius) {
-    const args = { width, height };
-    if (Number.isFinite(radius)) args.radius = radius;
+  function fit(width, height) {
     let answer;
     try {
-      answer = Promise.resolve(host.invoke('fit', args));
+      answer = Promise.resolve(host.invoke('fit', { width, height }));
     } catch (err) {
       answer = Promise.reject(err);
     }
