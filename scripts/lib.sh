@@ -36,6 +36,16 @@ ZWC_DEBIAN_PACKAGES=(
 # Installed without their recommendations (metacity's pull in a whole desktop): a window manager
 # that prevents focus stealing, and a GTK window to work in, for the focus tests.
 ZWC_LEAN_PACKAGES=(metacity gir1.2-gtk-3.0)
+# Only the tests in real desktop sessions (tests/sessions/) need these, and scripts/test installs
+# them: KDE Plasma on Wayland and X11 (KWin, the panel, kded's tray watcher, KDE's global shortcut
+# service and portal), GNOME Shell with its tray extension and media-keys daemon, and what builds
+# the small client that types through KWin's fake-input protocol.
+ZWC_SESSION_PACKAGES=(
+  kwin-wayland kwin-x11 plasma-workspace kded5 libkf5globalaccel-bin xwayland
+  xdg-desktop-portal xdg-desktop-portal-kde qml-module-org-kde-kcm qml-module-org-kde-kquickcontrols
+  gnome-shell gnome-shell-extension-appindicator xdg-desktop-portal-gnome gnome-settings-daemon
+  plasma-wayland-protocols libwayland-dev libwayland-bin
+)
 # Only the benchmarks need these: the native world clock measured side by side with the widget.
 ZWC_BENCH_PACKAGES=(gnome-clocks libglib2.0-bin dbus)
 

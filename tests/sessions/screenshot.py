@@ -1,0 +1,110 @@
+#!/usr/bin/python3
+"""Takes a screenshot of a test session's whole screen and writes it raw: width and height as
+32-bit little-endian numbers, then 3 bytes (R, G, B) a pixel, row by row.
+
+    screenshot.py kwin OUT      KWin's org.kde.KWin.ScreenShot2 (KWin started with
+                                KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 and OpenGL compositing)
+    screenshot.py gnome OUT     GNOME Shell's org.gnome.Shell.Screenshot, which serves only callers
+                                owning one of a few names: this one takes org.gnome.Screenshot
+    screenshot.py x11 OUT       the X root window through xwd (a plain X server)
+"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+
+how, out = sys.argv[1], sys.argv[2]
+
+
+def write(width, height, rgb):
+    with open(out + '.part', 'wb') as f:
+        f.write(struct.pack('<II', width, height))
+        f.write(rgb)
+    os.replace(out + '.part', out)
+
+
+def from_bgra(data, width, height, stride):
+    # QImage ARGB32/RGB32 on little endian: B, G, R, A in memory.
+    rgb = bytearray(width * height * 3)
+    for y in range(height):
+        row = data[y * stride:y * stride + width * 4]
+        o = y * width * 3
+        rgb[o:o + width * 3:3] = row[2::4]
+        rgb[o + 1:o + width * 3:3] = row[1::4]
+        rgb[o + 2:o + width * 3:3] = row[0::4]
+    return bytes(rgb)
+
+
+def kwin():
+    import dbus
+    bus = dbus.SessionBus()
+    shot = dbus.Interface(bus.get_object('org.kde.KWin', '/org/kde/KWin/ScreenShot2'),
+                          'org.kde.KWin.ScreenShot2')
+    r, w = os.pipe()
+    chunks = []
+
+    def drain():
+        while True:
+            b = os.read(r, 1 << 20)
+            if not b:
+                break
+            chunks.append(b)
+
+    t = threading.Thread(target=drain)
+    t.start()
+    opts = dbus.Dictionary({'include-cursor': False, 'native-resolution': True}, signature='sv')
+    meta = shot.CaptureWorkspace(opts, dbus.types.UnixFd(w), timeout=20)
+    os.close(w)
+    t.join()
+    data = b''.join(chunks)
+    width, height, stride = int(meta['width']), int(meta['height']), int(meta['stride'])
+    write(width, height, from_bgra(data, width, height, stride))
+
+
+def gnome():
+    import dbus
+    bus = dbus.SessionBus()
+    bus.request_name('org.gnome.Screenshot')
+    shot = dbus.Interface(bus.get_object('org.gnome.Shell.Screenshot', '/org/gnome/Shell/Screenshot'),
+                          'org.gnome.Shell.Screenshot')
+    fd, png = tempfile.mkstemp(suffix='.png')
+    os.close(fd)
+    try:
+        ok, _ = shot.Screenshot(False, False, png, timeout=20)
+        if not ok:
+            sys.exit('GNOME Shell took no screenshot')
+        import gi
+        gi.require_version('GdkPixbuf', '2.0')
+        from gi.repository import GdkPixbuf
+        pb = GdkPixbuf.Pixbuf.new_from_file(png)
+        n, stride = pb.get_n_channels(), pb.get_rowstride()
+        data = pb.get_pixels()
+        rgb = bytearray()
+        for y in range(pb.get_height()):
+            row = data[y * stride:y * stride + pb.get_width() * n]
+            if n == 3:
+                rgb += row
+            else:
+                px = bytearray(pb.get_width() * 3)
+                px[0::3], px[1::3], px[2::3] = row[0::n], row[1::n], row[2::n]
+                rgb += px
+        write(pb.get_width(), pb.get_height(), bytes(rgb))
+    finally:
+        os.unlink(png)
+
+
+def x11():
+    dump = subprocess.run(['xwd', '-root', '-silent'], check=True, capture_output=True, timeout=20).stdout
+    fields = struct.unpack('>25I', dump[:100])
+    header, width, height, bpp, bpl, ncolors = fields[0], fields[4], fields[5], fields[11], fields[12], fields[19]
+    if bpp != 32:
+        sys.exit('unsupported xwd depth %d' % bpp)
+    start = header + ncolors * 12
+    data = dump[start:start + bpl * height]
+    # xwd writes the server's byte order; Xvfb on this machine is little endian (B, G, R, x).
+    write(width, height, from_bgra(data, width, height, bpl))
+
+
+{'kwin': kwin, 'gnome': gnome, 'x11': x11}[how]()

@@ -1,0 +1,72 @@
+// The X11 shells, for real: KDE Plasma (kwin_x11, kded5, plasmashell) and GNOME Shell (--x11, with
+// the AppIndicator extension) on Xvfb. In each: the tray item reaches the shell's watcher and
+// Activate toggles the widget; the hotkey, typed into the X server, toggles it while another
+// program has the focus and while it is hidden; a widget started before the panel gets its item
+// registered once the panel is up.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+
+import { poll, startApp, waitForState } from '../e2e/harness.mjs';
+import {
+  activate, enableTray, gnomeMissing, itemName, otherWindow, plasmaX11Missing, registeredItems,
+  startGnome, startPanel, startPlasmaX11, xFocusName,
+} from './session.mjs';
+
+const TIMEOUT = 240000;
+
+const debugLog = (app) => { try { return readFileSync(app.debugLogPath, 'utf8'); } catch { return ''; } };
+
+const SHELLS = [
+  // hotkey: the widget's log line once its hotkey is in place.
+  { name: 'Plasma on X11', desktop: 'KDE', hotkey: /listening for presses at \/component\//, skip: plasmaX11Missing, start: (o) => startPlasmaX11(o), late: (s) => startPanel(s) },
+  { name: 'GNOME Shell on X11', desktop: 'GNOME', hotkey: /the hotkey uses an X grab/, skip: gnomeMissing, start: (o) => startGnome({ x11: true, tray: o.panel }), late: (s) => enableTray(s) },
+];
+
+for (const shell of SHELLS) {
+  test(`${shell.name}: tray item, Activate, and the hotkey with the focus elsewhere`, { skip: shell.skip, timeout: TIMEOUT }, async () => {
+    const s = await shell.start({ panel: true });
+    let app;
+    try {
+      s.adoptDisplay();
+      app = startApp({ env: s.widgetEnv(shell.desktop) });
+      const wid = await app.findWindow({ visible: true, timeoutMs: 30000 });
+      await poll(() => registeredItems(s).includes(itemName(app.pid)), { timeoutMs: 60000, what: 'the item at the watcher' });
+      // Past the page's own showing and the show fallback.
+      await new Promise((r) => setTimeout(r, Math.max(0, 5000 - app.elapsedMs())));
+
+      assert.ok(activate(s, app.pid));
+      await waitForState(wid, 'IsUnMapped');
+      assert.ok(activate(s, app.pid));
+      await waitForState(wid, 'IsViewable');
+
+      // KDE's shortcut service may still be starting (the bus starts it on the first call).
+      await poll(() => shell.hotkey.test(debugLog(app)), { timeoutMs: 60000, intervalMs: 300, what: 'the hotkey to be in place' });
+      otherWindow(s);
+      await poll(() => xFocusName(s) === 'Another program', { timeoutMs: 20000, intervalMs: 300, what: 'the other window to have the focus' });
+      s.tool('xdotool', ['key', 'ctrl+alt+shift+w']);
+      await waitForState(wid, 'IsUnMapped', 8000);
+      s.tool('xdotool', ['key', 'ctrl+alt+shift+w']);
+      await waitForState(wid, 'IsViewable', 8000);
+    } finally {
+      await app?.stop();
+      await s.stop();
+    }
+  });
+
+  test(`${shell.name}: a widget started before the panel gets its item once the panel is up`, { skip: shell.skip, timeout: TIMEOUT }, async () => {
+    const s = await shell.start({ panel: false });
+    let app;
+    try {
+      s.adoptDisplay();
+      app = startApp({ env: s.widgetEnv(shell.desktop) });
+      await app.findWindow({ visible: true, timeoutMs: 30000 });
+      await shell.late(s);
+      await poll(() => registeredItems(s).includes(itemName(app.pid)), { timeoutMs: 90000, what: 'the item at the late watcher' });
+    } finally {
+      await app?.stop();
+      await s.stop();
+    }
+  });
+}
