@@ -4,46 +4,47 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <vector>
 
 #include "freedesktop/gnome_keybindings.h"
 
 namespace zwc {
 namespace {
 
+// The entries of a colon-separated list (XDG_CURRENT_DESKTOP, PATH), empty ones included.
+std::vector<std::string> colon_list(const std::string& list) {
+  std::vector<std::string> entries;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    entries.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return entries;
+}
+
 // XDG_CURRENT_DESKTOP is a colon-separated list ("ubuntu:GNOME").
 bool on_gnome(const Environment& environment) {
-  const std::string desktops = environment.get_env("XDG_CURRENT_DESKTOP").value_or("");
-  size_t start = 0;
-  while (start <= desktops.size()) {
-    size_t end = desktops.find(':', start);
-    if (end == std::string::npos) end = desktops.size();
-    std::string name = desktops.substr(start, end - start);
+  for (std::string name : colon_list(environment.get_env("XDG_CURRENT_DESKTOP").value_or(""))) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (name == "gnome") return true;
-    start = end + 1;
   }
   return false;
 }
 
 // Whether PATH finds an executable named like the installed program.
 bool installed_on_path(const Environment& environment) {
-  const std::string dirs = environment.get_env("PATH").value_or("");
-  size_t start = 0;
-  while (start < dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    const std::string dir = dirs.substr(start, end - start);
-    if (!dir.empty() && dir.front() == '/') {
-      std::error_code error;
-      const auto status = std::filesystem::status(dir + "/zephalo-world-clock", error);
-      using std::filesystem::perms;
-      if (!error && std::filesystem::is_regular_file(status) &&
-          (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) !=
-              perms::none) {
-        return true;
-      }
+  for (const std::string& dir : colon_list(environment.get_env("PATH").value_or(""))) {
+    if (dir.empty() || dir.front() != '/') continue;
+    std::error_code error;
+    const auto status = std::filesystem::status(dir + "/zephalo-world-clock", error);
+    using std::filesystem::perms;
+    if (!error && std::filesystem::is_regular_file(status) &&
+        (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) !=
+            perms::none) {
+      return true;
     }
-    start = end + 1;
   }
   return false;
 }

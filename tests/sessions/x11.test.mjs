@@ -45,8 +45,18 @@ for (const shell of SHELLS) {
       await poll(() => shell.hotkey.test(debugLog(app)), { timeoutMs: 60000, intervalMs: 300, what: 'the hotkey to be in place' });
       otherWindow(s);
       await poll(() => xFocusName(s) === 'Another program', { timeoutMs: 20000, intervalMs: 300, what: 'the other window to have the focus' });
-      s.tool('xdotool', ['key', 'ctrl+alt+shift+w']);
-      await waitForState(wid, 'IsUnMapped', 8000);
+      // The log says the key is registered; KDE's service may grab it on the X server a moment
+      // later, and a press before that goes to the focused window and is gone. Once one press
+      // has hidden the widget, the grab is in place.
+      for (let i = 0; ; i++) {
+        s.tool('xdotool', ['key', 'ctrl+alt+shift+w']);
+        try {
+          await waitForState(wid, 'IsUnMapped', 3000);
+          break;
+        } catch (err) {
+          if (i >= 5) throw err;
+        }
+      }
       s.tool('xdotool', ['key', 'ctrl+alt+shift+w']);
       await waitForState(wid, 'IsViewable', 8000);
     } finally {
