@@ -61,6 +61,7 @@ SetupOutcome run_setup(App& app, const std::vector<uint8_t>& tray_icon_png) {
   app.show_fallback().start(kShowFallbackDelay);
 
   if (Status tray = build_tray(app, tray_icon_png); !tray) return failed(tray.error());
+  app.platform().hotkey.set_action_name(toggle_action_name(app.translations()));
   app.platform().hotkey.register_shortcut(kWidgetShortcut);
   return {};
 }

@@ -71,9 +71,11 @@ void reset_position(App& app) {
 
 }  // namespace
 
+std::string toggle_action_name(const Translations& tr) { return tr.get(N_("Show / hide widget")); }
+
 std::vector<MenuEntry> tray_menu_entries(const Translations& tr) {
   return {
-      item("toggle", tr.get(N_("Show / hide widget"))),
+      item("toggle", toggle_action_name(tr)),
       item("add", tr.get(N_("Add a city…"))),
       item("settings", tr.get(N_("Settings…"))),
       separator(),
@@ -96,7 +98,9 @@ void apply_language(App& app, const std::string& tag) {
     if (translations.empty()) app.log().write("language: no catalogue for " + tag);
   }
   app.set_translations(std::move(translations));
-  (void)app.platform().tray.relabel_menu(tray_menu_entries(app.translations()));
+  (void)app.platform().tray.relabel_menu(tray_menu_entries(app.translations()),
+                                         app.translations().right_to_left());
+  app.platform().hotkey.set_action_name(toggle_action_name(app.translations()));
 }
 
 void on_tray_click(App& app, const TrayEvent& event) {

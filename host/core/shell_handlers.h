@@ -48,8 +48,12 @@ inline constexpr const char* kTraySitePath = "/?ref=world-clock-tray";
 // Labels in the language of `tr`.
 std::vector<MenuEntry> tray_menu_entries(const Translations& tr = Translations{});
 
+// The hotkey's action as the desktop lists it, in the language of `tr`.
+std::string toggle_action_name(const Translations& tr);
+
 // Uses the catalogue of `tag` (a tag is_language_tag() accepts; English
-// without a catalogue) for the host's texts and relabels the tray menu.
+// without a catalogue) for the host's texts, relabels the tray menu and
+// renames the hotkey's action.
 void apply_language(App& app, const std::string& tag);
 
 // A left-button release toggles the widget; every other event is ignored.

@@ -47,6 +47,9 @@ class Hotkey {
   // Whether the registered shortcut reaches the widget whatever window has
   // the focus (a grab that fires only in the widget's own windows does not).
   virtual bool reaches_everywhere() const { return true; }
+  // What the shortcut does, in the user's language, where the desktop lists
+  // it (KDE's System Settings); a new name replaces the listed one.
+  virtual void set_action_name(const std::string& name) { (void)name; }
 };
 
 }  // namespace zwc

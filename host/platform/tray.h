@@ -46,8 +46,9 @@ class Tray {
   virtual ~Tray() = default;
   // Builds the context menu from the entries, in order.
   virtual Status create_menu(const std::vector<MenuEntry>& entries) = 0;
-  // The same entries with new labels (another language), in the menu as it is shown.
-  virtual Status relabel_menu(const std::vector<MenuEntry>& entries) = 0;
+  // The same entries with new labels (another language), in the menu as it
+  // is shown, laid out right to left for a language written that way.
+  virtual Status relabel_menu(const std::vector<MenuEntry>& entries, bool right_to_left) = 0;
   // Decodes the icon image (PNG bytes) and keeps it for create_icon.
   virtual Status decode_icon(const std::vector<uint8_t>& png) = 0;
   // Creates the icon with the menu and image made above.

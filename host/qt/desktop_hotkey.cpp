@@ -46,6 +46,12 @@ DesktopHotkey::~DesktopHotkey() {
   x11_->unregister_shortcut();
 }
 
+void DesktopHotkey::set_action_name(const std::string& name) {
+  const QString text = QString::fromStdString(name);
+  kde_->set_action_name(text);
+  portal_->set_action_name(text);
+}
+
 void DesktopHotkey::set_handler(std::function<void(const HotkeyEvent&)> handler) {
   handler_ = std::move(handler);
 }

@@ -40,6 +40,9 @@ class DesktopHotkey : public QObject, public Hotkey {
   // session, since XWayland passes the grabbed key on only while one of the
   // widget's own windows has the focus.
   bool reaches_everywhere() const override;
+  // KDE's service lists the new name at once; the portal keeps the name it
+  // was first given, as it keeps the binding.
+  void set_action_name(const std::string& name) override;
 
  private:
   enum class Service { kNone, kKde, kPortal, kX11 };

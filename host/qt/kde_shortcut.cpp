@@ -9,8 +9,6 @@
 #include <QDBusReply>
 #include <QKeySequence>
 
-#include "core/translations.h"
-
 namespace {
 
 // One key sequence as the service passes it: (ai), four combined key codes,
@@ -56,12 +54,6 @@ constexpr uint kSetPresent = 2;
 constexpr uint kIsDefault = 1;
 constexpr int kCallTimeoutMs = 3000;
 
-// componentUnique, actionUnique, componentFriendly, actionFriendly.
-QStringList action_id() {
-  return {kComponent, kAction, QStringLiteral(ZWC_PRODUCT_NAME),
-          QString::fromUtf8(N_("Show / hide widget"))};
-}
-
 int qt_key(const Shortcut& shortcut) {
   int key = Qt::Key_W;
   if (shortcut.modifiers & kModControl) key |= Qt::ControlModifier;
@@ -102,6 +94,19 @@ KdeShortcut::KdeShortcut(std::function<void(const HotkeyEvent&)> on_event, Hotke
 KdeShortcut::~KdeShortcut() { stop(); }
 
 QString KdeShortcut::service_name() { return kService; }
+
+// componentUnique, actionUnique, componentFriendly, actionFriendly.
+QStringList KdeShortcut::action_id() const {
+  return {kComponent, kAction, QStringLiteral(ZWC_PRODUCT_NAME), action_name_};
+}
+
+void KdeShortcut::set_action_name(const QString& name) {
+  if (name == action_name_) return;
+  action_name_ = name;
+  // The service keeps the action and its keys and takes the new friendly
+  // name, as it does when a KDE application starts in another language.
+  if (!owner_.isEmpty()) bus_.asyncCall(call(QStringLiteral("doRegister"), {action_id()}));
+}
 
 QDBusMessage KdeShortcut::call(const QString& method, const QList<QVariant>& arguments) const {
   QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);

@@ -34,6 +34,9 @@ class KdeShortcut : public QObject {
 
   // Registers the action with the service's current owner on the bus.
   void start(QDBusConnection bus, const Shortcut& shortcut);
+  // The action's name in System Settings; registered again at once when the
+  // action exists, which renames it there.
+  void set_action_name(const QString& name);
   // Marks the action inactive, which frees its key, and stops listening.
   void stop();
 
@@ -47,6 +50,7 @@ class KdeShortcut : public QObject {
  private:
   QDBusMessage call(const QString& method, const QList<QVariant>& arguments) const;
   bool ours(const QDBusMessage& message) const;
+  QStringList action_id() const;
   void deliver(const QDBusMessage& message, KeyState state);
   void listen_to_component(const QString& path);
   void on_keys_in_force(const QVariant& sequences);
@@ -55,6 +59,7 @@ class KdeShortcut : public QObject {
   HotkeyNote note_;
   QDBusConnection bus_{QString()};
   Shortcut shortcut_;
+  QString action_name_;
   QString owner_;
   QString component_path_;
 };

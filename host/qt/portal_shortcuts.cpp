@@ -7,8 +7,6 @@
 #include <QDBusPendingReply>
 #include <QDBusReply>
 
-#include "core/translations.h"
-
 namespace {
 
 // One shortcut as BindShortcuts takes it: (sa{sv}).
@@ -258,7 +256,7 @@ void PortalShortcuts::on_list(uint code, const QVariantMap& results) {
 void PortalShortcuts::bind() {
   const PortalShortcut toggle{
       kToggleId,
-      {{QStringLiteral("description"), QString::fromUtf8(N_("Show / hide widget"))},
+      {{QStringLiteral("description"), action_name_},
        {QStringLiteral("preferred_trigger"), QStringLiteral("CTRL+ALT+SHIFT+w")}}};
   const QString token = QStringLiteral("zwc_bind_%1").arg(++tokens_);
   request(Step::kBind, QStringLiteral("BindShortcuts"),

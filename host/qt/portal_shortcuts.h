@@ -53,6 +53,9 @@ class PortalShortcuts : public QObject {
   void start(QDBusConnection bus, const Shortcut& shortcut);
   // Closes the session and stops listening.
   void stop();
+  // The description the next binding gives the portal; a binding made
+  // keeps its own.
+  void set_action_name(const QString& name) { action_name_ = name; }
 
   State state() const { return state_; }
   // A request has been out longer than the widget waits before it falls back.
@@ -90,6 +93,7 @@ class PortalShortcuts : public QObject {
   HotkeyNote note_;
   QDBusConnection bus_{QString()};
   Shortcut shortcut_;
+  QString action_name_;
   QString owner_;  // the portal's unique bus name
   QString session_;
   Step step_ = Step::kNone;

@@ -51,7 +51,7 @@ Status QtTray::create_menu(const std::vector<MenuEntry>& entries) {
   return {};
 }
 
-Status QtTray::relabel_menu(const std::vector<MenuEntry>& entries) {
+Status QtTray::relabel_menu(const std::vector<MenuEntry>& entries, bool right_to_left) {
   if (!menu_) return Error{"the tray menu does not exist"};
   const QList<QAction*> actions = menu_->actions();
   if (actions.size() != static_cast<qsizetype>(entries.size())) {
@@ -63,8 +63,10 @@ Status QtTray::relabel_menu(const std::vector<MenuEntry>& entries) {
     label.replace(QLatin1Char('&'), QStringLiteral("&&"));
     actions[static_cast<qsizetype>(i)]->setText(label);
   }
+  menu_->setLayoutDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
   entries_ = entries;
-  if (sni_) sni_->relabel_menu(entries);
+  right_to_left_ = right_to_left;
+  if (sni_) sni_->relabel_menu(entries, right_to_left);
   return {};
 }
 
@@ -159,6 +161,7 @@ bool QtTray::start_item() {
     if (options_.on_menu) options_.on_menu(id);
   };
   if (sni_->start(entries_, image_, sni_actions(), on_menu)) {
+    if (right_to_left_) sni_->relabel_menu(entries_, true);
     sni_->set_tooltip(options_.tooltip);
     return true;
   }

@@ -26,7 +26,7 @@ class QtTray : public Tray {
   ~QtTray() override;
 
   Status create_menu(const std::vector<MenuEntry>& entries) override;
-  Status relabel_menu(const std::vector<MenuEntry>& entries) override;
+  Status relabel_menu(const std::vector<MenuEntry>& entries, bool right_to_left) override;
   Status decode_icon(const std::vector<uint8_t>& png) override;
   Status create_icon(const TrayIconOptions& options) override;
   Status set_tooltip(const std::string& text) override;
@@ -55,6 +55,7 @@ class QtTray : public Tray {
   bool created_ = false;
 
   std::unique_ptr<QMenu> menu_;
+  bool right_to_left_ = false;
   QIcon icon_;
   std::unique_ptr<QSystemTrayIcon> tray_;
   TrayIconOptions options_;

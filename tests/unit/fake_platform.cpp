@@ -234,9 +234,10 @@ Status FakeTray::create_menu(const std::vector<MenuEntry>& entries) {
   return {};
 }
 
-Status FakeTray::relabel_menu(const std::vector<MenuEntry>& entries) {
+Status FakeTray::relabel_menu(const std::vector<MenuEntry>& entries, bool rtl) {
   if (!menu) return Error{"the tray menu does not exist"};
   menu = entries;
+  right_to_left = rtl;
   return {};
 }
 

@@ -146,7 +146,7 @@ class FakeUrlOpener : public UrlOpener {
 class FakeTray : public Tray {
  public:
   Status create_menu(const std::vector<MenuEntry>& entries) override;
-  Status relabel_menu(const std::vector<MenuEntry>& entries) override;
+  Status relabel_menu(const std::vector<MenuEntry>& entries, bool right_to_left) override;
   Status decode_icon(const std::vector<uint8_t>& png) override;
   Status create_icon(const TrayIconOptions& options) override;
   Status set_tooltip(const std::string& text) override;
@@ -156,6 +156,7 @@ class FakeTray : public Tray {
   std::optional<std::vector<uint8_t>> image;
   std::optional<TrayIconOptions> icon;
   std::vector<std::string> tooltips;  // every set_tooltip, in order
+  bool right_to_left = false;
   std::string failing_step;           // "menu", "decode" or "icon"
   bool area_available = true;
 };
@@ -168,10 +169,12 @@ class FakeHotkey : public Hotkey {
 
   std::function<void(const HotkeyEvent&)> handler;
   bool reaches_everywhere() const override { return everywhere; }
+  void set_action_name(const std::string& name) override { action_name = name; }
 
   std::vector<Shortcut> registered;
   bool fails = false;
   bool everywhere = true;
+  std::string action_name;
 };
 
 // GNOME's custom shortcuts in memory: the list, and the entries by path.

@@ -56,6 +56,7 @@ TEST(Setup, FirstStartPlacesTheHiddenWindowAndBuildsTrayAndHotkey) {
   EXPECT_EQ(host.tray.icon->tooltip, "Zephalo World Clock");
   EXPECT_FALSE(host.tray.icon->menu_on_left_click);
   EXPECT_EQ(host.hotkey.registered, std::vector<Shortcut>{kWidgetShortcut});
+  EXPECT_EQ(host.hotkey.action_name, "Show / hide widget");
   EXPECT_EQ(kWidgetShortcut.modifiers, kModControl | kModAlt | kModShift);
   // Nothing is written until the first snap or always-on-top change.
   EXPECT_FALSE(std::filesystem::exists(host.prefs_path()));

@@ -52,7 +52,8 @@ TEST(LanguagePreferences, FollowGettextOrder) {
 
 constexpr const char* kGerman =
     "export default {\"language\":\"de\",\"pluralForms\":\"nplurals=2; plural=(n != 1);\","
-    "\"messages\":{\"Settings…\":[\"Einstellungen…\"],\"Quit {app}\":[\"{app} beenden\"],"
+    "\"messages\":{\"Settings…\":[\"Einstellungen…\"],"
+    "\"Show / hide widget\":[\"Widget ein-/ausblenden\"],\"Quit {app}\":[\"{app} beenden\"],"
     "\"menu\\u0004Copy\":[\"Kopieren\"],\"Empty\":[\"\"]}};\n";
 
 TEST(Translations, LooksUpTheCompiledTableAndFallsBackToEnglish) {
@@ -73,10 +74,12 @@ TEST(Translations, LooksUpTheCompiledTableAndFallsBackToEnglish) {
   }
 }
 
-TEST(SetLanguage, RelabelsTheTrayMenuAndRefusesUnknownTags) {
+TEST(SetLanguage, RelabelsTheTrayMenuAndTheHotkeyAndRefusesUnknownTags) {
   FakeHost host;
   host.app->set_catalogue_reader([](const std::string& tag) -> std::optional<std::string> {
     if (tag == "de") return std::string(kGerman);
+    if (tag == "ar")
+      return std::string(R"(export default {"messages":{"Settings…":["الإعدادات…"]}};)");
     return std::nullopt;
   });
   host.tray.create_menu(tray_menu_entries(host.app->translations()));
@@ -92,9 +95,16 @@ TEST(SetLanguage, RelabelsTheTrayMenuAndRefusesUnknownTags) {
   EXPECT_EQ(label("settings"), "Einstellungen…");
   EXPECT_EQ(label("quit"), "Zephalo World Clock beenden");
   EXPECT_EQ(label("reset"), "Reset position");
+  EXPECT_EQ(host.hotkey.action_name, "Widget ein-/ausblenden");
+  EXPECT_FALSE(host.tray.right_to_left);
   // A shipped language without a table is English, as is "en".
   EXPECT_TRUE(dispatch_command_text(*host.app, "set_language", R"({"language":"ja"})"));
   EXPECT_EQ(label("settings"), "Settings…");
+  EXPECT_EQ(host.hotkey.action_name, "Show / hide widget");
+  // Arabic reads right to left, in the menu too.
+  EXPECT_TRUE(dispatch_command_text(*host.app, "set_language", R"({"language":"ar"})"));
+  EXPECT_EQ(label("settings"), "الإعدادات…");
+  EXPECT_TRUE(host.tray.right_to_left);
   for (const char* bad :
        {R"({"language":"xx"})", R"({"language":"de_DE"})", R"({"language":3})", "{}"}) {
     EXPECT_FALSE(dispatch_command_text(*host.app, "set_language", bad)) << bad;

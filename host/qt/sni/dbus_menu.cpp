@@ -38,8 +38,9 @@ DbusMenu::DbusMenu(const std::vector<MenuEntry>& entries,
                    std::function<void(const std::string&)> on_click)
     : items_(dbus_menu_items(entries)), on_click_(std::move(on_click)) {}
 
-void DbusMenu::relabel(const std::vector<MenuEntry>& entries) {
+void DbusMenu::relabel(const std::vector<MenuEntry>& entries, bool right_to_left) {
   items_ = dbus_menu_items(entries);
+  right_to_left_ = right_to_left;
   ++revision_;
   Q_EMIT LayoutUpdated(revision_, 0);
 }

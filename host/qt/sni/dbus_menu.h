@@ -28,12 +28,14 @@ class DbusMenu : public QObject, protected QDBusContext {
            std::function<void(const std::string& entry_id)> on_click);
 
   uint version() const { return 3; }
-  QString text_direction() const { return QStringLiteral("ltr"); }
+  QString text_direction() const {
+    return right_to_left_ ? QStringLiteral("rtl") : QStringLiteral("ltr");
+  }
   QString status() const { return QStringLiteral("normal"); }
   QStringList icon_theme_path() const { return {}; }
 
   // New labels for the same entries: the layout's next revision, announced.
-  void relabel(const std::vector<MenuEntry>& entries);
+  void relabel(const std::vector<MenuEntry>& entries, bool right_to_left);
 
   // QtDBus finds a parameter's type by the name written here and leaves out
   // a member whose type it does not know: lists are spelled out, their
@@ -62,6 +64,7 @@ class DbusMenu : public QObject, protected QDBusContext {
   bool refuse_long(qsizetype count, size_t limit, const char* what);
 
   std::vector<DbusMenuItem> items_;
+  bool right_to_left_ = false;
   std::function<void(const std::string&)> on_click_;
   uint revision_ = 1;
 };

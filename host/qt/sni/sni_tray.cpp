@@ -77,8 +77,8 @@ bool SniTray::start(const std::vector<MenuEntry>& entries, const QImage& icon, S
   return true;
 }
 
-void SniTray::relabel_menu(const std::vector<MenuEntry>& entries) {
-  if (menu_) menu_->relabel(entries);
+void SniTray::relabel_menu(const std::vector<MenuEntry>& entries, bool right_to_left) {
+  if (menu_) menu_->relabel(entries, right_to_left);
 }
 
 void SniTray::set_tooltip(const std::string& tooltip) {

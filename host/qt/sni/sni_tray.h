@@ -35,8 +35,8 @@ class SniTray : public QObject {
              std::function<void(const std::string& entry_id)> on_menu);
   // The tooltip text: its first line the title, the lines below it the text.
   void set_tooltip(const std::string& tooltip);
-  // New labels for the menu's entries.
-  void relabel_menu(const std::vector<MenuEntry>& entries);
+  // New labels for the menu's entries, and the direction they read in.
+  void relabel_menu(const std::vector<MenuEntry>& entries, bool right_to_left);
   // Tells the watcher of the item; a watcher that refuses leaves it unseen.
   void register_with_watcher();
 
