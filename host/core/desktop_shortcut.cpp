@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/translations.h"
 #include "freedesktop/gnome_keybindings.h"
 
 namespace zwc {
@@ -60,6 +61,22 @@ const char* row_name(ShortcutRow row) {
   }
 }
 
+// What went wrong, in the user's language; the log keeps the details.
+std::string failure_message(const App& app, const CustomKeybindings& store) {
+  const Translations& tr = app.translations();
+  if (!store.paths()) return tr.get(N_("GNOME's keyboard settings are not installed"));
+  const Result<std::string> clash = gnome_shortcut_clash(store);
+  if (clash && !clash.value().empty()) {
+    // TRANSLATORS: {keys} is "Ctrl+Alt+Shift+W"; {name} is the name the user
+    // gave another custom shortcut in GNOME Settings.
+    const std::string text = tr.get(
+        N_("{keys} is already used by the custom shortcut \"{name}\" in GNOME Settings; nothing "
+           "was changed"));
+    return fill(fill(text, "keys", kGnomeShortcutLabel), "name", clash.value());
+  }
+  return tr.get(N_("GNOME's keyboard settings could not be changed (locked down?)"));
+}
+
 }  // namespace
 
 ShortcutRow shortcut_row(App& app) {
@@ -89,14 +106,15 @@ std::string run_shortcut_action(App& app, ShortcutAction action) {
   if (action == ShortcutAction::kAdd) done = add_gnome_shortcut(store, command);
   if (action == ShortcutAction::kRemove) done = remove_gnome_shortcut(store);
   if (!done) {
-    report["message"] = done.error();
+    report["message"] = failure_message(app, store);
     app.log().write("shortcut: " + done.error());
   }
   const Result<bool> added = gnome_shortcut_added(store);
   if (added) {
     report["added"] = added.value();
   } else if (done) {
-    report["message"] = added.error();
+    report["message"] = failure_message(app, store);
+    app.log().write("shortcut: " + added.error());
   }
   return text();
 }

@@ -107,7 +107,28 @@ Result<std::vector<Listed>> read_all(const CustomKeybindings& store,
   return out;
 }
 
+// The name of another entry on the widget's keys; empty when there is none
+// or when the widget's own entry is listed already.
+std::string clash_in(const std::vector<Listed>& listed) {
+  const std::string keys = binding_key(kGnomeShortcutBinding);
+  for (const Listed& l : listed) {
+    if (is_own_entry(l.entry)) return {};
+  }
+  for (const Listed& l : listed) {
+    if (binding_key(l.entry.binding) == keys) return l.entry.name.empty() ? l.path : l.entry.name;
+  }
+  return {};
+}
+
 }  // namespace
+
+Result<std::string> gnome_shortcut_clash(const CustomKeybindings& store) {
+  auto paths = store.paths();
+  if (!paths) return Error{paths.error()};
+  auto listed = read_all(store, paths.value());
+  if (!listed) return Error{listed.error()};
+  return clash_in(listed.value());
+}
 
 Result<bool> gnome_shortcut_added(const CustomKeybindings& store) {
   auto paths = store.paths();
@@ -123,13 +144,10 @@ Status add_gnome_shortcut(CustomKeybindings& store, const std::string& command) 
   if (!paths) return Error{paths.error()};
   auto listed = read_all(store, paths.value());
   if (!listed) return Error{listed.error()};
-  const std::string keys = binding_key(kGnomeShortcutBinding);
   for (const Listed& l : listed.value()) {
     if (is_own_entry(l.entry)) return {};
   }
-  for (const Listed& l : listed.value()) {
-    if (binding_key(l.entry.binding) != keys) continue;
-    const std::string name = l.entry.name.empty() ? l.path : l.entry.name;
+  if (const std::string name = clash_in(listed.value()); !name.empty()) {
     return Error{std::string(kGnomeShortcutLabel) + " is already used by the custom shortcut \"" +
                  name + "\" in GNOME Settings; nothing was changed"};
   }

@@ -46,6 +46,10 @@ std::string toggle_command(const std::filesystem::path& executable, bool install
 // Whether the widget's entry is in the list.
 Result<bool> gnome_shortcut_added(const CustomKeybindings& store);
 
+// The name (else the path) of another entry that uses the widget's keys;
+// empty when none does or the widget's entry is there already.
+Result<std::string> gnome_shortcut_clash(const CustomKeybindings& store);
+
 // Adds the widget's entry at a free path and appends it to the list; nothing
 // to do when it is there already. When another entry already uses the keys,
 // fails with a message naming it and changes nothing.

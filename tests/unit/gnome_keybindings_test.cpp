@@ -13,6 +13,7 @@ namespace {
 
 using testing::FakeHost;
 using testing::FakeKeybindings;
+using testing::LoggedHost;
 using testing::TempFolder;
 
 const std::string kFolder = kGnomeKeybindingsFolder;
@@ -98,6 +99,8 @@ TEST(GnomeShortcut, KeysTakenElsewhereAreNamedAndNothingChanges) {
   EXPECT_NE(added.error().find("Ctrl+Alt+Shift+W"), std::string::npos) << added.error();
   EXPECT_EQ(store.list, before.list);
   EXPECT_EQ(store.entries, before.entries);
+  EXPECT_EQ(gnome_shortcut_clash(store).value(), "Terminal");
+  EXPECT_EQ(gnome_shortcut_clash(users_store()).value(), "");
 }
 
 TEST(GnomeShortcut, NoGnomeSettingsIsAMessage) {
@@ -168,6 +171,28 @@ TEST(ShortcutCommand, AddsRemovesAndReportsOnGnome) {
 
   const CommandAnswer bad = dispatch_command(*host.app, "shortcut", nlohmann::json{{"action", 1}});
   EXPECT_FALSE(bad.ok());
+}
+
+TEST(ShortcutCommand, TheRowsMessagesAreInTheChosenLanguageAndTheLogKeepsTheDetails) {
+  LoggedHost host;
+  host.environment.vars["XDG_CURRENT_DESKTOP"] = "GNOME";
+  host.app->set_catalogue_reader([](const std::string&) -> std::optional<std::string> {
+    return std::string(
+        "export default {\"messages\":{"
+        "\"{keys} is already used by the custom shortcut \\\"{name}\\\" in GNOME Settings; "
+        "nothing was changed\":[\"{keys} ist schon „{name}“ zugewiesen\"],"
+        "\"GNOME's keyboard settings are not installed\":[\"Nicht installiert\"]}};");
+  });
+  ASSERT_TRUE(dispatch_command_text(*host.app, "set_language", R"({"language":"de"})"));
+  host.keybindings = users_store();
+  // A name holding a placeholder is shown as the user wrote it.
+  host.keybindings.entries[kFolder + "custom1/"] = {"{keys}", "gnome-terminal",
+                                                    "<Control><Alt><Shift>w"};
+  EXPECT_EQ(shortcut(host, "add")["message"], "Ctrl+Alt+Shift+W ist schon „{keys}“ zugewiesen");
+
+  host.keybindings.missing = "GNOME's keyboard settings are not installed (no settings schema x)";
+  EXPECT_EQ(shortcut(host, "get")["message"], "Nicht installiert");
+  EXPECT_NE(host.log_text().find("no settings schema x"), std::string::npos);
 }
 
 }  // namespace
