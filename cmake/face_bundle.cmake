@@ -128,11 +128,8 @@ set(ZWC_GETTEXT_PARSER ${CMAKE_SOURCE_DIR}/node_modules/gettext-parser/package.j
 if(NOT EXISTS ${ZWC_GETTEXT_PARSER})
   message(FATAL_ERROR "gettext-parser not found in node_modules: run `npm ci` in ${CMAKE_SOURCE_DIR} first.")
 endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZWC_PO_DIR}/LINGUAS)
-file(STRINGS ${ZWC_PO_DIR}/LINGUAS ZWC_LINGUAS REGEX "^[A-Za-z_@]+")
 set(ZWC_PO_FILES)
 foreach(code IN LISTS ZWC_LINGUAS)
-  string(STRIP "${code}" code)
   set(po ${ZWC_PO_DIR}/${code}.po)
   if(NOT EXISTS ${po})
     message(WARNING "po/${code}.po is missing: ${code} is not built")
@@ -157,7 +154,7 @@ endforeach()
 # Names of catalogue cities (Unicode CLDR's exemplar cities, from the cldr-dates-full npm package)
 # and of the public holidays in each shipped language, one module per language served as
 # /names-<tag>.js; the face loads only the chosen language's.
-set(ZWC_NAME_LANGUAGES de fr es pt-BR ja zh-CN ar)
+set(ZWC_NAME_LANGUAGES ${ZWC_LANGUAGE_TAGS})
 set(ZWC_CLDR_PACKAGE ${CMAKE_SOURCE_DIR}/node_modules/cldr-dates-full/package.json)
 if(NOT EXISTS ${ZWC_CLDR_PACKAGE})
   message(FATAL_ERROR "cldr-dates-full not found in node_modules: "
@@ -171,6 +168,7 @@ add_custom_command(
   OUTPUT ${ZWC_NAMES_JS}
   COMMAND ${ZWC_NODE} ${CMAKE_SOURCE_DIR}/tools/gen-local-names.mjs ${ZWC_GEN_DIR} --year ${ZWC_BUILD_YEAR}
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen-local-names.mjs ${CMAKE_SOURCE_DIR}/tools/gen-holidays.mjs
+          ${CMAKE_SOURCE_DIR}/tools/linguas.mjs ${ZWC_PO_DIR}/LINGUAS
           ${CMAKE_SOURCE_DIR}/tools/holiday-countries.mjs ${CMAKE_SOURCE_DIR}/face/countries.js
           ${CMAKE_SOURCE_DIR}/face/catalogue.js ${ZWC_HOLIDAY_PACKAGE} ${ZWC_CLDR_PACKAGE}
   COMMENT "Generating the local names of cities and holidays"

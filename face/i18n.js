@@ -10,7 +10,8 @@
 
 import { englishPlural, parsePluralForms } from './plural-forms.js';
 
-// The shipped languages, by BCP 47 tag, each named in its own language.
+// The shipped languages, by BCP 47 tag, each named in its own language; the
+// same as po/LINGUAS, whose codes the build turns into the tags the host accepts.
 export const LANGUAGES = [
   ['de', 'Deutsch'],
   ['fr', 'Français'],

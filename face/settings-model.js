@@ -3,6 +3,7 @@
 // out; nothing here reads storage or the page.
 
 import { CATALOG, cityForZone, zoneKey } from './catalogue.js';
+import { LANGUAGES } from './i18n.js';
 
 export const MAX_CITIES = 4;
 // The page's storage keys: the user's settings, and the face's own window
@@ -108,7 +109,7 @@ function usableCities(cities) {
   });
 }
 
-export const LANGUAGE_CHOICES = ['system', 'de', 'fr', 'es', 'pt-BR', 'ja', 'zh-CN', 'ar'];
+export const LANGUAGE_CHOICES = ['system', ...LANGUAGES.map(([tag]) => tag)];
 
 const VALID_CHOICE = {
   homeId: (v) => v === null || typeof v === 'string',

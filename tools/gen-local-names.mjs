@@ -5,7 +5,7 @@
 //
 //   node tools/gen-local-names.mjs OUTDIR [--year YYYY]
 //
-// writes OUTDIR/names-<tag>.js (tag: de, fr, es, pt-BR, ja, zh-CN, ar), each exporting
+// writes OUTDIR/names-<tag>.js for each language of po/LINGUAS (tag: pt_BR -> pt-BR), each exporting
 //   CITY_NAMES     { <catalogue city id>: <local name> } from the Unicode CLDR exemplar city
 //                  names of time zones (npm package cldr-dates-full). A catalogue city gets a
 //                  name only when it is the city its zone is named after: its English name
@@ -22,21 +22,32 @@ import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 import Holidays from 'date-holidays';
 import { CITY_ROWS, makeId, norm } from '../face/catalogue.js';
+import { shippedTags } from './linguas.mjs';
 import { HOLIDAY_COUNTRIES } from './holiday-countries.mjs';
 import { buildYear, cleanName, writeAtomically, yearRange } from './gen-holidays.mjs';
 
-// The shipped languages: the face's tag, the CLDR locales to read (most specific first; CLDR's
-// "pt" is Brazilian Portuguese) and the language keys of the holiday data (which writes
-// Japanese as "jp").
-export const LANGUAGES = [
-  { tag: 'de', cldr: ['de'], holidays: ['de'] },
-  { tag: 'fr', cldr: ['fr'], holidays: ['fr'] },
-  { tag: 'es', cldr: ['es'], holidays: ['es'] },
-  { tag: 'pt-BR', cldr: ['pt'], holidays: ['pt-br', 'pt'] },
-  { tag: 'ja', cldr: ['ja'], holidays: ['ja', 'jp'] },
-  { tag: 'zh-CN', cldr: ['zh-Hans', 'zh'], holidays: ['zh-cn', 'zh-hans', 'zh'] },
-  { tag: 'ar', cldr: ['ar'], holidays: ['ar'] },
-];
+// Where the sources keep a language under another name: CLDR's "zh-Hans" is Simplified Chinese
+// (and its plain "pt" Brazilian Portuguese, found as the base language); the holiday data writes
+// Japanese as "jp".
+const OTHER_KEYS = {
+  ja: { holidays: ['jp'] },
+  'zh-CN': { cldr: ['zh-Hans'], holidays: ['zh-hans'] },
+};
+
+// A shipped language: the face's tag, the CLDR locales to read and the language keys of the
+// holiday data, most specific first, the base language last.
+export function languageSources(tag) {
+  const base = tag.split('-')[0];
+  const other = OTHER_KEYS[tag] || {};
+  const unique = (list) => [...new Set(list)];
+  return {
+    tag,
+    cldr: unique([...(other.cldr || []), tag, base]),
+    holidays: unique([tag.toLowerCase(), ...(other.holidays || []), base]),
+  };
+}
+
+export const LANGUAGES = shippedTags().map(languageSources);
 
 const require = createRequire(import.meta.url);
 

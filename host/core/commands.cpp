@@ -52,9 +52,8 @@ CommandAnswer run_set_language(App& app, const json& args) {
   auto tag = required_string(args, "set_language", "language");
   if (!tag) return Error{tag.error()};
   if (!is_language_tag(tag.value())) {
-    return Error{
-        invalid_args_message("set_language", "language",
-                             "invalid value, expected en, de, fr, es, pt-BR, ja, zh-CN or ar")};
+    return Error{invalid_args_message("set_language", "language",
+                                      "invalid value, expected one of: " + language_tags_text())};
   }
   apply_language(app, tag.value());
   return std::string(kNull);

@@ -7,7 +7,8 @@ namespace zwc {
 namespace {
 
 constexpr std::string_view kModulePrefix = "export default ";
-constexpr std::string_view kLanguageTags[] = {"en", "de", "fr", "es", "pt-BR", "ja", "zh-CN", "ar"};
+// The shipped languages' tags, space-separated, from the build's list of catalogues.
+constexpr std::string_view kShippedTags = ZWC_LANGUAGE_TAGS;
 
 std::string env_value(const Environment& env, const char* name) {
   return env.get_env(name).value_or("");
@@ -47,12 +48,26 @@ std::string Translations::get(std::string_view key) const {
   return std::string(glue == std::string_view::npos ? key : key.substr(glue + 1));
 }
 
-bool is_language_tag(std::string_view tag) {
-  for (std::string_view known : kLanguageTags) {
-    if (tag == known) return true;
+bool Translations::right_to_left() const {
+  const std::string_view primary = std::string_view(language_).substr(0, language_.find('-'));
+  for (std::string_view rtl : {"ar", "fa", "he", "ur"}) {
+    if (primary == rtl) return true;
   }
   return false;
 }
+
+bool is_language_tag(std::string_view tag) {
+  if (tag == "en") return true;
+  for (size_t start = 0; start < kShippedTags.size();) {
+    size_t end = kShippedTags.find(' ', start);
+    if (end == std::string_view::npos) end = kShippedTags.size();
+    if (!tag.empty() && kShippedTags.substr(start, end - start) == tag) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string language_tags_text() { return "en " + std::string(kShippedTags); }
 
 std::vector<std::string> language_preferences(const Environment& env) {
   std::string locale;

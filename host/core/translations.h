@@ -34,6 +34,8 @@ class Translations {
   std::string get(std::string_view key) const;
 
   const std::string& language() const { return language_; }
+  // Whether the language is written right to left (Arabic).
+  bool right_to_left() const;
   bool empty() const { return messages_.empty(); }
 
  private:
@@ -43,6 +45,8 @@ class Translations {
 
 // Whether the face may name `tag` as its language: English or a shipped one.
 bool is_language_tag(std::string_view tag);
+// Every tag is_language_tag() accepts, space-separated.
+std::string language_tags_text();
 
 // The desktop's language preferences, most wanted first, as gettext reads
 // them: the entries of LANGUAGE (a colon list), then the messages locale

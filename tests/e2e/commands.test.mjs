@@ -10,7 +10,7 @@ import { join } from 'node:path';
 
 import { TEST_BINARY, netWmState, poll, skipReason, sleep, windowInfo } from './harness.mjs';
 import {
-  invoke, pageEval, pageReady, pageSettled, pastShowFallback, prefsPath, startHooked, xdotool,
+  invoke, pageEval, pageReady, pageSettled, pastShowFallback, prefsPath, startHooked, windowSettings, xdotool,
 } from './hooks.mjs';
 
 const TIMEOUT = 60000;
@@ -25,8 +25,6 @@ async function startShown(options) {
 }
 
 const waitFor = (what, fn, timeoutMs = 5000) => poll(fn, { timeoutMs, what });
-// get_os also carries the desktop's language list, which the language tests look at.
-const withoutLanguages = ({ languages, ...rest }) => rest; // eslint-disable-line no-unused-vars
 
 test('fit sizes the window to the card plus its margin, within the work area', { skip: skipReason, timeout: TIMEOUT }, async (t) => {
   const { app, wid } = await startShown();
@@ -124,7 +122,7 @@ test('set_os stores always-on-top and get_os reports it', { skip: skipReason, ti
     assert.deepEqual(netWmState(wid).filter((s) => /ABOVE|SKIP_TASKBAR/.test(s)).sort(),
       ['_NET_WM_STATE_ABOVE', '_NET_WM_STATE_SKIP_TASKBAR']);
     await assert.rejects(invoke(app, 'set_os', { alwaysOnTop: 'yes', openAtLogin: true }), /alwaysOnTop/);
-    assert.deepEqual(withoutLanguages(await invoke(app, 'get_os')), {
+    assert.deepEqual(await windowSettings(app), {
       alwaysOnTop: true, openAtLogin: false, platform: 'linux',
     }, 'a rejected call changes nothing');
   } finally {

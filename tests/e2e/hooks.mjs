@@ -61,6 +61,12 @@ export function invoke(app, name, args) {
   return pageEval(app, `zephaloHost.invoke(${JSON.stringify(name)}${argText})`);
 }
 
+// The window settings of get_os's report, without the desktop's language list it also carries.
+export async function windowSettings(app) {
+  const { languages, ...settings } = await invoke(app, 'get_os'); // eslint-disable-line no-unused-vars
+  return settings;
+}
+
 // Waits until the packaged page has loaded and its host interface is present.
 export async function pageReady(app, timeoutMs = 20000) {
   const deadline = Date.now() + timeoutMs;

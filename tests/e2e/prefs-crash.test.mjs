@@ -14,7 +14,7 @@ import {
 import { join } from 'node:path';
 
 import { poll, skipReason, sleep, startApp, windowInfo } from './harness.mjs';
-import { invoke, pageReady, pageEval, startHooked, writePrefs, xdotool } from './hooks.mjs';
+import { invoke, pageReady, pageEval, startHooked, windowSettings, writePrefs, xdotool } from './hooks.mjs';
 import { record, runSeed, seededRandom } from '../reliability/record.mjs';
 
 const APP_FOLDER = 'app.zephalo.WorldClock';
@@ -226,7 +226,7 @@ for (const c of unwritable) {
       await pageReady(app);
       await moveAndSettle(app, wid, [820, 300]);
       assert.equal(await invoke(app, 'set_os', { alwaysOnTop: true }), null, 'set_os still answers');
-      assert.deepEqual(await invoke(app, 'get_os'), { alwaysOnTop: true, openAtLogin: false, platform: 'linux' },
+      assert.deepEqual(await windowSettings(app), { alwaysOnTop: true, openAtLogin: false, platform: 'linux' },
         'the choice is kept in memory');
       const current = existsSync(file) ? readFileSync(file, 'utf8') : null;
       assert.equal(current, c.before, 'nothing could be written');

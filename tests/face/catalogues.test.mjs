@@ -10,14 +10,16 @@ import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import gettextParser from 'gettext-parser';
 import { compileCatalogue } from '../../tools/gen-catalogue.mjs';
+import { linguas } from '../../tools/linguas.mjs';
+import { LANGUAGES } from '../../face/i18n.js';
+import { LANGUAGE_CHOICES } from '../../face/settings-model.js';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const PO = path.join(ROOT, 'po');
 const POT = path.join(PO, 'zephalo-world-clock.pot');
 const T = { timeout: 60000 };
 
-const LINGUAS = fs.readFileSync(path.join(PO, 'LINGUAS'), 'utf8')
-  .split('\n').map((l) => l.replace(/#.*/, '').trim()).filter(Boolean);
+const LINGUAS = linguas();
 
 // Every message of a .po/.pot as "context\u0004msgid\u0000plural".
 function keys(text) {
@@ -44,8 +46,11 @@ test('the committed template is what the sources mark today', T, () => {
   }
 });
 
-test('LINGUAS names the seven shipped languages', T, () => {
+test('LINGUAS names the seven shipped languages, and the Language row offers each of them', T, () => {
   assert.deepEqual(LINGUAS, ['de', 'fr', 'es', 'pt_BR', 'ja', 'zh_CN', 'ar']);
+  const tags = LINGUAS.map((code) => code.replace('_', '-'));
+  assert.deepEqual(LANGUAGES.map(([tag]) => tag), tags, 'face/i18n.js LANGUAGES must follow po/LINGUAS');
+  assert.deepEqual(LANGUAGE_CHOICES, ['system', ...tags]);
 });
 
 for (const code of LINGUAS) {
