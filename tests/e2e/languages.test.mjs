@@ -1,7 +1,7 @@
 // The widget in the desktop's language: started with LANG=de_DE.UTF-8 the card and the tray menu
 // (its dbusmenu labels, as a panel reads them over D-Bus) are German; LANGUAGE=ja before it makes
-// them Japanese. The installed desktop entry carries its translated names. The expected texts are
-// read from the catalogues themselves.
+// them Japanese; in Arabic the menu says it reads right to left. The installed desktop entry
+// carries its translated names. The expected texts are read from the catalogues themselves.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -57,6 +57,8 @@ async function shownIn(env, code) {
     };
     await poll(async () => (await labels()).includes(want), { timeoutMs: 15000, what: `the ${code} tray menu` });
     assert.ok((await labels()).includes(translate(code, 'Reset position')));
+    const direction = await fake.request({ op: 'get', dest, path: menuPath, iface: MENU, prop: 'TextDirection' });
+    assert.equal(direction, code === 'ar' ? 'rtl' : 'ltr', 'the menu reads in the language\'s direction');
   } finally {
     await app.stop();
     await fake.stop();
@@ -72,6 +74,10 @@ test('LANG=de_DE.UTF-8: German card and tray menu', { skip, timeout: 120000 }, a
 
 test('LANGUAGE=ja before LANG: Japanese card and tray menu', { skip, timeout: 120000 }, async () => {
   await shownIn({ LANG: 'de_DE.UTF-8', LANGUAGE: 'ja' }, 'ja');
+});
+
+test('LANG=ar_EG.UTF-8: Arabic card, and a tray menu that reads right to left', { skip, timeout: 120000 }, async () => {
+  await shownIn({ LANG: 'ar_EG.UTF-8' }, 'ar');
 });
 
 test('the installed desktop entry names the widget in every shipped language', { timeout: 60000 }, () => {
