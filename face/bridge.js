@@ -127,17 +127,25 @@ function hostBridge(host) {
     }
   }
 
+  // What the host reports about the window, or null when it cannot say.
+  async function report() {
+    try {
+      return await host.invoke('get_os', {});
+    } catch (_) {
+      return null;
+    }
+  }
+
   // One record for the boot: stored settings, then what the host reports,
   // then the stored opacity. A host that cannot report its settings must not
-  // keep the widget blank, so its part is then simply left out.
+  // keep the widget blank, so its part is then simply left out. Both
+  // questions go out together (the host answers them in the order asked), so
+  // the boot waits one round trip instead of two before its first fit.
   async function load() {
-    await restore();
-    let os = null;
-    try {
-      os = await host.invoke('get_os', {});
-    } catch (_) {
-      os = null;
-    }
+    const restored = restore();
+    const reported = report();
+    await restored;
+    const os = await reported;
     const native = read(NATIVE_KEY);
     const opacity = isRecord(native) && native.opacity != null ? native.opacity : 1;
     applyOpacity(opacity);

@@ -15,6 +15,7 @@
 // face's web storage (its settings) to disk, which needs the application
 // still running.
 
+#include <malloc.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -85,6 +86,14 @@ void prefer_x11() {
 void set_engine_flags() {
   const std::string flags = zwc::engine_flags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").toStdString());
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray::fromStdString(flags));
+}
+
+// The engine runs some twenty threads, and glibc gives each thread that
+// allocates an arena of its own (up to eight per core), each keeping its own
+// part-used pages. The widget's threads allocate little and seldom at once:
+// two arenas hold the same with fewer pages. MALLOC_ARENA_MAX still wins.
+void share_malloc_arenas() {
+  if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
 }
 
 // Qt's scene composes the engine's software frames in software too (see
@@ -183,6 +192,7 @@ std::unique_ptr<zwc::Hotkey> make_hotkey(const zwc::Environment& environment) {
 }
 
 int main(int argc, char** argv) {
+  share_malloc_arenas();
   zwc::qt::capture_user_environment();
   const std::string startup_id = zwc::accepted_startup_id(launch_startup_id());
   prefer_x11();

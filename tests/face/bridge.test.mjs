@@ -95,6 +95,16 @@ test('one ready after the first fit that succeeds, whoever asked', T, async () =
   });
 });
 
+test('the boot asks for the host\'s copy and its report at once, without waiting for the first answer', T, async () => {
+  // Two questions in turn would hold the first fit for two round trips.
+  await withHost({ waitForBoot: false, hostStub: { answers: { load_settings: { hang: true } } } }, async (h) => {
+    const asked = () => window.__zwcHostStub.state.calls.filter((c) => c.name === 'get_os').length > 0;
+    await h.page.waitForFunction(asked, null, { timeout: 5000 });
+    const boot = (await h.calls()).map((c) => c.name).filter((n) => n === 'load_settings' || n === 'get_os');
+    assert.deepEqual(boot, ['load_settings', 'get_os']);
+  });
+});
+
 test("a host's notice stays on the card, unlike a confirmation", T, async () => {
   await withHost({}, async (h) => {
     const text = 'Another Zephalo World Clock is still closing; your clocks will be back in a moment';
