@@ -6,11 +6,10 @@
                                 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 and OpenGL compositing)
     screenshot.py gnome OUT     GNOME Shell's org.gnome.Shell.Screenshot, which serves only callers
                                 owning one of a few names: this one takes org.gnome.Screenshot
-    screenshot.py x11 OUT       the X root window through xwd (a plain X server)
+    screenshot.py x11 OUT       the X root window as the screen shows it (a plain X server)
 """
 import os
 import struct
-import subprocess
 import sys
 import tempfile
 import threading
@@ -34,6 +33,21 @@ def from_bgra(data, width, height, stride):
         rgb[o:o + width * 3:3] = row[2::4]
         rgb[o + 1:o + width * 3:3] = row[1::4]
         rgb[o + 2:o + width * 3:3] = row[0::4]
+    return bytes(rgb)
+
+
+def pixbuf_rgb(pb):
+    n, stride, width = pb.get_n_channels(), pb.get_rowstride(), pb.get_width()
+    data = pb.get_pixels()
+    rgb = bytearray()
+    for y in range(pb.get_height()):
+        row = data[y * stride:y * stride + width * n]
+        if n == 3:
+            rgb += row
+        else:
+            px = bytearray(width * 3)
+            px[0::3], px[1::3], px[2::3] = row[0::n], row[1::n], row[2::n]
+            rgb += px
     return bytes(rgb)
 
 
@@ -79,32 +93,26 @@ def gnome():
         gi.require_version('GdkPixbuf', '2.0')
         from gi.repository import GdkPixbuf
         pb = GdkPixbuf.Pixbuf.new_from_file(png)
-        n, stride = pb.get_n_channels(), pb.get_rowstride()
-        data = pb.get_pixels()
-        rgb = bytearray()
-        for y in range(pb.get_height()):
-            row = data[y * stride:y * stride + pb.get_width() * n]
-            if n == 3:
-                rgb += row
-            else:
-                px = bytearray(pb.get_width() * 3)
-                px[0::3], px[1::3], px[2::3] = row[0::n], row[1::n], row[2::n]
-                rgb += px
-        write(pb.get_width(), pb.get_height(), bytes(rgb))
+        write(pb.get_width(), pb.get_height(), pixbuf_rgb(pb))
     finally:
         os.unlink(png)
 
 
 def x11():
-    dump = subprocess.run(['xwd', '-root', '-silent'], check=True, capture_output=True, timeout=20).stdout
-    fields = struct.unpack('>25I', dump[:100])
-    header, width, height, bpp, bpl, ncolors = fields[0], fields[4], fields[5], fields[11], fields[12], fields[19]
-    if bpp != 32:
-        sys.exit('unsupported xwd depth %d' % bpp)
-    start = header + ncolors * 12
-    data = dump[start:start + bpl * height]
-    # xwd writes the server's byte order; Xvfb on this machine is little endian (B, G, R, x).
-    write(width, height, from_bgra(data, width, height, bpl))
+    # The root window's pixels as the screen shows them (one GetImage of the root). Not xwd: for a
+    # screen whose windows have colormaps of their own (every ARGB window), xwd -root builds the
+    # picture window by window from their rectangles and ignores their shapes, so a shaped
+    # window's cut-away parts come out black whatever is under them.
+    import gi
+    gi.require_version('Gdk', '3.0')
+    from gi.repository import Gdk
+    root = Gdk.get_default_root_window()
+    if root is None:
+        sys.exit('no X display')
+    pb = Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height())
+    if pb is None:
+        sys.exit('the X server gave no image of the root window')
+    write(pb.get_width(), pb.get_height(), pixbuf_rgb(pb))
 
 
 {'kwin': kwin, 'gnome': gnome, 'x11': x11}[how]()
