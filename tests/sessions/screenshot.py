@@ -2,8 +2,9 @@
 """Takes a screenshot of a test session's whole screen and writes it raw: width and height as
 32-bit little-endian numbers, then 3 bytes (R, G, B) a pixel, row by row.
 
-    screenshot.py kwin OUT      KWin's org.kde.KWin.ScreenShot2 (KWin started with
-                                KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 and OpenGL compositing)
+    screenshot.py kwin OUT WxH  KWin's org.kde.KWin.ScreenShot2, the screen's W x H pixels (KWin
+                                started with KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 and OpenGL
+                                compositing)
     screenshot.py gnome OUT     GNOME Shell's org.gnome.Shell.Screenshot, which serves only callers
                                 owning one of a few names: this one takes org.gnome.Screenshot
     screenshot.py x11 OUT       the X root window as the screen shows it (a plain X server)
@@ -51,7 +52,9 @@ def pixbuf_rgb(pb):
     return bytes(rgb)
 
 
-def kwin():
+def kwin(width, height):
+    # The whole screen as an area: with plasmashell running, KWin 5.27's CaptureWorkspace never
+    # answered here, while CaptureArea of the same pixels answers at once.
     import dbus
     bus = dbus.SessionBus()
     shot = dbus.Interface(bus.get_object('org.kde.KWin', '/org/kde/KWin/ScreenShot2'),
@@ -66,14 +69,20 @@ def kwin():
                 break
             chunks.append(b)
 
-    t = threading.Thread(target=drain)
+    # A daemon: should KWin keep the pipe's other end, the reader must not hold the exit.
+    t = threading.Thread(target=drain, daemon=True)
     t.start()
     opts = dbus.Dictionary({'include-cursor': False, 'native-resolution': True}, signature='sv')
-    meta = shot.CaptureWorkspace(opts, dbus.types.UnixFd(w), timeout=20)
+    meta = shot.CaptureArea(0, 0, dbus.UInt32(width), dbus.UInt32(height), opts,
+                            dbus.types.UnixFd(w), timeout=20)
     os.close(w)
-    t.join()
+    t.join(12)
+    if t.is_alive():
+        sys.exit('KWin did not finish writing the screenshot')
     data = b''.join(chunks)
     width, height, stride = int(meta['width']), int(meta['height']), int(meta['stride'])
+    if len(data) < stride * height:
+        sys.exit('the screenshot is short: %d of %d bytes' % (len(data), stride * height))
     write(width, height, from_bgra(data, width, height, stride))
 
 
@@ -115,4 +124,7 @@ def x11():
     write(pb.get_width(), pb.get_height(), pixbuf_rgb(pb))
 
 
-{'kwin': kwin, 'gnome': gnome, 'x11': x11}[how]()
+if how == 'kwin':
+    kwin(*(int(n) for n in sys.argv[3].split('x')))
+else:
+    {'gnome': gnome, 'x11': x11}[how]()

@@ -306,8 +306,9 @@ export async function startPlasmaWayland({ panel = true, compose = 'O2' } = {}) 
     const envFile = join(s.run, 'kwin-child.env');
     const dump = join(s.run, 'bin', 'dumpenv');
     writeFileSync(dump, `#!/bin/sh\nenv > "$1.tmp" && mv "$1.tmp" "$1"\n`, { mode: 0o755 });
-    s.start('kwin', kwin, ['--virtual', '--xwayland', '--socket', 'wayland-zwc', '--width', '1280',
-      '--height', '800', `${dump} ${envFile}`]);
+    s.screen = { width: 1280, height: 800 };
+    s.start('kwin', kwin, ['--virtual', '--xwayland', '--socket', 'wayland-zwc', '--width', String(s.screen.width),
+      '--height', String(s.screen.height), `${dump} ${envFile}`]);
     await poll(() => existsSync(envFile), { timeoutMs: 90000, intervalMs: 200, what: `KWin to start (log: ${s.log('kwin').slice(-400)})` });
     s.mark('kwin');
     const child = Object.fromEntries(readFileSync(envFile, 'utf8').split('\n').filter((l) => l.includes('='))
@@ -522,8 +523,13 @@ print("ZWCWIN end");
 // server, xwd.
 export function screenshot(s, how) {
   const raw = join(s.run, `shot-${Date.now()}.raw`);
-  const r = s.tool(PYTHON, [join(HERE, 'screenshot.py'), how, raw], { timeoutMs: 30000 });
-  if (r === null || !existsSync(raw)) throw new Error(`no ${how} screenshot`);
+  const size = how === 'kwin' ? [`${s.screen.width}x${s.screen.height}`] : [];
+  // KWin's first capture in a session may answer and then never write its pixels; the next ones
+  // come within a few seconds.
+  for (let tries = how === 'kwin' ? 3 : 1; tries > 0; tries -= 1) {
+    if (s.tool(PYTHON, [join(HERE, 'screenshot.py'), how, raw, ...size], { timeoutMs: 30000 }) !== null) break;
+  }
+  if (!existsSync(raw)) throw new Error(`no ${how} screenshot`);
   const buf = readFileSync(raw);
   rmSync(raw);
   const width = buf.readUInt32LE(0);
