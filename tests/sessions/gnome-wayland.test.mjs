@@ -12,8 +12,8 @@ import { join } from 'node:path';
 import { BINARY, poll, startApp, waitForState } from '../e2e/harness.mjs';
 import { pageEval, pageReady, startHooked } from '../e2e/hooks.mjs';
 import {
-  CTRL_ALT_SHIFT_W, activate, enableTray, gnomeMissing, itemName, missing, mutterKeys, registeredItems,
-  startGnome, startMediaKeys,
+  CTRL_ALT_SHIFT_W, activate, activateToggles, enableTray, gnomeMissing, itemName, missing, mutterKeys,
+  registeredItems, startGnome, startMediaKeys, widgetWithItem,
 } from './session.mjs';
 
 const TIMEOUT = 240000;
@@ -23,15 +23,9 @@ test('GNOME on Wayland: the item registers with the extension\'s watcher and Act
   const s = await startGnome();
   let app;
   try {
-    s.adoptDisplay();
-    app = startApp({ env: s.widgetEnv('GNOME') });
-    const wid = await app.findWindow({ visible: true, timeoutMs: 30000 });
-    await poll(() => registeredItems(s).includes(itemName(app.pid)), { timeoutMs: 60000, what: 'the item at the watcher' });
-    await new Promise((r) => setTimeout(r, Math.max(0, 5000 - app.elapsedMs())));
-    assert.ok(activate(s, app.pid));
-    await waitForState(wid, 'IsUnMapped');
-    assert.ok(activate(s, app.pid));
-    await waitForState(wid, 'IsViewable');
+    let wid;
+    ({ app, wid } = await widgetWithItem(s, 'GNOME'));
+    await activateToggles(s, app, wid);
   } finally {
     await app?.stop();
     await s.stop();
@@ -90,8 +84,8 @@ test('GNOME on Wayland: "Add to GNOME Settings", then the keys through Mutter to
     await startMediaKeys(s);
 
     const dirs = { base: s.run, ...Object.fromEntries(['home', 'config', 'data', 'cache', 'runtime', 'tmp'].map((d) => [d, join(s.run, d)])) };
-    app = startHooked({ dirs, env: { ...s.widgetEnv('GNOME'), PATH: s.env.PATH } });
-    const wid = await app.findWindow({ visible: true, timeoutMs: 30000 });
+    let wid;
+    ({ app, wid } = await widgetWithItem(s, 'GNOME', { start: startHooked, options: { dirs, env: { PATH: s.env.PATH } } }));
     await pageReady(app, 30000);
     await pageEval(app, "document.getElementById('btn-settings').click(), true");
     await poll(() => pageEval(app, "(b => b && b.textContent)(document.getElementById('gks'))"), { timeoutMs: 10000, what: 'the keyboard shortcut row' })
@@ -102,8 +96,7 @@ test('GNOME on Wayland: "Add to GNOME Settings", then the keys through Mutter to
     assert.deepEqual(entryOf(s, `${FOLDER}custom1/`), { name: 'Zephalo World Clock', command: 'zephalo-world-clock --toggle', binding: BINDING });
     await poll(() => grabbed(s), { timeoutMs: 30000, intervalMs: 300, what: 'gsd-media-keys to grab the keys at the shell' });
 
-    // Hidden from the tray, as a user would; past the page's own showing and the show fallback.
-    await new Promise((r) => setTimeout(r, Math.max(0, 5000 - app.elapsedMs())));
+    // Hidden from the tray, as a user would.
     assert.ok(activate(s, app.pid));
     await waitForState(wid, 'IsUnMapped');
     mutterKeys(s, CTRL_ALT_SHIFT_W);

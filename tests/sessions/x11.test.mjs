@@ -10,8 +10,8 @@ import { readFileSync } from 'node:fs';
 
 import { poll, startApp, waitForState, windowInfo } from '../e2e/harness.mjs';
 import {
-  activate, enableTray, gnomeMissing, itemName, otherWindow, pixel, plasmaX11Missing, registeredItems,
-  screenshot, startGnome, startPanel, startPlasmaX11, xFocusName,
+  activate, activateToggles, enableTray, gnomeMissing, itemName, otherWindow, pixel, plasmaX11Missing,
+  registeredItems, screenshot, startGnome, startPanel, startPlasmaX11, widgetWithItem, xFocusName,
 } from './session.mjs';
 
 const TIMEOUT = 240000;
@@ -29,17 +29,9 @@ for (const shell of SHELLS) {
     const s = await shell.start({ panel: true });
     let app;
     try {
-      s.adoptDisplay();
-      app = startApp({ env: s.widgetEnv(shell.desktop) });
-      const wid = await app.findWindow({ visible: true, timeoutMs: 30000 });
-      await poll(() => registeredItems(s).includes(itemName(app.pid)), { timeoutMs: 60000, what: 'the item at the watcher' });
-      // Past the page's own showing and the show fallback.
-      await new Promise((r) => setTimeout(r, Math.max(0, 5000 - app.elapsedMs())));
-
-      assert.ok(activate(s, app.pid));
-      await waitForState(wid, 'IsUnMapped');
-      assert.ok(activate(s, app.pid));
-      await waitForState(wid, 'IsViewable');
+      let wid;
+      ({ app, wid } = await widgetWithItem(s, shell.desktop));
+      await activateToggles(s, app, wid);
 
       // KDE's shortcut service may still be starting (the bus starts it on the first call).
       await poll(() => shell.hotkey.test(debugLog(app)), { timeoutMs: 60000, intervalMs: 300, what: 'the hotkey to be in place' });
@@ -88,11 +80,8 @@ test('Plasma on X11 without compositing: the desktop shows around the card and i
   const s = await startPlasmaX11({ compositing: false });
   let app;
   try {
-    s.adoptDisplay();
-    app = startApp({ env: s.widgetEnv('KDE') });
-    const wid = await app.findWindow({ visible: true, timeoutMs: 30000 });
-    await poll(() => registeredItems(s).includes(itemName(app.pid)), { timeoutMs: 60000, what: 'the item at the watcher' });
-    await new Promise((r) => setTimeout(r, Math.max(0, 6000 - app.elapsedMs())));
+    let wid;
+    ({ app, wid } = await widgetWithItem(s, 'KDE'));
     const win = windowInfo(wid);
     // The card sits MARGIN px inside the window, with rounded corners of a radius well over 8 px.
     const MARGIN = 22;
