@@ -181,10 +181,12 @@ function hostBridge(host) {
 
   // Resolves true when the host sized the window, false when it could not;
   // never rejects, so callers need not guard it.
-  function fit(width, height) {
+  function fit(width, height, radius) {
+    const args = { width, height };
+    if (Number.isFinite(radius)) args.radius = radius;
     let answer;
     try {
-      answer = Promise.resolve(host.invoke('fit', { width, height }));
+      answer = Promise.resolve(host.invoke('fit', args));
     } catch (err) {
       answer = Promise.reject(err);
     }

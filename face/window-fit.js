@@ -7,9 +7,13 @@ import { byId, capturePointer } from './dom.js';
 
 const card = byId('card');
 
+// The corner radius goes with the size: where the desktop cannot show the
+// window's transparency, the host cuts the window to the card's outline.
 function reportSize() {
   const box = card.getBoundingClientRect();
-  return desk.fit(box.width, box.height);
+  const style = getComputedStyle(card);
+  const radius = (parseFloat(style.borderTopLeftRadius) || 0) * (parseFloat(style.zoom) || 1);
+  return desk.fit(box.width, box.height, radius);
 }
 
 // The host sizes the window around the card, so every change of the card's

@@ -1,7 +1,9 @@
 #!/usr/bin/env node
-// Screenshots of the widget in real headless desktop sessions, for the README: KDE Plasma on
-// Wayland (through KWin's screenshot interface) and GNOME Shell on Wayland (through the shell's),
-// each the widget with its corner of the screen and the panel holding its tray icon. Writes
+// Screenshots of the widget in real headless desktop sessions, for the README: KDE Plasma on X11
+// (the X server's own picture of the screen) and GNOME Shell on Wayland (through the shell's
+// screenshot interface), each the widget with its corner of the screen and the panel holding its
+// tray icon. Plasma is taken on X11: on Wayland, with plasmashell running, KWin's screenshot
+// interface here often answered without ever writing the pixels. Writes
 // docs/desktop-plasma.png and docs/desktop-gnome.png (or into the folder given as the argument).
 //
 //   node scripts/desktop-screenshots.mjs [OUT_DIR]
@@ -11,7 +13,7 @@ import { join, resolve } from 'node:path';
 
 import { ROOT, poll, startApp, windowInfo } from '../tests/e2e/harness.mjs';
 import {
-  itemName, registeredItems, screenshot, startGnome, startPlasmaWayland,
+  itemName, pixel, registeredItems, screenshot, startGnome, startPlasmaX11,
 } from '../tests/sessions/session.mjs';
 import { encodePng } from '../tools/xwd-to-png.mjs';
 
@@ -39,10 +41,14 @@ async function shoot(name, start, desktop, how, panelAt) {
     s.adoptDisplay();
     app = startApp({ env: s.widgetEnv(desktop) });
     const wid = await app.findWindow({ visible: true, timeoutMs: 30000 });
-    await poll(() => registeredItems(s).includes(itemName(app.pid)), { timeoutMs: 20000, what: 'the tray item' });
-    // Let the page, the fonts and the panel's icon settle.
+    await poll(() => registeredItems(s).includes(itemName(app.pid)), { timeoutMs: 60000, what: 'the tray item' });
+    // Let the page, the fonts and the panel's icon settle, and the shell draw its wallpaper and
+    // a bottom panel (the screen stays black until it has).
     await new Promise((r) => setTimeout(r, 6000));
-    const img = screenshot(s, how);
+    const drawn = (img) => [[img.width >> 2, img.height >> 1], ...(panelAt === 'bottom' ? [[5, img.height - 5]] : [])]
+      .every(([x, y]) => pixel(img, x, y).some((c) => c > 12));
+    const img = await poll(() => { const shot = screenshot(s, how); return drawn(shot) && shot; },
+      { timeoutMs: 90000, intervalMs: 3000, what: 'the desktop drawn' });
     const w = windowInfo(wid);
     // The widget and the panel: from the widget's top to the screen's edge holding the panel.
     const margin = 40;
@@ -63,7 +69,7 @@ async function shoot(name, start, desktop, how, panelAt) {
 
 let failed = 0;
 for (const [name, start, desktop, how, panelAt] of [
-  ['plasma', () => startPlasmaWayland(), 'KDE', 'kwin', 'bottom'],
+  ['plasma', () => startPlasmaX11(), 'KDE', 'x11', 'bottom'],
   ['gnome', () => startGnome(), 'GNOME', 'gnome', 'top'],
 ]) {
   try {

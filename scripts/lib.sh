@@ -16,7 +16,7 @@ ZWC_DEBIAN_PACKAGES=(
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev gettext
   qt6-base-dev qt6-base-private-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   nlohmann-json3-dev libbrotli-dev libgtest-dev
-  libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libx11-dev
+  libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxcb-shape0-dev libxcb-xfixes0-dev libx11-dev
   libglib2.0-dev
   librsvg2-bin fonts-dejavu-core
   # face tests and fonts; the Noto fonts draw the Arabic, Japanese and Chinese texts (and the
@@ -31,8 +31,9 @@ ZWC_DEBIAN_PACKAGES=(
   # private session buses with faked desktop services (tray watcher, portals), and the
   # accessibility tree as a screen reader sees it
   dbus-daemon python3-dbus python3-gi at-spi2-core python3-pyatspi
-  # GNOME's custom-shortcut settings schema and the gsettings tool that reads them back
-  gnome-settings-daemon-common libglib2.0-bin
+  # GNOME's custom-shortcut settings schema and the gsettings tool that reads them back; a
+  # compositing manager to start and stop under the widget
+  gnome-settings-daemon-common libglib2.0-bin xcompmgr
 )
 # Installed without their recommendations (metacity's pull in a whole desktop): a window manager
 # that prevents focus stealing, and a GTK window to work in, for the focus tests.

@@ -36,7 +36,14 @@ CommandAnswer run_fit(App& app, const json& args) {
   if (!width) return Error{width.error()};
   auto height = required_number(args, "fit", "height");
   if (!height) return Error{height.error()};
-  fit_window_to_card(app, width.value(), height.value());
+  // The card's corner radius as drawn; square corners when the page sends none.
+  double radius = 0;
+  if (args.is_object() && args.contains("radius")) {
+    auto given = required_number(args, "fit", "radius");
+    if (!given) return Error{given.error()};
+    radius = given.value();
+  }
+  fit_window_to_card(app, width.value(), height.value(), radius);
   return std::string(kNull);
 }
 
@@ -320,12 +327,13 @@ double limit_to_work_area(Window& window, double height) {
 
 }  // namespace
 
-void fit_window_to_card(App& app, double width, double height) {
+void fit_window_to_card(App& app, double width, double height, double radius) {
   Window* window = app.main_window();
   if (!window) return;
   const double w = std::ceil(width) + kFitAllowance;
   const double h = limit_to_work_area(*window, std::ceil(height) + kFitAllowance);
   window->set_size({w, h});
+  window->set_card_outline(kFitAllowance / 2, {width, height}, radius);
   const auto position = window->outer_position();
   const auto size = window->outer_size();
   app.log().write("fit " + format_number(width) + "x" + format_number(height) + " -> " +

@@ -29,8 +29,9 @@ std::string os_settings_report(App& app);
 // [set_os] Applies and saves whichever of the two settings is given.
 void apply_os_settings(App& app, std::optional<bool> always_on_top,
                        std::optional<bool> open_at_login);
-// [fit] Sizes the window to the card's CSS size plus its margin.
-void fit_window_to_card(App& app, double width, double height);
+// [fit] Sizes the window to the card's CSS size plus its margin, and tells
+// the window where the card with its corner radius lies.
+void fit_window_to_card(App& app, double width, double height, double radius = 0);
 // [ready] The page has drawn its first card: the window may show.
 void show_ready_page(App& app);
 // [drag] Starts a window move that follows the pointer.

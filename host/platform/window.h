@@ -40,6 +40,12 @@ class Window {
   // Geometry changes.
   virtual Status set_outer_position(PhysicalPosition position) = 0;
   virtual Status set_size(LogicalSize size) = 0;
+  // Where the card is drawn in the window: its top-left corner `margin`
+  // logical pixels in from the window's, its size and its corner radius. A
+  // window that cannot show transparency is cut to it; others ignore it.
+  virtual Status set_card_outline(double /*margin*/, LogicalSize /*card*/, double /*radius*/) {
+    return {};
+  }
 
   // Visibility and stacking.
   virtual Status show() = 0;

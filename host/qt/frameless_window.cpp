@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "qt/card_shape.h"
 #include "qt/pulse_overlay.h"
 #include "qt/x11_window_state.h"
 
@@ -76,6 +77,7 @@ void FramelessWindow::set_view(QWebEngineView* view) {
 void FramelessWindow::create_hidden() {
   winId();
   prepare_window_states(this, on_top_);
+  shape_ = new CardShape(this);
 }
 
 void FramelessWindow::show_widget() {
@@ -86,6 +88,10 @@ void FramelessWindow::show_widget() {
 }
 
 void FramelessWindow::set_logical_size(QSize size) { setFixedSize(size.expandedTo(QSize(1, 1))); }
+
+void FramelessWindow::set_card_outline(double margin, double width, double height, double radius) {
+  if (shape_) shape_->set_outline(margin, width, height, radius);
+}
 
 void FramelessWindow::set_stays_on_top(bool on_top) {
   // Through Qt's window flag the X window would be destroyed and created anew

@@ -12,6 +12,7 @@ class QWebEngineView;
 
 namespace zwc::qt {
 
+class CardShape;
 class PulseOverlay;
 
 class FramelessWindow : public QWidget {
@@ -34,6 +35,9 @@ class FramelessWindow : public QWidget {
   void create_hidden();
   void show_widget();
   void set_logical_size(QSize size);
+  // The card inside the window (logical pixels): without a compositor the
+  // window is cut to it.
+  void set_card_outline(double margin, double width, double height, double radius);
   void set_stays_on_top(bool on_top);
   // A move that follows the pointer until the button is released; the window
   // manager's when it offers one, our own otherwise.
@@ -52,6 +56,7 @@ class FramelessWindow : public QWidget {
 
   QWebEngineView* view_ = nullptr;
   PulseOverlay* pulse_ = nullptr;
+  CardShape* shape_ = nullptr;
   std::function<void(WindowEventKind)> on_event_;
   QTimer pointer_follow_;
   QPoint grab_offset_;

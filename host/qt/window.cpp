@@ -64,6 +64,12 @@ Status QtWindow::set_size(LogicalSize size) {
   return {};
 }
 
+Status QtWindow::set_card_outline(double margin, LogicalSize card, double radius) {
+  if (!window_) return kWindowGone;
+  window_->set_card_outline(margin, card.width, card.height, radius);
+  return {};
+}
+
 Status QtWindow::show() {
   if (!window_) return kWindowGone;
   window_->show_widget();

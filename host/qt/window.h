@@ -22,6 +22,7 @@ class QtWindow : public Window {
 
   Status set_outer_position(PhysicalPosition position) override;
   Status set_size(LogicalSize size) override;
+  Status set_card_outline(double margin, LogicalSize card, double radius) override;
 
   Status show() override;
   Status hide() override;

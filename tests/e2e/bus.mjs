@@ -46,17 +46,14 @@ export async function stopChild(child, graceMs = 3000) {
   if (!(await Promise.race([gone.then(() => true), sleep(graceMs)]))) child.kill('SIGKILL');
 }
 
-// Starts dbus-daemon on a socket in a fresh folder; resolves with { address, env, stop }.
-// maxMessageSize lowers the bus's limit on one message (bytes): a client that sends a larger one
-// loses its connection, as with the real limit.
-export async function startBus({ maxMessageSize } = {}) {
-  const dir = mkdtempSync(join(tmpdir(), 'zwc-bus-'));
-  const config = join(dir, 'bus.conf');
-  writeFileSync(config, `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+// The configuration of a private bus of the given type listening at `listen` (a D-Bus address):
+// anyone may own any name, send anything and watch everything, as the tests need.
+export function busConfig({ type = 'session', listen, maxMessageSize } = {}) {
+  return `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>session</type>
-  <listen>unix:dir=${dir}</listen>
+  <type>${type}</type>
+  <listen>${listen}</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -64,7 +61,16 @@ export async function startBus({ maxMessageSize } = {}) {
     <allow own="*"/>
   </policy>${maxMessageSize ? `\n  <limit name="max_message_size">${maxMessageSize}</limit>` : ''}
 </busconfig>
-`);
+`;
+}
+
+// Starts dbus-daemon on a socket in a fresh folder; resolves with { address, env, stop }.
+// maxMessageSize lowers the bus's limit on one message (bytes): a client that sends a larger one
+// loses its connection, as with the real limit.
+export async function startBus({ maxMessageSize } = {}) {
+  const dir = mkdtempSync(join(tmpdir(), 'zwc-bus-'));
+  const config = join(dir, 'bus.conf');
+  writeFileSync(config, busConfig({ listen: `unix:dir=${dir}`, maxMessageSize }));
   const child = spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
     stdio: ['ignore', 'pipe', 'ignore'],
   });

@@ -313,7 +313,7 @@ test('long local names fit the card with an ellipsis, and the window follows the
         const b = document.getElementById('card').getBoundingClientRect();
         return { width: b.width, height: b.height };
       });
-      assert.deepEqual(last && last.args, size);
+      assert.deepEqual(last && { width: last.args.width, height: last.args.height }, size);
       assert.deepEqual(pageErrors(errors), []);
     } finally {
       await close();

@@ -182,7 +182,12 @@ describe('window fit', () => {
       });
       await p.page.waitForFunction((n) => window.__zwcHostStub.state.calls.filter((c) => c.name === 'fit').length > n, before, { timeout: 5000 });
       const last = (await fits()).at(-1).args;
-      assert.deepEqual(last, box);
+      // The corner radius goes with the size, zoomed with the card.
+      assert.deepEqual(last, { ...box, radius: 24 });
+      const count = (await fits()).length;
+      await p.page.$eval('#card', (c) => { c.dataset.size = 's'; });
+      await p.page.waitForFunction((n) => window.__zwcHostStub.state.calls.filter((c) => c.name === 'fit').length > n, count, { timeout: 5000 });
+      assert.ok(Math.abs((await fits()).at(-1).args.radius - 21.6) < 0.01, JSON.stringify((await fits()).at(-1).args));
     } finally {
       await p.close();
     }

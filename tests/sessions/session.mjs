@@ -18,7 +18,8 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { poll, sleep } from '../e2e/harness.mjs';
+import { busConfig } from '../e2e/bus.mjs';
+import { poll, sleep, startApp, waitForState } from '../e2e/harness.mjs';
 
 export const HERE = dirname(fileURLToPath(import.meta.url));
 export const PYTHON = '/usr/bin/python3';
@@ -144,19 +145,7 @@ export class Session {
   async startSystemBus() {
     const sock = join(this.run, 'runtime', 'system_bus');
     const conf = join(this.run, 'sysbus.conf');
-    writeFileSync(conf, `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=${sock}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-`);
+    writeFileSync(conf, busConfig({ type: 'system', listen: `unix:path=${sock}` }));
     this.start('sysbus', 'dbus-daemon', [`--config-file=${conf}`, '--nofork']);
     await poll(() => existsSync(sock), { timeoutMs: 10000, what: 'the private system bus' });
     this.env.DBUS_SYSTEM_BUS_ADDRESS = `unix:path=${sock}`;
@@ -306,8 +295,9 @@ export async function startPlasmaWayland({ panel = true, compose = 'O2' } = {}) 
     const envFile = join(s.run, 'kwin-child.env');
     const dump = join(s.run, 'bin', 'dumpenv');
     writeFileSync(dump, `#!/bin/sh\nenv > "$1.tmp" && mv "$1.tmp" "$1"\n`, { mode: 0o755 });
-    s.start('kwin', kwin, ['--virtual', '--xwayland', '--socket', 'wayland-zwc', '--width', '1280',
-      '--height', '800', `${dump} ${envFile}`]);
+    s.screen = { width: 1280, height: 800 };
+    s.start('kwin', kwin, ['--virtual', '--xwayland', '--socket', 'wayland-zwc', '--width', String(s.screen.width),
+      '--height', String(s.screen.height), `${dump} ${envFile}`]);
     await poll(() => existsSync(envFile), { timeoutMs: 90000, intervalMs: 200, what: `KWin to start (log: ${s.log('kwin').slice(-400)})` });
     s.mark('kwin');
     const child = Object.fromEntries(readFileSync(envFile, 'utf8').split('\n').filter((l) => l.includes('='))
@@ -462,6 +452,32 @@ export function activate(s, pid) {
   return s.busctl('call', itemName(pid), '/StatusNotifierItem', 'org.kde.StatusNotifierItem', 'Activate', 'ii', '0', '0') !== null;
 }
 
+// Starts the widget in the session (through `start`, startApp or the hooked test build, with its
+// options) and waits until its window shows, its item is at the shell's watcher, and it is past
+// its own showing (the page's ready and the show fallback), so that a hide is not undone.
+// Resolves { app, wid }; on failure the widget is stopped.
+export async function widgetWithItem(s, desktop, { start = startApp, options = {} } = {}) {
+  s.adoptDisplay();
+  const app = start({ ...options, env: { ...s.widgetEnv(desktop), ...(options.env || {}) } });
+  try {
+    const wid = await app.findWindow({ visible: true, timeoutMs: 30000 });
+    await poll(() => registeredItems(s).includes(itemName(app.pid)), { timeoutMs: 60000, what: 'the item at the watcher' });
+    await sleep(Math.max(0, 5000 - app.elapsedMs()));
+    return { app, wid };
+  } catch (err) {
+    await app.stop();
+    throw err;
+  }
+}
+
+// The item's Activate hides the shown widget, and shows it again.
+export async function activateToggles(s, app, wid) {
+  for (const state of ['IsUnMapped', 'IsViewable']) {
+    if (!activate(s, app.pid)) throw new Error('the item\'s Activate failed');
+    await waitForState(wid, state);
+  }
+}
+
 // The key client for KWin's fake-input protocol, built once into build/sessions/.
 export function fakeKeyTool() {
   const out = join(ROOT, 'build', 'sessions');
@@ -522,8 +538,13 @@ print("ZWCWIN end");
 // server, xwd.
 export function screenshot(s, how) {
   const raw = join(s.run, `shot-${Date.now()}.raw`);
-  const r = s.tool(PYTHON, [join(HERE, 'screenshot.py'), how, raw], { timeoutMs: 30000 });
-  if (r === null || !existsSync(raw)) throw new Error(`no ${how} screenshot`);
+  const size = how === 'kwin' ? [`${s.screen.width}x${s.screen.height}`] : [];
+  // KWin's first capture in a session may answer and then never write its pixels; the next ones
+  // come within a few seconds.
+  for (let tries = how === 'kwin' ? 3 : 1; tries > 0; tries -= 1) {
+    if (s.tool(PYTHON, [join(HERE, 'screenshot.py'), how, raw, ...size], { timeoutMs: 30000 }) !== null) break;
+  }
+  if (!existsSync(raw)) throw new Error(`no ${how} screenshot`);
   const buf = readFileSync(raw);
   rmSync(raw);
   const width = buf.readUInt32LE(0);

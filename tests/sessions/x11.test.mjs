@@ -8,10 +8,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
-import { poll, startApp, waitForState } from '../e2e/harness.mjs';
+import { poll, startApp, waitForState, windowInfo } from '../e2e/harness.mjs';
 import {
-  activate, enableTray, gnomeMissing, itemName, otherWindow, plasmaX11Missing, registeredItems,
-  startGnome, startPanel, startPlasmaX11, xFocusName,
+  activate, activateToggles, enableTray, gnomeMissing, itemName, otherWindow, pixel, plasmaX11Missing,
+  registeredItems, screenshot, startGnome, startPanel, startPlasmaX11, widgetWithItem, xFocusName,
 } from './session.mjs';
 
 const TIMEOUT = 240000;
@@ -29,17 +29,9 @@ for (const shell of SHELLS) {
     const s = await shell.start({ panel: true });
     let app;
     try {
-      s.adoptDisplay();
-      app = startApp({ env: s.widgetEnv(shell.desktop) });
-      const wid = await app.findWindow({ visible: true, timeoutMs: 30000 });
-      await poll(() => registeredItems(s).includes(itemName(app.pid)), { timeoutMs: 60000, what: 'the item at the watcher' });
-      // Past the page's own showing and the show fallback.
-      await new Promise((r) => setTimeout(r, Math.max(0, 5000 - app.elapsedMs())));
-
-      assert.ok(activate(s, app.pid));
-      await waitForState(wid, 'IsUnMapped');
-      assert.ok(activate(s, app.pid));
-      await waitForState(wid, 'IsViewable');
+      let wid;
+      ({ app, wid } = await widgetWithItem(s, shell.desktop));
+      await activateToggles(s, app, wid);
 
       // KDE's shortcut service may still be starting (the bus starts it on the first call).
       await poll(() => shell.hotkey.test(debugLog(app)), { timeoutMs: 60000, intervalMs: 300, what: 'the hotkey to be in place' });
@@ -80,3 +72,37 @@ for (const shell of SHELLS) {
     }
   });
 }
+
+// Without a compositor the widget's window is cut to the card's rounded outline (KWin carries the
+// shape over to its frame), so the card's margin and the rounded-off corners show the desktop, not
+// black: compared pixel for pixel with the same spots once the widget is hidden.
+test('Plasma on X11 without compositing: the desktop shows around the card and in its corners', { skip: plasmaX11Missing, timeout: TIMEOUT }, async () => {
+  const s = await startPlasmaX11({ compositing: false });
+  let app;
+  try {
+    let wid;
+    ({ app, wid } = await widgetWithItem(s, 'KDE'));
+    const win = windowInfo(wid);
+    // The card sits MARGIN px inside the window, with rounded corners of a radius well over 8 px.
+    const MARGIN = 22;
+    const spots = [];
+    for (const [x, y] of [[4, 4], [win.width - 5, 4], [4, win.height - 5], [win.width - 5, win.height - 5],
+      [Math.floor(win.width / 2), 8], [8, Math.floor(win.height / 2)], [win.width - 9, Math.floor(win.height / 2)]]) spots.push([x, y, 'margin']);
+    for (const [x, y] of [[MARGIN + 1, MARGIN + 1], [win.width - MARGIN - 2, MARGIN + 1]]) spots.push([x, y, 'corner']);
+    const onScreen = spots.filter(([x, y]) => win.x + x >= 0 && win.y + y >= 0 && win.x + x < 1280 && win.y + y < 800);
+    const at = (img, x, y) => pixel(img, win.x + x, win.y + y);
+    const shown = screenshot(s, 'x11');
+    assert.notDeepEqual(at(shown, Math.floor(win.width / 2), Math.floor(win.height / 2)), [0, 0, 0], 'the card is drawn');
+    assert.ok(activate(s, app.pid));
+    await waitForState(wid, 'IsUnMapped');
+    await new Promise((r) => setTimeout(r, 500));
+    const desktop = screenshot(s, 'x11');
+    for (const [x, y, what] of onScreen) {
+      assert.deepEqual(at(shown, x, y), at(desktop, x, y), `the ${what} at ${x},${y} of the window shows the desktop`);
+    }
+    assert.ok(onScreen.length >= 6, `spots on the screen: ${onScreen.length}`);
+  } finally {
+    await app?.stop();
+    await s.stop();
+  }
+});
