@@ -2,7 +2,7 @@
 // the AppIndicator extension) on Xvfb. In each: the tray item reaches the shell's watcher and
 // Activate toggles the widget; the hotkey, typed into the X server, toggles it while another
 // program has the focus and while it is hidden; a widget started before the panel gets its item
-// registered once the panel is up.
+// registered once the panel is up. Plasma's panel draws the item's icon, seen on a screenshot.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -10,17 +10,37 @@ import { readFileSync } from 'node:fs';
 
 import { poll, startApp, waitForState, windowInfo } from '../e2e/harness.mjs';
 import {
-  activate, activateToggles, enableTray, gnomeMissing, itemName, otherWindow, pixel, plasmaX11Missing,
+  activate, activateToggles, countColour, enableTray, gnomeMissing, itemName, otherWindow, pixel, plasmaX11Missing,
   registeredItems, screenshot, startGnome, startPanel, startPlasmaX11, widgetWithItem, xFocusName,
 } from './session.mjs';
 
 const TIMEOUT = 240000;
 
+// The tray icon is the logo: a disc of #0E2A1F, which nothing else in the light panel has. Shown,
+// the panel's strip holds a few dozen pixels of it (about half of a 16-32 px icon); once the
+// widget has quit, none.
+const LOGO_DISC = [0x0e, 0x2a, 0x1f];
+const PANEL_HEIGHT = 60;
+async function iconInPanel(s, shown) {
+  let last = 0;
+  try {
+    await poll(() => {
+      const img = screenshot(s, 'x11');
+      last = countColour(img, LOGO_DISC, { y: img.height - PANEL_HEIGHT, height: PANEL_HEIGHT, tol: 6 });
+      return shown ? last >= 40 : last === 0;
+    }, { timeoutMs: 30000, intervalMs: 1000 });
+  } catch (err) {
+    err.message += `: the tray icon ${shown ? 'in' : 'gone from'} the panel (${last} logo pixels)`;
+    throw err;
+  }
+}
+
 const debugLog = (app) => { try { return readFileSync(app.debugLogPath, 'utf8'); } catch { return ''; } };
 
 const SHELLS = [
   // hotkey: the widget's log line once its hotkey is in place.
-  { name: 'Plasma on X11', desktop: 'KDE', hotkey: /listening for presses at \/component\//, skip: plasmaX11Missing, start: (o) => startPlasmaX11(o), late: (s) => startPanel(s) },
+  // panelIcon: where the panel draws tray icons, checked on a screenshot.
+  { name: 'Plasma on X11', desktop: 'KDE', hotkey: /listening for presses at \/component\//, skip: plasmaX11Missing, start: (o) => startPlasmaX11(o), late: (s) => startPanel(s), panelIcon: 'bottom' },
   { name: 'GNOME Shell on X11', desktop: 'GNOME', hotkey: /the hotkey uses an X grab/, skip: gnomeMissing, start: (o) => startGnome({ x11: true, tray: o.panel }), late: (s) => enableTray(s) },
 ];
 
@@ -31,6 +51,7 @@ for (const shell of SHELLS) {
     try {
       let wid;
       ({ app, wid } = await widgetWithItem(s, shell.desktop));
+      if (shell.panelIcon) await iconInPanel(s, true);
       await activateToggles(s, app, wid);
 
       // KDE's shortcut service may still be starting (the bus starts it on the first call).
@@ -51,6 +72,11 @@ for (const shell of SHELLS) {
       }
       s.tool('xdotool', ['key', 'ctrl+alt+shift+w']);
       await waitForState(wid, 'IsViewable', 8000);
+      if (shell.panelIcon) {
+        await app.stop();
+        app = null;
+        await iconInPanel(s, false);
+      }
     } finally {
       await app?.stop();
       await s.stop();
