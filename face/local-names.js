@@ -6,11 +6,12 @@
 // keeps its English one; a label the user typed is never touched.
 
 import { COUNTRY_CODES } from './countries.js';
+import { LANGUAGES } from './i18n.js';
 
 const isEnglish = (locale) => !locale || locale === 'en' || locale.startsWith('en-');
 
-// The tags a names table exists for (the shipped languages).
-export const NAMED_LOCALES = ['de', 'fr', 'es', 'pt-BR', 'ja', 'zh-CN', 'ar'];
+// The tags a names table exists for: the shipped languages.
+export const NAMED_LOCALES = LANGUAGES.map(([tag]) => tag);
 
 const regionNames = new Map();
 // The country as the language names it ("Vereinigtes Königreich"); the
