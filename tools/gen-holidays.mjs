@@ -159,15 +159,24 @@ export function generate(output, year) {
   return { first, last, countries: Object.keys(table.countries).length, bytes: Buffer.byteLength(text), missing };
 }
 
-function main(argv) {
+// A build tool's command line, "TARGET [--year YYYY]": the target and the year (the build's
+// year when not given), or null after printing `usage` when either is missing or wrong.
+export function targetAndYear(argv, usage) {
   const args = argv.slice(2);
-  const output = args.find((a, i) => !a.startsWith('--') && args[i - 1] !== '--year');
+  const target = args.find((a, i) => !a.startsWith('--') && args[i - 1] !== '--year');
   const yearAt = args.indexOf('--year');
   const year = yearAt >= 0 ? Number(args[yearAt + 1]) : buildYear();
-  if (!output || !Number.isInteger(year)) {
-    process.stderr.write('usage: gen-holidays OUTPUT.js [--year YYYY]\n');
-    return 2;
+  if (!target || !Number.isInteger(year)) {
+    process.stderr.write(`usage: ${usage}\n`);
+    return null;
   }
+  return { target, year };
+}
+
+function main(argv) {
+  const parsed = targetAndYear(argv, 'gen-holidays OUTPUT.js [--year YYYY]');
+  if (!parsed) return 2;
+  const { target: output, year } = parsed;
   const done = generate(output, year);
   process.stdout.write(`${output}: ${done.countries} countries, ${done.first}-${done.last}, ${done.bytes} bytes\n`);
   if (done.missing.length) process.stdout.write(`no holiday data for: ${done.missing.join(' ')}\n`);

@@ -24,7 +24,7 @@ import Holidays from 'date-holidays';
 import { CITY_ROWS, makeId, norm } from '../face/catalogue.js';
 import { shippedTags } from './linguas.mjs';
 import { HOLIDAY_COUNTRIES } from './holiday-countries.mjs';
-import { buildYear, cleanName, writeAtomically, yearRange } from './gen-holidays.mjs';
+import { cleanName, targetAndYear, writeAtomically, yearRange } from './gen-holidays.mjs';
 
 // Where the sources keep a language under another name: CLDR's "zh-Hans" is Simplified Chinese
 // (and its plain "pt" Brazilian Portuguese, found as the base language); the holiday data writes
@@ -181,14 +181,9 @@ export function generate(outDir, year) {
 }
 
 function main(argv) {
-  const args = argv.slice(2);
-  const outDir = args.find((a, i) => !a.startsWith('--') && args[i - 1] !== '--year');
-  const yearAt = args.indexOf('--year');
-  const year = yearAt >= 0 ? Number(args[yearAt + 1]) : buildYear();
-  if (!outDir || !Number.isInteger(year)) {
-    process.stderr.write('usage: gen-local-names OUTDIR [--year YYYY]\n');
-    return 2;
-  }
+  const parsed = targetAndYear(argv, 'gen-local-names OUTDIR [--year YYYY]');
+  if (!parsed) return 2;
+  const { target: outDir, year } = parsed;
   for (const d of generate(outDir, year)) {
     process.stdout.write(`names-${d.tag}.js: ${d.cities} cities, holidays of ${d.countries} countries\n`);
   }
