@@ -93,6 +93,13 @@ export function sizeHints(wid) {
   return { min: size('minimum'), max: size('maximum') };
 }
 
+// "Window shape extents: WxH+X+Y", or null when the window has no shape.
+export function shapeExtents(wid) {
+  const text = xtool('xwininfo', ['-shape', '-id', String(wid)]) || '';
+  const m = text.match(/Window shape extents:\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/);
+  return m ? { width: +m[1], height: +m[2], x: +m[3], y: +m[4] } : null;
+}
+
 // Geometry and map state from xwininfo: { x, y, width, height, depth, mapState } or null.
 export function windowInfo(wid) {
   const out = xtool('xwininfo', ['-id', String(wid)]);

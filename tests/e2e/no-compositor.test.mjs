@@ -12,20 +12,13 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { poll, skipReason, windowInfo, xtool } from './harness.mjs';
+import { poll, shapeExtents, skipReason, windowInfo, xtool } from './harness.mjs';
 import { pageEval, pageReady, pageSettled, startHooked } from './hooks.mjs';
 
 const ROOT_COLOUR = [51, 102, 204];
 const MARGIN = 22;
 const SHOT = join(dirname(fileURLToPath(import.meta.url)), '..', 'sessions', 'screenshot.py');
 const skip = skipReason || (!existsSync('/usr/bin/xcompmgr') && 'xcompmgr is not installed');
-
-// "Window shape extents: WxH+X+Y", or null when the window has no shape.
-function shapeExtents(wid) {
-  const text = xtool('xwininfo', ['-shape', '-id', String(wid)]) || '';
-  const m = text.match(/Window shape extents:\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/);
-  return m ? { width: +m[1], height: +m[2], x: +m[3], y: +m[4] } : null;
-}
 
 // The window's pixels as the screen shows them: at(x, y) gives [r, g, b] in window coordinates.
 // (Not through xwd: it draws a window with a colormap of its own whole, ignoring its shape.)

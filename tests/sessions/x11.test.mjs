@@ -8,7 +8,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
-import { poll, startApp, waitForState, windowInfo } from '../e2e/harness.mjs';
+import { poll, shapeExtents, startApp, waitForState, windowInfo } from '../e2e/harness.mjs';
 import {
   activate, activateToggles, countColour, enableTray, gnomeMissing, itemName, otherWindow, pixel, plasmaX11Missing,
   registeredItems, screenshot, startGnome, startPanel, startPlasmaX11, widgetWithItem, xFocusName,
@@ -117,7 +117,15 @@ test('Plasma on X11 without compositing: the desktop shows around the card and i
     for (const [x, y] of [[MARGIN + 1, MARGIN + 1], [win.width - MARGIN - 2, MARGIN + 1]]) spots.push([x, y, 'corner']);
     const onScreen = spots.filter(([x, y]) => win.x + x >= 0 && win.y + y >= 0 && win.x + x < 1280 && win.y + y < 800);
     const at = (img, x, y) => pixel(img, win.x + x, win.y + y);
-    const shown = screenshot(s, 'x11');
+    // KWin may hold the compositing selection for a moment after it starts: the widget cuts its
+    // window once the selection is free, and KWin's frame takes the cut a moment later.
+    await poll(() => shapeExtents(wid), { timeoutMs: 30000, what: 'the widget\'s window cut to the card' });
+    const probe = onScreen.find(([, , what]) => what === 'margin');
+    let shown;
+    await poll(() => {
+      shown = screenshot(s, 'x11');
+      return at(shown, probe[0], probe[1]).some((c) => c > 0);
+    }, { timeoutMs: 20000, intervalMs: 500, what: 'the desktop around the card' });
     assert.notDeepEqual(at(shown, Math.floor(win.width / 2), Math.floor(win.height / 2)), [0, 0, 0], 'the card is drawn');
     assert.ok(activate(s, app.pid));
     await waitForState(wid, 'IsUnMapped');
