@@ -14,7 +14,7 @@ App::App(Platform platform) : platform_(platform), log_(platform.environment) {
     if (Window* window = main_window()) window->show();
   });
   settings_timer_ = platform_.loop.create_timer([this] { write_settings(*this); });
-  pulse_ = std::make_unique<PulseRing>(platform_.loop, [this] { return main_window(); });
+  pulse_ = std::make_unique<PulseRing>([this] { return main_window(); });
   platform_.hotkey.set_handler([this](const HotkeyEvent& event) { on_hotkey(*this, event); });
 }
 

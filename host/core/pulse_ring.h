@@ -2,41 +2,33 @@
 // 6 px past it while it fades, once every 2.4 s, in three held frames.
 //
 // The page shows these frames itself when it runs in a plain browser. In the
-// widget the host draws them over the page instead: a frame drawn by the web
-// engine wakes its whole pipeline (style, commit, raster, the display
+// widget the window draws them over the page instead: a frame drawn by the
+// web engine wakes its whole pipeline (style, commit, raster, the display
 // compositor, several idle frames after) and then Qt's scene, about 9 ms of
-// CPU a step, which alone kept the idle widget above 1 % of a core. A native
-// disc repaints a few dozen pixels. The page reports where its dot is and
-// when the pulse should rest (hidden, previewing, reduced motion); the beat
-// runs here.
+// CPU a step, which alone kept the idle widget above 1 % of a core. The
+// window also keeps the beat's time, so that a frame need not wake the event
+// loop either. The page reports where its dot is and when the pulse should
+// rest (hidden, previewing, reduced motion).
 //
 // The figures are those of the face's `.state::after` rules: a 6 px disc of
 // rgba(111, 207, 151, .55), at scale 1.82 and opacity .59, then at scale 2.6
 // and opacity .2, then gone.
 #pragma once
 
-#include <array>
 #include <functional>
-#include <memory>
-#include <optional>
 
-#include "platform/event_loop.h"
+#include "platform/ring_beat.h"
 #include "platform/window.h"
 
 namespace zwc {
 
-struct PulseFrame {
-  double radius = 0;  // CSS pixels; 0: the ring is out of sight
-  double alpha = 0;
-  int hold_ms = 0;
-};
-
-const std::array<PulseFrame, 3>& pulse_frames();
+// The beat around a dot at `centre`.
+RingBeat pulse_beat(LogicalPoint centre);
 
 class PulseRing {
  public:
   // `window` gives the window to draw on, or null when there is none.
-  PulseRing(EventLoop& loop, std::function<Window*()> window);
+  explicit PulseRing(std::function<Window*()> window);
 
   // Runs the ring around `centre`. A resting ring starts at its first frame;
   // a running one moves there and keeps its beat.
@@ -45,13 +37,7 @@ class PulseRing {
   bool running() const { return running_; }
 
  private:
-  void draw();
-  void next_frame();
-
   std::function<Window*()> window_;
-  std::unique_ptr<Timer> timer_;
-  LogicalPoint centre_;
-  size_t frame_ = 0;
   bool running_ = false;
 };
 

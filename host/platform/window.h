@@ -8,20 +8,9 @@
 
 #include "platform/geometry.h"
 #include "platform/result.h"
+#include "platform/ring_beat.h"
 
 namespace zwc {
-
-// A filled disc over the page: centre and radius in the page's CSS pixels,
-// colour straight (not premultiplied), alpha 0..1.
-struct RingDisc {
-  LogicalPoint centre;
-  double radius = 0;
-  uint8_t red = 0;
-  uint8_t green = 0;
-  uint8_t blue = 0;
-  double alpha = 0;
-  bool operator==(const RingDisc&) const = default;
-};
 
 class Window {
  public:
@@ -58,9 +47,10 @@ class Window {
   // pointer until the button is released.
   virtual Status start_dragging() = 0;
 
-  // Draws the live dot's ring over the page, or clears it (no disc). The
-  // core sets each frame of the beat; see core/pulse_ring.h.
-  virtual Status draw_ring(std::optional<RingDisc> disc) = 0;
+  // Runs the live dot's pulse over the page, or stops it and clears the
+  // ring (no beat). The window keeps the beat's time itself: a beat that
+  // differs from the running one at most in its centre goes on in step.
+  virtual Status run_ring(std::optional<RingBeat> beat) = 0;
 
   // Delivers a named event with a JSON payload (serialized text) to the page.
   virtual Status emit(const std::string& event, const std::string& payload_json) = 0;

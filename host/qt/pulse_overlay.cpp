@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "qt/ring_putter.h"
+
 namespace zwc::qt {
 
 namespace {
@@ -22,9 +24,6 @@ namespace {
 // Room for the anti-aliased edge.
 constexpr double kEdgePx = 2.0;
 constexpr double kFarthest = 32767.0;
-// What one request may carry without the big-requests extension, less its
-// header; a ring's square at any zoom is a small part of it.
-constexpr qsizetype kMostBytes = 65535 * 4 - 64;
 
 xcb_connection_t* x11_connection() {
   auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -78,16 +77,20 @@ bool takes_image_as_is(xcb_connection_t* connection, xcb_window_t window, uint8_
 
 }  // namespace
 
-PulseOverlay::PulseOverlay(QWebEngineView* view, QWidget* window) : QWidget(window), view_(view) {
+PulseOverlay::PulseOverlay(QWebEngineView* view, QWidget* window)
+    : QWidget(window), view_(view), step_timer_(new QTimer(this)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
   hide();
+  step_timer_->setSingleShot(true);
+  connect(step_timer_, &QTimer::timeout, this, &PulseOverlay::show_step);
   // Each of Qt's repaints of the window puts pixels without the ring.
   window->installEventFilter(this);
 }
 
 PulseOverlay::~PulseOverlay() {
+  putter_.reset();
   if (!gc_) return;
   if (xcb_connection_t* connection = x11_connection()) {
     xcb_free_gc(connection, gc_);
@@ -104,58 +107,97 @@ QPointF PulseOverlay::to_window(LogicalPoint point) const {
                       zoom();
 }
 
-void PulseOverlay::draw(std::optional<RingDisc> disc) {
-  disc_ = disc;
-  const bool shows = disc_ && disc_->radius > 0;
-  QRect box;
-  if (shows) {
-    const double reach = std::min(disc_->radius * zoom(), kFarthest) + kEdgePx;
-    const QPointF centre = to_window(disc_->centre);
-    box = QRect(static_cast<int>(std::floor(centre.x() - reach)),
-                static_cast<int>(std::floor(centre.y() - reach)),
-                static_cast<int>(std::ceil(2 * reach)) + 1,
-                static_cast<int>(std::ceil(2 * reach)) + 1);
+QRect PulseOverlay::beat_box() const {
+  double radius = 0;
+  for (const RingStep& step : beat_->steps) radius = std::max(radius, step.radius);
+  const double reach = std::min(radius * zoom(), kFarthest) + kEdgePx;
+  const QPointF centre = to_window(beat_->centre);
+  return QRect(static_cast<int>(std::floor(centre.x() - reach)),
+               static_cast<int>(std::floor(centre.y() - reach)),
+               static_cast<int>(std::ceil(2 * reach)) + 1,
+               static_cast<int>(std::ceil(2 * reach)) + 1);
+}
+
+std::chrono::milliseconds PulseOverlay::elapsed() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start_);
+}
+
+void PulseOverlay::run(std::optional<RingBeat> beat) {
+  // A beat that only moves goes on in step; any other starts afresh.
+  bool in_step = beat && beat_;
+  if (in_step) {
+    RingBeat moved = *beat_;
+    moved.centre = beat->centre;
+    in_step = moved == *beat;
   }
-  // What the last frame put and this one does not cover shows the card again.
+  if (!in_step) start_ = std::chrono::steady_clock::now();
+  if (putter_) putter_->stop();
+  beat_ = std::move(beat);
+  const QRect box = beat_ && !beat_->steps.empty() ? beat_box() : QRect();
+  // What the last pictures covered and the next do not shows the card again.
   if (!put_box_.isNull() && !box.contains(put_box_)) put_card(put_box_);
   put_box_ = QRect();
-  if (!shows || put_ring(box)) {
+  step_timer_->stop();
+  if (box.isNull() || play_pictures(box)) {
     hide();
     return;
   }
-  if (geometry() != box) setGeometry(box);
-  show();
-  update();
+  show_step();
 }
 
-void PulseOverlay::paint_disc(QPainter& painter, QPointF origin) const {
+void PulseOverlay::paint_disc(QPainter& painter, const RingDisc& disc, QPointF origin) const {
   painter.setRenderHint(QPainter::Antialiasing);
   // Drawn only where the card already is, and as a part of it: the card's
   // own opacity then applies to the ring as it does in the page.
   painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(disc_->red, disc_->green, disc_->blue,
-                          static_cast<int>(std::lround(std::clamp(disc_->alpha, 0.0, 1.0) * 255))));
-  const double radius = disc_->radius * zoom();
-  painter.drawEllipse(to_window(disc_->centre) - origin, radius, radius);
+  painter.setBrush(QColor(disc.red, disc.green, disc.blue,
+                          static_cast<int>(std::lround(std::clamp(disc.alpha, 0.0, 1.0) * 255))));
+  const double radius = disc.radius * zoom();
+  painter.drawEllipse(to_window(disc.centre) - origin, radius, radius);
+}
+
+void PulseOverlay::show_step() {
+  if (!beat_ || beat_->steps.empty()) return;
+  const BeatPlace place = place_in_beat(beat_->steps, elapsed());
+  step_ = place.step;
+  if (beat_->steps[step_].radius > 0) {
+    const QRect box = beat_box();
+    if (geometry() != box) setGeometry(box);
+    show();
+    update();
+  } else {
+    hide();
+  }
+  if (place.left.count() > 0) step_timer_->start(place.left);
 }
 
 void PulseOverlay::paintEvent(QPaintEvent*) {
-  if (!disc_) return;
+  if (!beat_ || step_ >= beat_->steps.size()) return;
   QPainter painter(this);
-  paint_disc(painter, QPointF(pos()));
+  paint_disc(painter, beat_->disc(step_), QPointF(pos()));
 }
 
 bool PulseOverlay::eventFilter(QObject* watched, QEvent* event) {
-  // Qt paints and puts the window's pixels while it handles the request;
-  // the ring goes over them right after.
-  if (watched == window() && event->type() == QEvent::UpdateRequest && !put_box_.isNull() &&
-      !put_again_queued_) {
-    put_again_queued_ = true;
-    QTimer::singleShot(0, this, [this] {
-      put_again_queued_ = false;
-      if (!put_box_.isNull() && disc_) put_ring(put_box_);
-    });
+  if (watched != window() || put_box_.isNull()) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::Hide || event->type() == QEvent::WinIdChange) {
+    if (putter_) putter_->stop();
+  } else if (event->type() == QEvent::UpdateRequest) {
+    // Qt paints and puts the window's pixels while it handles the request;
+    // the pictures are made again from them and put over them right after.
+    // Until then the thread must not put the old ones over the new pixels.
+    if (putter_) putter_->stop();
+    if (!again_queued_) {
+      again_queued_ = true;
+      QTimer::singleShot(0, this, [this] {
+        again_queued_ = false;
+        if (!beat_ || put_box_.isNull() || !window()->isVisible()) return;
+        if (play_pictures(put_box_)) return;
+        put_box_ = QRect();
+        show_step();
+      });
+    }
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -186,18 +228,32 @@ bool PulseOverlay::direct_target() {
   return store->handle()->toImage().format() == format;
 }
 
-bool PulseOverlay::put_ring(QRect box) {
-  if (!direct_target()) return false;
-  const QRect device = device_rect(box);
+QImage PulseOverlay::card_pixels(QRect device) const {
   QImage pixels = window()->backingStore()->handle()->toImage().copy(device);
   pixels.setDevicePixelRatio(1);
-  {
-    QPainter painter(&pixels);
-    painter.translate(-QPointF(device.topLeft()));
-    painter.scale(window()->devicePixelRatioF(), window()->devicePixelRatioF());
-    paint_disc(painter, QPointF());
+  return pixels;
+}
+
+bool PulseOverlay::play_pictures(QRect box) {
+  if (!direct_target()) return false;
+  const QRect device = device_rect(box);
+  const QImage card = card_pixels(device);
+  if (!RingPutter::fits(card)) return false;
+  RingPictures pictures{
+      static_cast<xcb_window_t>(target_), gc_, depth_, device.topLeft(), {}, beat_->steps, start_};
+  const qreal ratio = window()->devicePixelRatioF();
+  for (size_t step = 0; step < beat_->steps.size(); ++step) {
+    QImage picture = card.copy();
+    if (beat_->steps[step].radius > 0) {
+      QPainter painter(&picture);
+      painter.translate(-QPointF(device.topLeft()));
+      painter.scale(ratio, ratio);
+      paint_disc(painter, beat_->disc(step), QPointF());
+    }
+    pictures.pictures.push_back(std::move(picture));
   }
-  if (!put_pixels(pixels, device.topLeft())) return false;
+  if (!putter_) putter_ = std::make_unique<RingPutter>(x11_connection());
+  putter_->play(std::move(pictures));
   put_box_ = box;
   return true;
 }
@@ -205,21 +261,8 @@ bool PulseOverlay::put_ring(QRect box) {
 void PulseOverlay::put_card(QRect box) {
   if (!direct_target()) return;
   const QRect device = device_rect(box);
-  put_pixels(window()->backingStore()->handle()->toImage().copy(device), device.topLeft());
-}
-
-bool PulseOverlay::put_pixels(const QImage& pixels, QPoint at) {
-  xcb_connection_t* connection = x11_connection();
-  if (!connection || pixels.isNull() || pixels.bytesPerLine() != pixels.width() * 4 ||
-      pixels.sizeInBytes() > kMostBytes) {
-    return false;
-  }
-  xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_window_t>(target_), gc_,
-                static_cast<uint16_t>(pixels.width()), static_cast<uint16_t>(pixels.height()),
-                static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y()), 0, depth_,
-                static_cast<uint32_t>(pixels.sizeInBytes()), pixels.constBits());
-  xcb_flush(connection);
-  return true;
+  RingPutter::put(x11_connection(), static_cast<xcb_window_t>(target_), gc_, depth_,
+                  card_pixels(device), device.topLeft());
 }
 
 }  // namespace zwc::qt

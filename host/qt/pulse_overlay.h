@@ -2,33 +2,40 @@
 //
 // On X11 each frame goes straight to the window: the few dozen pixels of the
 // ring's square, composed onto the card's pixels as the window's backing
-// store holds them, in one request that needs no reply. Through Qt's widget
-// repaint each frame would paint the region again (the window's translucent
-// background, the view, the ring) and put it through shared memory, whose
-// completion event comes back and wakes the event thread and then the main
-// thread: several wake-ups and about 2 ms of CPU per frame, which was most of
-// what the idle widget cost. The backing store never holds the ring, so
-// whenever Qt puts its own pixels on the window the ring is put again over
-// them, and a ring that goes puts the card's pixels back.
+// store holds them, in one request that needs no reply. The pictures of the
+// beat's steps are made here, whenever the ring moves or Qt paints the
+// window, and a thread of their own puts them in turn (see ring_putter.h).
+// Through Qt's widget repaint each frame would paint the region again (the
+// window's translucent background, the view, the ring) and put it through
+// shared memory, whose completion event comes back and wakes the event
+// thread and then the main thread. The backing store never holds the ring,
+// so whenever Qt puts its own pixels on the window the pictures are made
+// again and the ring put over them, and a ring that goes puts the card's
+// pixels back.
 //
 // Elsewhere (or on a window whose pixels X cannot take as they are) the ring
 // is a small child widget made after the view, so stacked above it,
-// transparent to the pointer and repainted once per frame.
+// transparent to the pointer and repainted at each step of the beat.
 #pragma once
 
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
-#include "platform/window.h"
+#include "platform/ring_beat.h"
 
 class QImage;
 class QPainter;
+class QTimer;
 class QWebEngineView;
 
 namespace zwc::qt {
+
+class RingPutter;
 
 class PulseOverlay : public QWidget {
   Q_OBJECT
@@ -36,8 +43,8 @@ class PulseOverlay : public QWidget {
   PulseOverlay(QWebEngineView* view, QWidget* window);
   ~PulseOverlay() override;
 
-  // Shows this disc (the page's CSS pixels), or nothing.
-  void draw(std::optional<RingDisc> disc);
+  // Runs this beat, or stops the ring (no beat).
+  void run(std::optional<RingBeat> beat);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -46,21 +53,31 @@ class PulseOverlay : public QWidget {
  private:
   double zoom() const;
   QPointF to_window(LogicalPoint point) const;
+  // The square every step of the beat fits in, in the window's logical pixels.
+  QRect beat_box() const;
   // The disc in the window's logical pixels, `origin` at the painter's (0, 0).
-  void paint_disc(QPainter& painter, QPointF origin) const;
+  void paint_disc(QPainter& painter, const RingDisc& disc, QPointF origin) const;
+  std::chrono::milliseconds elapsed() const;
 
-  // The direct path; put_ring() is false when the window cannot take it.
-  bool put_ring(QRect box);
+  // The direct path: false when the window cannot take it.
+  bool play_pictures(QRect box);
   void put_card(QRect box);
-  bool put_pixels(const QImage& pixels, QPoint at);
   bool direct_target();
   QRect device_rect(QRect box) const;
+  QImage card_pixels(QRect device) const;
+
+  // The child widget's path, a step at a time on the event loop.
+  void show_step();
 
   QPointer<QWebEngineView> view_;
-  std::optional<RingDisc> disc_;
-  // Where the ring was last put directly (logical pixels); empty when not.
+  std::optional<RingBeat> beat_;
+  std::chrono::steady_clock::time_point start_;
+  QTimer* step_timer_ = nullptr;
+  size_t step_ = 0;
+  // Where the pictures are put (logical pixels); empty when they are not.
   QRect put_box_;
-  bool put_again_queued_ = false;
+  bool again_queued_ = false;
+  std::unique_ptr<RingPutter> putter_;
   // The X window, its drawing context and depth that the direct path uses.
   uintptr_t target_ = 0;
   uint32_t gc_ = 0;

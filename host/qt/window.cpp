@@ -105,11 +105,11 @@ Status QtWindow::start_dragging() {
   return {};
 }
 
-Status QtWindow::draw_ring(std::optional<RingDisc> disc) {
+Status QtWindow::run_ring(std::optional<RingBeat> beat) {
   if (!window_) return kWindowGone;
   PulseOverlay* pulse = window_->pulse();
   if (!pulse) return Error{"the page's view is not placed yet"};
-  pulse->draw(disc);
+  pulse->run(std::move(beat));
   return {};
 }
 

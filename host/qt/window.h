@@ -31,7 +31,7 @@ class QtWindow : public Window {
   Status set_always_on_top(bool on_top) override;
   Status start_dragging() override;
   Status emit(const std::string& event, const std::string& payload_json) override;
-  Status draw_ring(std::optional<RingDisc> disc) override;
+  Status run_ring(std::optional<RingBeat> beat) override;
 
  private:
   QPointer<FramelessWindow> window_;

@@ -179,12 +179,14 @@ Status FakeWindow::emit(const std::string& event, const std::string& payload) {
   return record("emit " + event + " " + payload, "emit");
 }
 
-Status FakeWindow::draw_ring(std::optional<RingDisc> disc) {
-  if (!disc) return record("ring off", "ring");
+Status FakeWindow::run_ring(std::optional<RingBeat> beat) {
+  if (!beat) return record("ring off", "ring");
   std::ostringstream call;
-  call << "ring " << disc->centre.x << "," << disc->centre.y << " r" << disc->radius << " a"
-       << disc->alpha << " #" << int(disc->red) << "," << int(disc->green) << ","
-       << int(disc->blue);
+  call << "ring " << beat->centre.x << "," << beat->centre.y << " #" << int(beat->red) << ","
+       << int(beat->green) << "," << int(beat->blue);
+  for (const RingStep& step : beat->steps)
+    call << (&step == &beat->steps.front() ? " " : ", ") << "r" << step.radius << " a" << step.alpha
+         << " " << step.hold_ms << "ms";
   return record(call.str(), "ring");
 }
 

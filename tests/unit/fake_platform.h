@@ -75,7 +75,7 @@ class FakeWindow : public Window {
   Status set_always_on_top(bool on_top) override;
   Status start_dragging() override;
   Status emit(const std::string& event, const std::string& payload_json) override;
-  Status draw_ring(std::optional<RingDisc> disc) override;
+  Status run_ring(std::optional<RingBeat> beat) override;
 
   // State the test sets or reads.
   PhysicalPosition position;
@@ -157,7 +157,7 @@ class FakeTray : public Tray {
   std::optional<TrayIconOptions> icon;
   std::vector<std::string> tooltips;  // every set_tooltip, in order
   bool right_to_left = false;
-  std::string failing_step;           // "menu", "decode" or "icon"
+  std::string failing_step;  // "menu", "decode" or "icon"
   bool area_available = true;
 };
 

@@ -14,41 +14,47 @@ namespace {
 using std::chrono::milliseconds;
 using testing::FakeHost;
 
-constexpr const char* kGrown = "ring 224,62 r5.46 a0.3245 #111,207,151";
-constexpr const char* kFull = "ring 224,62 r7.8 a0.11 #111,207,151";
+constexpr const char* kBeat =
+    "ring 224,62 #111,207,151 r5.46 a0.3245 420ms, r7.8 a0.11 420ms, r0 a0 1560ms";
 
-TEST(PulseRing, BeatsGrownFullyGrownGoneOnceEvery2400Ms) {
-  FakeHost host;
-  host.app->pulse().run_at({224, 62});
-  host.loop.advance(milliseconds(419));
-  EXPECT_EQ(host.window.calls, (std::vector<std::string>{kGrown}));
-  host.loop.advance(milliseconds(1));
-  host.loop.advance(milliseconds(420));
-  host.loop.advance(milliseconds(1559));
-  EXPECT_EQ(host.window.calls, (std::vector<std::string>{kGrown, kFull, "ring off"}));
-  host.loop.advance(milliseconds(1));
-  EXPECT_EQ(host.window.calls.back(), kGrown);
-  EXPECT_EQ(host.window.calls.size(), 4u);
+TEST(PulseRing, TheBeatIsGrownFullyGrownGoneOnceEvery2400Ms) {
+  const std::vector<RingStep> steps = pulse_beat({0, 0}).steps;
+  const struct {
+    int elapsed_ms;
+    BeatPlace place;
+  } cases[] = {
+      {0, {0, milliseconds(420)}},    {419, {0, milliseconds(1)}},
+      {420, {1, milliseconds(420)}},  {839, {1, milliseconds(1)}},
+      {840, {2, milliseconds(1560)}}, {2399, {2, milliseconds(1)}},
+      {2400, {0, milliseconds(420)}}, {2400 * 1000 + 500, {1, milliseconds(340)}},
+      {-1, {2, milliseconds(1)}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(place_in_beat(steps, milliseconds(c.elapsed_ms)), c.place) << c.elapsed_ms;
+  }
+  // Steps that hold for no time are passed over; nothing to hold stays put.
+  EXPECT_EQ(place_in_beat({{1, 1, 0}, {2, 1, 100}}, milliseconds(50)),
+            (BeatPlace{1, milliseconds(50)}));
+  EXPECT_EQ(place_in_beat({{1, 1, 0}}, milliseconds(50)), BeatPlace{});
+  EXPECT_EQ(place_in_beat({}, milliseconds(50)), BeatPlace{});
 }
 
-TEST(PulseRing, AMovedDotKeepsItsBeatAndARestedRingStartsAfresh) {
+TEST(PulseRing, TheWindowGetsTheBeatWhereTheDotIsAndAStopWhenItRests) {
   FakeHost host;
   PulseRing& ring = host.app->pulse();
   ring.run_at({224, 62});
-  host.loop.advance(milliseconds(500));  // fully grown
   ring.run_at({200.5, 61});
-  EXPECT_EQ(host.window.calls.back(), "ring 200.5,61 r7.8 a0.11 #111,207,151");
-  host.loop.advance(milliseconds(340));  // 420 ms after the frame began, not after the move
-  EXPECT_EQ(host.window.calls.back(), "ring off");
-
   ring.rest();
   ring.rest();
-  const size_t drawn = host.window.calls.size();
-  host.loop.advance(milliseconds(10000));
-  EXPECT_EQ(host.window.calls.size(), drawn);  // rests: no timer, no frame
+  EXPECT_EQ(
+      host.window.calls,
+      (std::vector<std::string>{
+          kBeat, "ring 200.5,61 #111,207,151 r5.46 a0.3245 420ms, r7.8 a0.11 420ms, r0 a0 1560ms",
+          "ring off"}));
   EXPECT_FALSE(ring.running());
-  ring.run_at({224, 62});
-  EXPECT_EQ(host.window.calls.back(), kGrown);
+  // The window keeps the time: the event loop has nothing to run.
+  host.loop.advance(milliseconds(10000));
+  EXPECT_EQ(host.window.calls.size(), 3u);
 }
 
 TEST(PulseRing, TheCommandRunsAndRestsItAndAWindowThatFailsChangesNothing) {
@@ -57,10 +63,9 @@ TEST(PulseRing, TheCommandRunsAndRestsItAndAWindowThatFailsChangesNothing) {
                 .value(),
             "null");
   EXPECT_EQ(dispatch_command(*host.app, "set_pulse", nlohmann::json::object()).value(), "null");
-  EXPECT_EQ(host.window.calls, (std::vector<std::string>{kGrown, "ring off"}));
+  EXPECT_EQ(host.window.calls, (std::vector<std::string>{kBeat, "ring off"}));
   host.window.failing = {"ring"};
   host.app->pulse().run_at({1, 2});
-  host.loop.advance(milliseconds(2400));
   EXPECT_TRUE(host.app->pulse().running());
 }
 
