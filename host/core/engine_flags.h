@@ -13,7 +13,10 @@ namespace zwc {
 // - one process: the page runs inside the host instead of in a renderer
 //   behind two zygotes, which halves the memory and shortens the start
 //   (it gives up the renderer's isolation, which guards against web content
-//   the widget never loads).
+//   the widget never loads);
+// - no audio output: the card makes no sound, and the engine would otherwise
+//   connect to the desktop's sound server at every start and hold that
+//   connection, with a thread of its own, for as long as the widget runs.
 //
 // Tried and left out. Most of the engine's memory is its own code
 // (libQt6WebEngineCore, about 97 MiB resident); the heaps that switches can
@@ -25,7 +28,9 @@ namespace zwc {
 // (--max-semi-space-size=1) about 1 MiB for more frequent collections.
 inline constexpr std::string_view kDisableGpu = "--disable-gpu";
 inline constexpr std::string_view kSingleProcess = "--single-process";
-inline constexpr std::array<std::string_view, 2> kHostSwitches = {kDisableGpu, kSingleProcess};
+inline constexpr std::string_view kNoAudio = "--disable-audio-output";
+inline constexpr std::array<std::string_view, 3> kHostSwitches = {kDisableGpu, kSingleProcess,
+                                                                  kNoAudio};
 
 // The user's switches (from QTWEBENGINE_CHROMIUM_FLAGS) followed by each of
 // the host's that the user did not give already. Switches are compared whole:

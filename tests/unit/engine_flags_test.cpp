@@ -1,33 +1,38 @@
 // The web engine's switches: the user's come first, then each of the host's
-// (--disable-gpu, --single-process) that the user did not
+// (--disable-gpu, --single-process, --disable-audio-output) that the user did not
 // give as that exact switch.
 #include "core/engine_flags.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace zwc {
 namespace {
 
-constexpr const char* kAll = "--disable-gpu --single-process";
+constexpr const char* kAll = "--disable-gpu --single-process --disable-audio-output";
 
 TEST(EngineFlags, AddsEachHostSwitchUnlessThatVerySwitchIsThere) {
   struct Case {
     const char* user;
-    const char* flags;
+    std::string flags;
   } cases[] = {
       {"", kAll},
       {"   ", kAll},
       {"--disable-gpu", kAll},
-      {"--lang=de --disable-gpu", "--lang=de --disable-gpu --single-process"},
-      {"\t--disable-gpu\n", "\t--disable-gpu\n --single-process"},
-      {"--disable-gpu=1", "--disable-gpu=1 --single-process"},
-      {"--single-process --disable-gpu", "--single-process --disable-gpu"},
-      {"--single-process --lang=de", "--single-process --lang=de --disable-gpu"},
+      {"--lang=de --disable-gpu",
+       "--lang=de --disable-gpu --single-process --disable-audio-output"},
+      {"\t--disable-gpu\n", "\t--disable-gpu\n --single-process --disable-audio-output"},
+      {"--disable-gpu=1", "--disable-gpu=1 --single-process --disable-audio-output"},
+      {"--single-process --disable-gpu --disable-audio-output",
+       "--single-process --disable-gpu --disable-audio-output"},
+      {"--single-process --lang=de",
+       "--single-process --lang=de --disable-gpu --disable-audio-output"},
       // Other switches that merely start with the same letters.
-      {"--disable-gpu-compositing", "--disable-gpu-compositing --disable-gpu --single-process"},
-      {"--x=--disable-gpu", "--x=--disable-gpu --disable-gpu --single-process"},
+      {"--disable-gpu-compositing", std::string("--disable-gpu-compositing ") + kAll},
+      {"--x=--disable-gpu", std::string("--x=--disable-gpu ") + kAll},
       {"--no-disable-gpu --single-process-x",
-       "--no-disable-gpu --single-process-x --disable-gpu --single-process"},
+       std::string("--no-disable-gpu --single-process-x ") + kAll},
   };
   for (const auto& c : cases) EXPECT_EQ(engine_flags(c.user), c.flags) << '"' << c.user << '"';
 }
