@@ -231,6 +231,7 @@ async function attempt(fn) {
 }
 
 const f = (x, d) => (Number.isFinite(x) ? x.toFixed(d) : 'n/a');
+const SHARED_ELSEWHERE = 0.7;
 const busy = (load) => Number(load.split(' ')[0]) > BUSY_LOAD;
 
 function startLine(label, r) {
@@ -240,6 +241,9 @@ function startLine(label, r) {
   if (r.stayedHidden === false) notes.push('the window came back while hidden!');
   if (r.hiddenNote) notes.push(r.hiddenNote);
   if (busy(r.load)) notes.push('the machine was busy at its start: figures doubtful');
+  // Another program running the same libraries (a test run, a second widget) takes half of each
+  // shared page: the summed PSS falls far below the pages counted once.
+  if (r.pssMiB < SHARED_ELSEWHERE * r.onceMiB) notes.push('other programs share its pages: PSS low, compare "alone"');
   const once = Number.isNaN(r.onceMiB) ? '' : `, alone ${f(r.onceMiB, 1)}`;
   const hidden = r.hiddenCpu === undefined ? ''
     : `; hidden ${f(r.hiddenCpu, 3)} %, ${f(r.hiddenWakeups, 1)} wake-ups/s, `
