@@ -36,6 +36,8 @@ RealtimeMinuteClock::RealtimeMinuteClock() {
   if (fd_ >= 0) {
     notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { on_readable(); });
+  } else {
+    std::perror("minute clock");
   }
   arm();
 }
