@@ -63,6 +63,8 @@ export function fallbackBridge() {
       return Promise.resolve(null);
     },
     on() {},
+    // No one tells the page when the minute turns: it keeps time itself.
+    keepsMinute: false,
   };
 }
 
@@ -218,7 +220,9 @@ function hostBridge(host) {
   // "desktop:settings" carries the desktop's colour scheme, contrast and
   // animation switch, which the web engine does not read by itself.
   // "notice" carries a line the host has to tell the user on the card.
-  const EVENTS = ['ui:open', 'settings:changed', 'desktop:settings', 'notice'];
+  // "minute" comes just after every minute of the wall clock turns, and when
+  // the system clock is set or the machine wakes.
+  const EVENTS = ['ui:open', 'settings:changed', 'desktop:settings', 'notice', 'minute'];
 
   function on(name, callback) {
     if (EVENTS.indexOf(name) < 0 || typeof callback !== 'function') return;
@@ -247,6 +251,8 @@ function hostBridge(host) {
     setPulse: (at) => send('set_pulse', at ? { x: Number(at.x), y: Number(at.y) } : {}),
     shortcut,
     on,
+    // The host sends "minute", so the page needs no timers of its own for it.
+    keepsMinute: true,
   };
 }
 

@@ -1,7 +1,8 @@
 // Helpers the DOM parts share for writing the page and following a pointer.
 // They hold no state of the card.
 
-// The 20-second refresh mostly finds every part as it was. Writing a part
+// A refresh mostly finds most parts as they were (the plain browser's
+// 20-second one, every one of them). Writing a part
 // again would still replace its nodes and make the engine lay out, paint
 // and raster it anew, so a part is written only when its text changed or
 // something else rewrote it since.

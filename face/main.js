@@ -108,16 +108,23 @@ function renderPass(what) {
 }
 setRenderer(renderPass);
 
-// Redraw 50 ms after every minute boundary. The 20-second refresh is a
+// The minute. In the widget the host watches the wall clock and sends
+// "minute" just after every boundary, and at once when the system clock is
+// set or the machine wakes: the page's own timers run on a clock that stops
+// in sleep and ignores clock changes, and every wake of the web engine costs
+// far more CPU than the redraw. In a plain browser the page redraws 50 ms
+// after every minute boundary itself; there the 20-second refresh is a
 // safety net for sleep, resume and system clock changes, which leave the
-// minute timer aimed at the wrong boundary.
+// minute timer aimed at the wrong boundary. Before the settings arrive a
+// minute redraws nothing (the boot draws the card).
 let tickTimer = 0;
 function tick() {
   refresh();
   clearTimeout(tickTimer);
   tickTimer = setTimeout(tick, 60000 - (Date.now() % 60000) + 50);
 }
-setInterval(refresh, 20000);
+if (desk.keepsMinute) desk.on('minute', refresh);
+else setInterval(refresh, 20000);
 document.addEventListener('visibilitychange', () => {
   if (document.visibilityState === 'visible') refresh();
 });
@@ -307,7 +314,7 @@ async function start(record) {
   // were still loading was left empty; it gets its content now, as does an
   // open add panel.
   renderPass({ language: true, look: true, rows: true, settings: true });
-  tick();
+  if (!desk.keepsMinute) tick();
   fitToFonts();
   state.booted = true;
   if (window.__zwcTest) window.__zwcTest.booted = true;

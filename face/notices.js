@@ -64,7 +64,7 @@ export function renderNotices() {
 }
 
 // Spoken previews. Every refresh passes here, but only a change of the
-// shift speaks: the minute tick and the 20-second refresh stay silent.
+// shift speaks: the minute's refresh and the 20-second one stay silent.
 const PREVIEW_SPEECH_MS = 700; // the preview is spoken once scrubbing pauses this long
 let spokenShift = 0; // the shift of the last refresh
 let speechTimer = 0;

@@ -53,6 +53,7 @@
 #include "qt/frameless_window.h"
 #include "qt/gsettings_keybindings.h"
 #include "qt/hooks/page_hooks.h"
+#include "qt/minute_clock.h"
 #include "qt/quit_signals.h"
 #include "qt/quit_watchdog.h"
 #include "qt/restart.h"
@@ -250,7 +251,9 @@ int main(int argc, char** argv) {
   zwc::qt::QtShell shell;
   zwc::qt::QtEventLoop loop(&application);
   zwc::qt::GSettingsKeybindings keybindings;
-  zwc::App app({shell, loop, environment, login_items, url_opener, tray, *hotkey, keybindings});
+  zwc::qt::RealtimeMinuteClock minute_clock;
+  zwc::App app({shell, loop, environment, login_items, url_opener, tray, *hotkey, keybindings,
+                minute_clock});
   core = &app;
   // The tray's texts come from the catalogue the face imports, bundled with it.
   app.set_catalogue_reader([](const std::string& tag) -> std::optional<std::string> {

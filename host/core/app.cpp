@@ -16,6 +16,16 @@ App::App(Platform platform) : platform_(platform), log_(platform.environment) {
   settings_timer_ = platform_.loop.create_timer([this] { write_settings(*this); });
   pulse_ = std::make_unique<PulseRing>([this] { return main_window(); });
   platform_.hotkey.set_handler([this](const HotkeyEvent& event) { on_hotkey(*this, event); });
+  platform_.minute_clock.set_handler([this] { on_minute(); });
+}
+
+void App::on_minute() {
+  Window* window = main_window();
+  if (!window) return;
+  // A page that is not listening yet (still loading) redraws when its
+  // settings arrive anyway; a lost event is followed by the next one.
+  const Status sent = window->emit(kMinuteEvent, "{}");
+  if (!sent) log_.write("minute: " + sent.error());
 }
 
 }  // namespace zwc

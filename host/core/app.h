@@ -16,6 +16,7 @@
 #include "platform/hotkey.h"
 #include "platform/keybindings.h"
 #include "platform/login_items.h"
+#include "platform/minute_clock.h"
 #include "platform/shell.h"
 #include "platform/tray.h"
 #include "platform/url_opener.h"
@@ -23,6 +24,9 @@
 namespace zwc {
 
 inline constexpr const char* kMainWindowLabel = "main";
+// Sent to the page just after every minute of the wall clock turns, and when
+// the clock is set or the machine resumes; the payload is {}.
+inline constexpr const char* kMinuteEvent = "minute";
 
 // The services the host is assembled from, owned by the caller and alive
 // for as long as the App.
@@ -35,11 +39,12 @@ struct Platform {
   Tray& tray;
   Hotkey& hotkey;
   CustomKeybindings& keybindings;
+  MinuteClock& minute_clock;
 };
 
 class App {
  public:
-  // Registers the core's hotkey handler with the hotkey service.
+  // Registers the core's handlers with the hotkey and minute services.
   explicit App(Platform platform);
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -78,6 +83,9 @@ class App {
   void set_catalogue_reader(CatalogueReader reader) { catalogue_reader_ = std::move(reader); }
 
  private:
+  // The page redraws on this event instead of timers of its own.
+  void on_minute();
+
   Platform platform_;
   DebugLog log_;
   std::unique_ptr<AppState> state_;

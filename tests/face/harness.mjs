@@ -25,7 +25,9 @@
 //                      { hang: true } never settles, { delay: ms } adds a real-time
 //                      wait before settling. Default: get_os answers
 //                      { alwaysOnTop: false, openAtLogin: false, platform: "linux" },
-//                      every other command answers null.
+//                      every other command answers null. The stub sends "minute" 50 ms
+//                      after every minute boundary of the page's clock, as the host
+//                      does; { minutes: false } leaves that to the test (emit).
 //       testHooks      true: sets window.__zwcTest = {} before the face loads, so the
 //                      entry module publishes its state and functions there (below)
 //       initScript     extra function or source text run before any page script
@@ -231,7 +233,9 @@ function pageSetup({ storage, storageFault, testHooks }) {
 }
 
 // Runs in the page before any page script: the stub host script interface.
-function hostSetup(answers) {
+// Like the real host it sends "minute" 50 ms after every minute boundary of
+// the page's clock once the page listens for it, unless `minutes` is false.
+function hostSetup({ answers, minutes }) {
   const realTimeout = window.setTimeout.bind(window);
   const listeners = {};
   const used = {};
@@ -267,8 +271,15 @@ function hostSetup(answers) {
     },
     listen(event, callback) {
       (listeners[event] = listeners[event] || []).push(callback);
+      if (event === 'minute' && minutes && listeners.minute.length === 1) nextMinute();
     },
   };
+  function nextMinute() {
+    window.setTimeout(() => {
+      window.__zwcHostStub.emit('minute', {});
+      nextMinute();
+    }, 60000 - (Date.now() % 60000) + 50);
+  }
 }
 
 const DEFAULT_ANSWERS = {
@@ -310,7 +321,8 @@ export async function openPage(options = {}) {
   await page.addInitScript(pageSetup, { storage, storageFault, testHooks });
   if (hostStub) {
     const answers = { ...DEFAULT_ANSWERS, ...(hostStub === true ? {} : hostStub.answers || {}) };
-    await page.addInitScript(hostSetup, answers);
+    const minutes = hostStub === true || hostStub.minutes !== false;
+    await page.addInitScript(hostSetup, { answers, minutes });
   }
   if (initScript) {
     await page.addInitScript(typeof initScript === 'string' ? { content: initScript } : initScript);

@@ -3,7 +3,7 @@
 // window move) and the refresh schedule, all with a fixed zone, locale and clock.
 import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, closeBrowser, settingsRecord as record } from './harness.mjs';
+import { openPage, closeBrowser, pageErrors, settingsRecord as record } from './harness.mjs';
 
 after(closeBrowser);
 
@@ -564,6 +564,50 @@ describe('refresh schedule', () => {
       await p.clock.setSystemTime('2025-03-04T15:37:10Z');
       await p.clock.runFor(20000);
       assert.equal(await time(), '3:37');
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('in the widget only the host\'s minute redraws, also before the settings are in', T, async () => {
+    const p = await open({
+      now: '2025-03-04T12:00:30Z',
+      waitForBoot: false,
+      hostStub: { minutes: false, answers: { load_settings: { delay: 300 } } },
+    });
+    try {
+      // A minute while the settings are still on their way draws nothing;
+      // the boot draws the card.
+      await p.emit('minute', {});
+      await p.clock.runFor(300);
+      await p.page.waitForFunction(() => window.__zwcTest.booted, null, { timeout: 5000 });
+      const time = async () => (await p.rows())[0].t;
+      assert.equal(await time(), '12:00');
+      const refreshed = () =>
+        p.page.evaluate(() => {
+          const date = document.getElementById('today-date');
+          const was = date.textContent;
+          date.textContent = '?';
+          return was !== '?';
+        });
+      await refreshed();
+
+      // No minute timer and no 20-second refresh of the page's own.
+      await p.clock.runFor(5 * 60000);
+      assert.equal(await refreshed(), false);
+      assert.equal(await time(), '12:00');
+      await p.emit('minute', {});
+      assert.equal(await time(), '12:05');
+      assert.equal(await refreshed(), true);
+
+      // The system clock set (the host sends the minute at once).
+      await p.clock.setSystemTime('2025-03-04T15:37:10Z');
+      await p.emit('minute', {});
+      assert.equal(await time(), '3:37');
+
+      await p.page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+      assert.equal(await refreshed(), true);
+      assert.deepEqual(pageErrors(p.errors), []);
     } finally {
       await p.close();
     }

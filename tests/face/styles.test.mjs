@@ -401,7 +401,7 @@ describe('motion', () => {
       assert.notDeepEqual(grown, at);
       assert.ok(await onDot(page, grown), `grown: ${JSON.stringify(grown)}`);
       await page.evaluate(() => { document.querySelector('.today').style.paddingRight = '9px'; });
-      await p.clock.runFor(20000);
+      await p.emit('minute', {});
       const moved = await centre(p);
       assert.notDeepEqual(moved, grown);
       assert.ok(await onDot(page, moved), `moved: ${JSON.stringify(moved)}`);

@@ -19,6 +19,7 @@
 #include "platform/hotkey.h"
 #include "platform/keybindings.h"
 #include "platform/login_items.h"
+#include "platform/minute_clock.h"
 #include "platform/shell.h"
 #include "platform/tray.h"
 #include "platform/url_opener.h"
@@ -191,6 +192,17 @@ class FakeKeybindings : public CustomKeybindings {
   std::string missing;  // when set, every call fails with this message
 };
 
+// The wall clock's minute turns when the test says so.
+class FakeMinuteClock : public MinuteClock {
+ public:
+  void set_handler(std::function<void()> h) override { handler = std::move(h); }
+  void fire() {
+    if (handler) handler();
+  }
+
+  std::function<void()> handler;
+};
+
 // Every fake, wired into one App whose main window exists.
 struct FakeHost {
   FakeHost();
@@ -204,6 +216,7 @@ struct FakeHost {
   FakeTray tray;
   FakeHotkey hotkey;
   FakeKeybindings keybindings;
+  FakeMinuteClock minute_clock;
   std::unique_ptr<App> app;
 
   // Gives the App its state as setup would, with the file in this folder.
