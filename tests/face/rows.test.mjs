@@ -524,18 +524,21 @@ describe('moving the window', () => {
 });
 
 describe('refresh schedule', () => {
+  // An update writes only what changed, so the probe makes the header date
+  // stale: it is right again after the next update, not before. Answers
+  // whether an update came since the last probe.
+  const staleDate = (page) =>
+    page.evaluate(() => {
+      const date = document.getElementById('today-date');
+      const was = date.textContent;
+      date.textContent = '?';
+      return was !== '?';
+    });
+
   test('50 ms after each minute, every 20 s, on becoming visible', T, async () => {
     const p = await open({ now: '2025-03-04T12:00:30Z' });
     try {
-      // An update writes only what changed, so the probe makes the header
-      // date stale: it is right again after the next update, not before.
-      const refreshed = () =>
-        p.page.evaluate(() => {
-          const date = document.getElementById('today-date');
-          const was = date.textContent;
-          date.textContent = '?';
-          return was !== '?';
-        });
+      const refreshed = () => staleDate(p.page);
       const time = async () => (await p.rows())[0].t;
       await refreshed();
 
@@ -583,13 +586,7 @@ describe('refresh schedule', () => {
       await p.page.waitForFunction(() => window.__zwcTest.booted, null, { timeout: 5000 });
       const time = async () => (await p.rows())[0].t;
       assert.equal(await time(), '12:00');
-      const refreshed = () =>
-        p.page.evaluate(() => {
-          const date = document.getElementById('today-date');
-          const was = date.textContent;
-          date.textContent = '?';
-          return was !== '?';
-        });
+      const refreshed = () => staleDate(p.page);
       await refreshed();
 
       // No minute timer and no 20-second refresh of the page's own.
