@@ -208,10 +208,12 @@ function applyDesktop(patch) {
 }
 desk.on('desktop:settings', applyDesktop);
 
+// The rows' scenes and day rings follow the resolved theme too, so the
+// whole card is refreshed at once rather than at its next minute.
 const darkScheme = window.matchMedia ? window.matchMedia('(prefers-color-scheme: dark)') : null;
 if (darkScheme) {
   darkScheme.addEventListener('change', () => {
-    if (state.settings && state.settings.theme === 'auto') renderLook();
+    if (state.settings && state.settings.theme === 'auto') renderPass({ look: true });
   });
 }
 

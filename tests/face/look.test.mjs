@@ -42,8 +42,8 @@ describe('applyLook', () => {
       assert.deepEqual(await look(p.page), { theme: 'forest', size: 'm', density: 'compact', listMax: '954px' });
       await p.page.emulateMedia({ colorScheme: 'light' });
       await p.page.waitForFunction(() => document.getElementById('card').dataset.theme === 'paper', null, { timeout: 5000 });
-      // The ring glyph follows at the next refresh of the rows.
-      await p.clock.runFor(20000);
+      // The rows' ring glyphs follow with the rest of the card, not at the
+      // next minute.
       const glyph = await p.page.$eval('#list .row .ring g', (g) => g.getAttribute('fill'));
       assert.ok(['#b8893a', '#526659'].includes(glyph), glyph);
       assert.deepEqual(p.errors.filter((e) => e.startsWith('pageerror')), []);
