@@ -56,6 +56,7 @@
 #include "qt/minute_clock.h"
 #include "qt/quit_signals.h"
 #include "qt/quit_watchdog.h"
+#include "qt/resident_pages.h"
 #include "qt/restart.h"
 #include "qt/shell.h"
 #include "qt/single_instance.h"
@@ -252,8 +253,9 @@ int main(int argc, char** argv) {
   zwc::qt::QtEventLoop loop(&application);
   zwc::qt::GSettingsKeybindings keybindings;
   zwc::qt::RealtimeMinuteClock minute_clock;
+  zwc::qt::LinuxResidentPages resident_pages;
   zwc::App app({shell, loop, environment, login_items, url_opener, tray, *hotkey, keybindings,
-                minute_clock});
+                minute_clock, resident_pages});
   core = &app;
   // The tray's texts come from the catalogue the face imports, bundled with it.
   app.set_catalogue_reader([](const std::string& tag) -> std::optional<std::string> {

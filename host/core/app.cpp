@@ -10,8 +10,12 @@ App::App(Platform platform) : platform_(platform), log_(platform.environment) {
   // Only the wait that ends after the last move of a burst snaps: every
   // move restarts this one timer, so earlier waits never fire.
   move_timer_ = platform_.loop.create_timer([this] { snap_to_work_area(*this); });
+  idle_pages_ = std::make_unique<IdlePages>(platform_.loop, platform_.resident_pages, log_);
   show_fallback_ = platform_.loop.create_timer([this] {
-    if (Window* window = main_window()) window->show();
+    if (Window* window = main_window()) {
+      window->show();
+      idle_pages_->on_shown();
+    }
   });
   settings_timer_ = platform_.loop.create_timer([this] { write_settings(*this); });
   pulse_ = std::make_unique<PulseRing>([this] { return main_window(); });

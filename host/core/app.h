@@ -9,6 +9,7 @@
 
 #include "core/app_state.h"
 #include "core/debug_log.h"
+#include "core/idle_pages.h"
 #include "core/pulse_ring.h"
 #include "core/translations.h"
 #include "platform/environment.h"
@@ -17,6 +18,7 @@
 #include "platform/keybindings.h"
 #include "platform/login_items.h"
 #include "platform/minute_clock.h"
+#include "platform/resident_pages.h"
 #include "platform/shell.h"
 #include "platform/tray.h"
 #include "platform/url_opener.h"
@@ -40,6 +42,7 @@ struct Platform {
   Hotkey& hotkey;
   CustomKeybindings& keybindings;
   MinuteClock& minute_clock;
+  ResidentPages& resident_pages;
 };
 
 class App {
@@ -70,6 +73,10 @@ class App {
   // The live dot's ring, drawn over the page.
   PulseRing& pulse() { return *pulse_; }
 
+  // Shows and hides of the main window decide when pages the host no
+  // longer runs are given back.
+  IdlePages& idle_pages() { return *idle_pages_; }
+
   // The tray's texts follow the language the face has chosen.
   const Translations& translations() const { return translations_; }
   void set_translations(Translations t) { translations_ = std::move(t); }
@@ -93,6 +100,7 @@ class App {
   std::unique_ptr<Timer> show_fallback_;
   std::unique_ptr<Timer> settings_timer_;
   std::unique_ptr<PulseRing> pulse_;
+  std::unique_ptr<IdlePages> idle_pages_;
   Translations translations_;
   CatalogueReader catalogue_reader_;
 };

@@ -145,7 +145,10 @@ CommandAnswer run_simple(App& app, Effect effect) {
 }  // namespace
 
 void show_ready_page(App& app) {
-  if (Window* window = app.main_window()) window->show();
+  if (Window* window = app.main_window()) {
+    window->show();
+    app.idle_pages().on_shown();
+  }
 }
 
 void start_window_drag(App& app) {
@@ -153,7 +156,10 @@ void start_window_drag(App& app) {
 }
 
 void hide_window(App& app) {
-  if (Window* window = app.main_window()) window->hide();
+  if (Window* window = app.main_window()) {
+    window->hide();
+    app.idle_pages().on_hidden();
+  }
 }
 
 void place_pulse_ring(App& app, std::optional<LogicalPoint> centre) {

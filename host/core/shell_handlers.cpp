@@ -12,6 +12,7 @@ void show_window(App& app) {
   if (!window) return;
   window->show();
   window->set_focus();
+  app.idle_pages().on_shown();
 }
 
 void toggle_window(App& app) {
@@ -20,6 +21,7 @@ void toggle_window(App& app) {
   auto visible = window->is_visible();
   if (visible && visible.value()) {
     window->hide();
+    app.idle_pages().on_hidden();
     return;
   }
   show_window(app);

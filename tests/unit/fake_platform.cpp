@@ -297,7 +297,7 @@ Status FakeKeybindings::set_paths(const std::vector<std::string>& paths) {
 FakeHost::FakeHost() {
   shell.window = &window;
   app = std::make_unique<App>(Platform{shell, loop, environment, login_items, url_opener, tray,
-                                       hotkey, keybindings, minute_clock});
+                                       hotkey, keybindings, minute_clock, resident_pages});
 }
 
 AppState& FakeHost::give_state(const std::filesystem::path& folder, Prefs prefs) {

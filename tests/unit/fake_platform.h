@@ -20,6 +20,7 @@
 #include "platform/keybindings.h"
 #include "platform/login_items.h"
 #include "platform/minute_clock.h"
+#include "platform/resident_pages.h"
 #include "platform/shell.h"
 #include "platform/tray.h"
 #include "platform/url_opener.h"
@@ -203,6 +204,17 @@ class FakeMinuteClock : public MinuteClock {
   std::function<void()> handler;
 };
 
+// Counts the releases the core asks for.
+class FakeResidentPages : public ResidentPages {
+ public:
+  std::size_t release() override {
+    ++releases;
+    return std::size_t{96} << 20;
+  }
+
+  int releases = 0;
+};
+
 // Every fake, wired into one App whose main window exists.
 struct FakeHost {
   FakeHost();
@@ -217,6 +229,7 @@ struct FakeHost {
   FakeHotkey hotkey;
   FakeKeybindings keybindings;
   FakeMinuteClock minute_clock;
+  FakeResidentPages resident_pages;
   std::unique_ptr<App> app;
 
   // Gives the App its state as setup would, with the file in this folder.

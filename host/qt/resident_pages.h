@@ -1,0 +1,14 @@
+// The read-only file pages of the program and its libraries on Linux,
+// given back with madvise.
+#pragma once
+
+#include "platform/resident_pages.h"
+
+namespace zwc::qt {
+
+class LinuxResidentPages : public ResidentPages {
+ public:
+  std::size_t release() override;
+};
+
+}  // namespace zwc::qt

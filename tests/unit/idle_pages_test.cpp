@@ -1,0 +1,96 @@
+// The pages the host no longer runs are given back once the start is over
+// and once the widget has stayed hidden, whichever way it was shown or
+// hidden.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "core/app.h"
+#include "core/commands.h"
+#include "core/shell_handlers.h"
+#include "fake_platform.h"
+
+namespace zwc {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeHost;
+using testing::LoggedHost;
+
+void run(App& app, const char* name) { ASSERT_TRUE(dispatch_command_text(app, name, "{}").ok()); }
+
+TEST(IdlePages, TheStartsPagesGoOnceAfterTheFirstShow) {
+  LoggedHost host;
+  host.loop.advance(60s);
+  EXPECT_EQ(host.resident_pages.releases, 0) << "nothing goes before the card has shown";
+  run(*host.app, "ready");
+  host.loop.advance(kPagesAfterStart - 1ms);
+  EXPECT_EQ(host.resident_pages.releases, 0);
+  host.loop.advance(1ms);
+  EXPECT_EQ(host.resident_pages.releases, 1);
+  // Later shows (a fit, a second launch, the tray) start no new wait.
+  run(*host.app, "ready");
+  show_window(*host.app);
+  host.loop.advance(kPagesAfterStart * 4);
+  EXPECT_EQ(host.resident_pages.releases, 1);
+  EXPECT_NE(host.log_text().find("memory: the start is over, read-only pages given back: 96 MiB"),
+            std::string::npos)
+      << host.log_text();
+}
+
+TEST(IdlePages, TheShowFallbackCountsAsTheFirstShow) {
+  FakeHost host;
+  host.app->show_fallback().start(2500ms);
+  host.loop.advance(2500ms + kPagesAfterStart);
+  EXPECT_EQ(host.resident_pages.releases, 1);
+}
+
+// Hidden by the page's own button, by the hotkey or the tray (the toggle):
+// the pages go once it has stayed hidden, not if it shows again first.
+TEST(IdlePages, AHiddenWidgetGivesItsPagesBackUnlessShownFirst) {
+  for (const char* how : {"hide command", "toggle"}) {
+    SCOPED_TRACE(how);
+    FakeHost host;
+    run(*host.app, "ready");
+    host.loop.advance(kPagesAfterStart);
+    ASSERT_EQ(host.resident_pages.releases, 1);
+    const auto hide = [&] {
+      if (std::string(how) == "toggle") {
+        host.window.visible = true;
+        toggle_window(*host.app);
+      } else {
+        run(*host.app, "hide");
+      }
+    };
+
+    hide();
+    host.loop.advance(kPagesAfterHidden - 1ms);
+    host.window.visible = false;
+    toggle_window(*host.app);  // shown again just in time
+    host.loop.advance(kPagesAfterHidden * 2);
+    EXPECT_EQ(host.resident_pages.releases, 1);
+
+    hide();
+    host.loop.advance(kPagesAfterHidden);
+    EXPECT_EQ(host.resident_pages.releases, 2);
+    host.loop.advance(kPagesAfterHidden * 10);
+    EXPECT_EQ(host.resident_pages.releases, 2) << "once per hide";
+  }
+}
+
+// Hidden before the start's wait is over and shown again: the start's
+// pages still go.
+TEST(IdlePages, AQuickHideAndShowKeepsTheStartsRelease) {
+  FakeHost host;
+  run(*host.app, "ready");
+  host.loop.advance(1s);
+  run(*host.app, "hide");
+  host.loop.advance(1s);
+  show_window(*host.app);
+  host.loop.advance(kPagesAfterStart);
+  EXPECT_EQ(host.resident_pages.releases, 1);
+}
+
+}  // namespace
+}  // namespace zwc
