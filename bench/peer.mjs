@@ -7,11 +7,17 @@
 //   - PSS of the counted processes 10 s after exec, MiB (and, as root, the same pages counted
 //     once: the PSS it would have with nothing else on the machine sharing its libraries);
 //   - CPU, % of one core, and wake-ups per second (context switches, voluntary and involuntary,
-//     of every thread) over the next 30 s while visible and untouched;
+//     of every thread) over the next 60 s while visible and untouched: a whole minute, so that
+//     every window holds exactly one redraw of the minute, the one frame both programs draw that
+//     is not the widget's pulse (a 30 s window held one or none, and its figure doubled or
+//     vanished with it);
+//   - PSS again at the end of that minute, after the minute's redraw: what stays resident once
+//     the card has run everything it runs while it sits on the desktop;
 //   - for the widget, the same over 30 s while hidden with its hotkey Ctrl+Alt+Shift+W, the
-//     user's own way (as the end-to-end tests hide it), and over the 30 s after those: the first
-//     window holds the engine's one-off tidying after the page is hidden (garbage collection,
-//     dropped tiles, some 50 ms of CPU), the second what staying hidden costs;
+//     user's own way (as the end-to-end tests hide it), and over the 60 s after those: the first
+//     window holds the one-off tidying after the page is hidden (the engine's garbage
+//     collection and dropped tiles, the host giving back pages), the second what staying hidden
+//     costs, again over a whole minute;
 // then the ratios widget/peer per round, the medians with their spread and the ratios of the
 // medians, beside the widget's targets. The targets are information: no figure fails the run. The
 // face figures (bench/face-*.mjs) and the host's command round trip follow in the same report.
@@ -104,7 +110,8 @@ const SHOTS = args.includes('--shots') ? resolve(args[args.indexOf('--shots') + 
 const BEFORE = args.includes('--before') ? resolve(args[args.indexOf('--before') + 1]) : null;
 const NO_PEER = args.includes('--no-peer');
 const MEMORY_AT_MS = 10000;
-const IDLE_WINDOW_MS = 30000;
+const IDLE_WINDOW_MS = 60000;
+const HIDDEN_FIRST_MS = 30000;
 const HIDDEN_SETTLE_MS = 3000;
 const MAP_TIMEOUT_MS = 60000;
 const BUSY_LOAD = 1.0;
@@ -186,11 +193,13 @@ async function measure(program, { shot } = {}) {
     const visible = await idleWindow(session, IDLE_WINDOW_MS);
     r.cpu = visible.cpu;
     r.wakeups = visible.wakeups;
+    r.laterMiB = pss(session.members().all);
+    r.laterOwnMiB = pss(session.members().own);
     r.stayedVisible = visibleWindows(program.search).length > 0;
     if (program.hideable) {
       if (await hideWithHotkey(session, program.search)) {
         await sleep(HIDDEN_SETTLE_MS);
-        const hidden = await idleWindow(session, IDLE_WINDOW_MS);
+        const hidden = await idleWindow(session, HIDDEN_FIRST_MS);
         r.hiddenCpu = hidden.cpu;
         r.hiddenWakeups = hidden.wakeups;
         // The engine tidies up once after the page is hidden (collects garbage, drops its
@@ -250,7 +259,8 @@ function startLine(label, r) {
       + `then ${f(r.settledCpu, 3)} %, ${f(r.settledWakeups, 1)} wake-ups/s`;
   return [
     `  ${label}mapped ${f(r.mappedMs, 0)} ms, PSS ${f(r.pssMiB, 1)} MiB (own tree ${f(r.ownMiB, 1)}${once}), `
-      + `visible ${f(r.cpu, 3)} %, ${f(r.wakeups, 1)} wake-ups/s${hidden}`,
+      + `visible ${f(r.cpu, 3)} %, ${f(r.wakeups, 1)} wake-ups/s, then PSS ${f(r.laterMiB, 1)} MiB `
+      + `(own tree ${f(r.laterOwnMiB, 1)})${hidden}`,
     `  ${' '.repeat(label.length)}load ${r.load} at its start; counted, PSS MiB: ${r.counted}`,
     `  ${' '.repeat(label.length)}desktop services it activated, shared by a session's apps, not counted: `
       + `${r.shared} (PSS ${f(r.sharedMiB, 1)} MiB)`,
@@ -272,12 +282,14 @@ const ROWS = [
   ['  own tree only, MiB', 'ownMiB', 1, '≤ 0.85× the peer'],
   ['  pages counted once, MiB', 'onceMiB', 1, '≤ 0.9× the peer (PSS with nothing else sharing)'],
   ['  desktop services, apart, MiB', 'sharedMiB', 1, '(shared by a session\'s apps; not counted above)'],
+  ['PSS after the visible minute, MiB', 'laterMiB', 1, ''],
+  ['  own tree only, MiB', 'laterOwnMiB', 1, '(the same, once the minute was redrawn)'],
   ['CPU visible idle, % core', 'cpu', 3, '≤ 0.15 % (widget)'],
   ['wake-ups visible idle, /s', 'wakeups', 1, '≤ 3 (widget)'],
   ['CPU hidden, first 30 s, % core', 'hiddenCpu', 3, ''],
   ['wake-ups hidden, first 30 s, /s', 'hiddenWakeups', 1, ''],
-  ['CPU hidden, next 30 s, % core', 'settledCpu', 3, '≤ 0.03 % (widget)'],
-  ['wake-ups hidden, next 30 s, /s', 'settledWakeups', 1, ''],
+  ['CPU hidden, next 60 s, % core', 'settledCpu', 3, '≤ 0.03 % (widget)'],
+  ['wake-ups hidden, next 60 s, /s', 'settledWakeups', 1, ''],
 ];
 
 function report(results, names) {
@@ -365,7 +377,8 @@ async function main() {
   console.log(`Each under its own dbus-run-session, timed from its exec; TZ=${TZ}, LANG=${LANG}; `
     + `the clocks: ${progs.cities.join(', ')}`);
   console.log(`${ROUNDS} rounds on display ${display}; PSS at ${MEMORY_AT_MS / 1000} s after exec, CPU and `
-    + `wake-ups over the next ${IDLE_WINDOW_MS / 1000} s visible, then (widget) twice ${IDLE_WINDOW_MS / 1000} s hidden`);
+    + `wake-ups over the next ${IDLE_WINDOW_MS / 1000} s visible and PSS again at their end, then (widget) `
+    + `${HIDDEN_FIRST_MS / 1000} and ${IDLE_WINDOW_MS / 1000} s hidden`);
 
   const order = [...(BEFORE ? ['before'] : []), 'widget', ...(withPeer ? ['four', 'none'] : [])];
   const label = { widget: 'widget          ', four: 'peer, 4 clocks  ', none: 'peer, no clocks ', before: 'earlier build   ' };
