@@ -13,7 +13,7 @@ bool has_switch(std::string_view flags, std::string_view wanted) {
   for (size_t start = flags.find_first_not_of(kBlanks); start != std::string_view::npos;) {
     const size_t end = flags.find_first_of(kBlanks, start);
     const std::string_view token = flags.substr(start, end - start);
-    if (switch_name(token) == wanted) return true;
+    if (switch_name(token) == switch_name(wanted)) return true;
     if (end == std::string_view::npos) break;
     start = flags.find_first_not_of(kBlanks, end);
   }

@@ -16,7 +16,12 @@ namespace zwc {
 //   the widget never loads);
 // - no audio output: the card makes no sound, and the engine would otherwise
 //   connect to the desktop's sound server at every start and hold that
-//   connection, with a thread of its own, for as long as the widget runs.
+//   connection, with a thread of its own, for as long as the widget runs;
+// - one raster thread: the card's frames are a few small tiles, and four
+//   workers each woke for a share of them at every minute's redraw (some 20
+//   of the 90 wake-ups a redraw costs). Dragging the scrubber, the heaviest
+//   drawing the card does, still ran at 60 frames a second on one thread, on
+//   a fifth less CPU than on four.
 //
 // Tried and left out. Most of the engine's memory is its own code
 // (libQt6WebEngineCore, about 97 MiB resident); the heaps that switches can
@@ -29,12 +34,15 @@ namespace zwc {
 inline constexpr std::string_view kDisableGpu = "--disable-gpu";
 inline constexpr std::string_view kSingleProcess = "--single-process";
 inline constexpr std::string_view kNoAudio = "--disable-audio-output";
-inline constexpr std::array<std::string_view, 3> kHostSwitches = {kDisableGpu, kSingleProcess,
-                                                                  kNoAudio};
+inline constexpr std::string_view kOneRasterThread = "--num-raster-threads=1";
+inline constexpr std::array<std::string_view, 4> kHostSwitches = {kDisableGpu, kSingleProcess,
+                                                                  kNoAudio, kOneRasterThread};
 
 // The user's switches (from QTWEBENGINE_CHROMIUM_FLAGS) followed by each of
-// the host's that the user did not give already. Switches are compared whole:
-// --disable-gpu-compositing is another switch than --disable-gpu.
+// the host's that the user did not give already. Switches are compared by
+// their whole name: --disable-gpu-compositing is another switch than
+// --disable-gpu, and a user's --num-raster-threads=4 is kept instead of the
+// host's value.
 std::string engine_flags(std::string_view user_flags);
 
 }  // namespace zwc

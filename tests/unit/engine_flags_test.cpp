@@ -1,6 +1,6 @@
 // The web engine's switches: the user's come first, then each of the host's
-// (--disable-gpu, --single-process, --disable-audio-output) that the user did not
-// give as that exact switch.
+// (--disable-gpu, --single-process, --disable-audio-output, --num-raster-threads=1)
+// that the user did not give as that switch, with whatever value.
 #include "core/engine_flags.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,8 @@
 namespace zwc {
 namespace {
 
-constexpr const char* kAll = "--disable-gpu --single-process --disable-audio-output";
+constexpr const char* kAll =
+    "--disable-gpu --single-process --disable-audio-output --num-raster-threads=1";
 
 TEST(EngineFlags, AddsEachHostSwitchUnlessThatVerySwitchIsThere) {
   struct Case {
@@ -21,13 +22,20 @@ TEST(EngineFlags, AddsEachHostSwitchUnlessThatVerySwitchIsThere) {
       {"   ", kAll},
       {"--disable-gpu", kAll},
       {"--lang=de --disable-gpu",
-       "--lang=de --disable-gpu --single-process --disable-audio-output"},
-      {"\t--disable-gpu\n", "\t--disable-gpu\n --single-process --disable-audio-output"},
-      {"--disable-gpu=1", "--disable-gpu=1 --single-process --disable-audio-output"},
-      {"--single-process --disable-gpu --disable-audio-output",
-       "--single-process --disable-gpu --disable-audio-output"},
+       "--lang=de --disable-gpu --single-process --disable-audio-output --num-raster-threads=1"},
+      {"\t--disable-gpu\n",
+       "\t--disable-gpu\n --single-process --disable-audio-output --num-raster-threads=1"},
+      {"--disable-gpu=1",
+       "--disable-gpu=1 --single-process --disable-audio-output --num-raster-threads=1"},
+      {"--single-process --disable-gpu --disable-audio-output --num-raster-threads=1",
+       "--single-process --disable-gpu --disable-audio-output --num-raster-threads=1"},
       {"--single-process --lang=de",
-       "--single-process --lang=de --disable-gpu --disable-audio-output"},
+       "--single-process --lang=de --disable-gpu --disable-audio-output --num-raster-threads=1"},
+      // The user's own value of a switch the host also sets wins.
+      {"--num-raster-threads=4",
+       "--num-raster-threads=4 --disable-gpu --single-process --disable-audio-output"},
+      {"--num-raster-threads",
+       "--num-raster-threads --disable-gpu --single-process --disable-audio-output"},
       // Other switches that merely start with the same letters.
       {"--disable-gpu-compositing", std::string("--disable-gpu-compositing ") + kAll},
       {"--x=--disable-gpu", std::string("--x=--disable-gpu ") + kAll},
