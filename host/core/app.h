@@ -73,8 +73,8 @@ class App {
   // The live dot's ring, drawn over the page.
   PulseRing& pulse() { return *pulse_; }
 
-  // Shows and hides of the main window decide when pages the host no
-  // longer runs are given back.
+  // The first show of the main window decides when the start's pages are
+  // given back.
   IdlePages& idle_pages() { return *idle_pages_; }
 
   // The tray's texts follow the language the face has chosen.

@@ -156,10 +156,7 @@ void start_window_drag(App& app) {
 }
 
 void hide_window(App& app) {
-  if (Window* window = app.main_window()) {
-    window->hide();
-    app.idle_pages().on_hidden();
-  }
+  if (Window* window = app.main_window()) window->hide();
 }
 
 void place_pulse_ring(App& app, std::optional<LogicalPoint> centre) {

@@ -6,23 +6,24 @@ namespace zwc {
 
 IdlePages::IdlePages(EventLoop& loop, ResidentPages& pages, const DebugLog& log)
     : pages_(pages), log_(log) {
-  after_start_ = loop.create_timer([this] { release("the start is over"); });
-  after_hidden_ = loop.create_timer([this] { release("the widget stays hidden"); });
+  after_start_ = loop.create_timer([this] { release(); });
 }
 
 void IdlePages::on_shown() {
-  after_hidden_->stop();
   if (shown_once_) return;
   shown_once_ = true;
   after_start_->start(kPagesAfterStart);
 }
 
-void IdlePages::on_hidden() { after_hidden_->start(kPagesAfterHidden); }
-
-void IdlePages::release(const char* why) {
+// Not again while the widget is hidden: everything it still runs then (the
+// minute's tray summary, the engine's own chores) would come back as minor
+// faults, some 30 ms of CPU at the next minute, and showing the card again
+// would pay for its drawing code, for pages that the kernel can reclaim
+// under pressure anyway, since nothing touches them.
+void IdlePages::release() {
   const std::size_t bytes = pages_.release();
-  log_.write(std::string("memory: ") + why +
-             ", read-only pages given back: " + std::to_string(bytes >> 20) + " MiB of mappings");
+  log_.write("memory: the start is over, read-only pages given back: " +
+             std::to_string(bytes >> 20) + " MiB of mappings");
 }
 
 }  // namespace zwc

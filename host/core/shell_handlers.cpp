@@ -21,7 +21,6 @@ void toggle_window(App& app) {
   auto visible = window->is_visible();
   if (visible && visible.value()) {
     window->hide();
-    app.idle_pages().on_hidden();
     return;
   }
   show_window(app);

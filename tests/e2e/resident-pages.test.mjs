@@ -1,6 +1,5 @@
 // Once the card has shown, the host gives back the read-only pages of the engine's code that its
-// start touched; the card runs on with what it touches again. Hidden for a while, it gives them
-// back again, and shows and draws as before when it comes back.
+// start touched; the card runs on with what it touches again, hidden and shown again too.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
@@ -23,7 +22,7 @@ function engineCodeKiB(pid) {
 const logHas = (app, text) => existsSync(app.debugLogPath) && readFileSync(app.debugLogPath, 'utf8').includes(text);
 const firstTime = "document.querySelector('#list .row .t').textContent";
 
-test('the start\'s code pages go back after the first show and after a while hidden; the card runs on', { skip: skipReason, timeout: 120000 }, async () => {
+test('the start\'s code pages go back once after the first show, and the card runs on', { skip: skipReason, timeout: 90000 }, async () => {
   const app = startHooked({ env: { WC_DEBUG: '1' } });
   try {
     const wid = await app.findWindow({ visible: true, timeoutMs: 30000 });
@@ -40,15 +39,13 @@ test('the start\'s code pages go back after the first show and after a while hid
 
     await invoke(app, 'hide');
     await waitForState(wid, 'IsUnMapped');
-    await poll(() => logHas(app, 'memory: the widget stays hidden'), { timeoutMs: 40000, intervalMs: 250, what: 'the release while hidden' });
-    const hidden = engineCodeKiB(app.pid);
-
     await invoke(app, 'ready');
     await waitForState(wid, 'IsViewable');
     assert.equal(mapState(wid), 'IsViewable');
     assert.match(await pageEval(app, firstTime), /\d/);
     assert.ok(app.running, 'the widget runs on');
-    assert.ok(hidden <= released * 1.2, `engine code resident while hidden: ${hidden} KiB`);
+    const text = readFileSync(app.debugLogPath, 'utf8');
+    assert.equal(text.split('memory:').length - 1, 1, `one release only:\n${text}`);
   } finally {
     await app.stop();
   }

@@ -1,6 +1,5 @@
-// The pages the host no longer runs are given back once the start is over
-// and once the widget has stayed hidden, whichever way it was shown or
-// hidden.
+// The start's pages are given back once, after the card first shows,
+// whichever way it was shown.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,36 +46,21 @@ TEST(IdlePages, TheShowFallbackCountsAsTheFirstShow) {
 }
 
 // Hidden by the page's own button, by the hotkey or the tray (the toggle):
-// the pages go once it has stayed hidden, not if it shows again first.
-TEST(IdlePages, AHiddenWidgetGivesItsPagesBackUnlessShownFirst) {
-  for (const char* how : {"hide command", "toggle"}) {
-    SCOPED_TRACE(how);
-    FakeHost host;
-    run(*host.app, "ready");
-    host.loop.advance(kPagesAfterStart);
-    ASSERT_EQ(host.resident_pages.releases, 1);
-    const auto hide = [&] {
-      if (std::string(how) == "toggle") {
-        host.window.visible = true;
-        toggle_window(*host.app);
-      } else {
-        run(*host.app, "hide");
-      }
-    };
-
-    hide();
-    host.loop.advance(kPagesAfterHidden - 1ms);
-    host.window.visible = false;
-    toggle_window(*host.app);  // shown again just in time
-    host.loop.advance(kPagesAfterHidden * 2);
-    EXPECT_EQ(host.resident_pages.releases, 1);
-
-    hide();
-    host.loop.advance(kPagesAfterHidden);
-    EXPECT_EQ(host.resident_pages.releases, 2);
-    host.loop.advance(kPagesAfterHidden * 10);
-    EXPECT_EQ(host.resident_pages.releases, 2) << "once per hide";
-  }
+// nothing more goes back, since what a hidden widget still runs would only
+// come back at its next minute.
+TEST(IdlePages, HidingGivesNothingMoreBack) {
+  FakeHost host;
+  run(*host.app, "ready");
+  host.loop.advance(kPagesAfterStart);
+  ASSERT_EQ(host.resident_pages.releases, 1);
+  run(*host.app, "hide");
+  host.loop.advance(10min);
+  host.window.visible = false;
+  toggle_window(*host.app);
+  host.window.visible = true;
+  toggle_window(*host.app);
+  host.loop.advance(10min);
+  EXPECT_EQ(host.resident_pages.releases, 1);
 }
 
 // Hidden before the start's wait is over and shown again: the start's
