@@ -25,11 +25,12 @@ const firstTime = "document.querySelector('#list .row .t').textContent";
 test('the start\'s code pages go back once after the first show, and the card runs on', { skip: skipReason, timeout: 90000 }, async () => {
   const app = startHooked({ env: { WC_DEBUG: '1' } });
   try {
+    // Read as soon as the card shows: the release comes 5 s later.
     const wid = await app.findWindow({ visible: true, timeoutMs: 30000 });
-    await pageReady(app);
-    await pageSettled(app);
     const started = engineCodeKiB(app.pid);
     assert.ok(!logHas(app, 'memory:'), 'nothing goes back while the card is still starting');
+    await pageReady(app);
+    await pageSettled(app);
 
     await poll(() => logHas(app, 'memory: the start is over'), { timeoutMs: 20000, what: 'the release after the start' });
     const released = engineCodeKiB(app.pid);
