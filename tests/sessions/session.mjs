@@ -58,6 +58,31 @@ function procEnviron(pid) {
 const livePids = () => readdirSync('/proc').filter((n) => /^\d+$/.test(n)).map(Number);
 const alive = (pid) => existsSync(`/proc/${pid}`) && !/\) Z /.test((() => { try { return readFileSync(`/proc/${pid}/stat`, 'utf8'); } catch { return ') Z '; } })());
 
+// The document portal mounts its FUSE file system at $XDG_RUNTIME_DIR/doc. Killed with the
+// session, it can leave the mount behind, dead, and the run folder then cannot be removed (unlink
+// of the mount point fails with EISDIR). Such mounts are detached, lazily, before the removal.
+function unmountUnder(folder) {
+  let mounts = '';
+  try {
+    mounts = readFileSync('/proc/self/mounts', 'utf8');
+  } catch {
+    return;
+  }
+  const points = mounts.split('\n').map((l) => l.split(' ')[1])
+    .filter((m) => m && m.startsWith(`${folder}/`))
+    .sort((a, b) => b.length - a.length);
+  for (const point of points) {
+    for (const [cmd, args] of [['fusermount3', ['-u', '-z', point]], ['umount', ['-l', point]]]) {
+      try {
+        execFileSync(cmd, args, { stdio: 'ignore', timeout: 5000 });
+        break;
+      } catch {
+        // Not that tool's mount, or not allowed: try the next.
+      }
+    }
+  }
+}
+
 export class Session {
   constructor(kind) {
     this.kind = kind;
@@ -204,6 +229,7 @@ export class Session {
     if (process.env.ZWC_KEEP_SESSIONS) {
       console.log(`# session ${this.kind} kept in ${this.run}`);
     } else {
+      unmountUnder(this.run);
       rmSync(this.run, { recursive: true, force: true });
     }
   }
