@@ -11,12 +11,8 @@ App::App(Platform platform) : platform_(platform), log_(platform.environment) {
   // move restarts this one timer, so earlier waits never fire.
   move_timer_ = platform_.loop.create_timer([this] { snap_to_work_area(*this); });
   idle_pages_ = std::make_unique<IdlePages>(platform_.loop, platform_.resident_pages, log_);
-  show_fallback_ = platform_.loop.create_timer([this] {
-    if (Window* window = main_window()) {
-      window->show();
-      idle_pages_->on_shown();
-    }
-  });
+  // Shows the card as the page's "ready" would.
+  show_fallback_ = platform_.loop.create_timer([this] { show_ready_page(*this); });
   settings_timer_ = platform_.loop.create_timer([this] { write_settings(*this); });
   pulse_ = std::make_unique<PulseRing>([this] { return main_window(); });
   platform_.hotkey.set_handler([this](const HotkeyEvent& event) { on_hotkey(*this, event); });
