@@ -193,8 +193,9 @@ async function measure(program, { shot } = {}) {
     const visible = await idleWindow(session, IDLE_WINDOW_MS);
     r.cpu = visible.cpu;
     r.wakeups = visible.wakeups;
-    r.laterMiB = pss(session.members().all);
-    r.laterOwnMiB = pss(session.members().own);
+    const later = session.members();
+    r.laterMiB = pss(later.all);
+    r.laterOwnMiB = pss(later.own);
     r.stayedVisible = visibleWindows(program.search).length > 0;
     if (program.hideable) {
       if (await hideWithHotkey(session, program.search)) {
