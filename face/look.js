@@ -7,6 +7,7 @@ import { state } from './state.js';
 
 const card = byId('card');
 const liveState = byId('today-state');
+let lookShown = false;
 
 // The style sheet scales the whole card by its own factors; these only
 // keep the list's height cap in step with the chosen size.
@@ -31,12 +32,24 @@ export function motionReduced() {
 export function renderLook() {
   const settings = state.settings;
   if (!settings) return;
+  // The page starts in the default look until the settings arrive. Their
+  // first look is put at once: fading into it would show the wrong theme
+  // for a moment as the window appears.
+  const first = !lookShown;
+  if (first) document.documentElement.classList.add('still');
   const theme = settings.theme === 'auto' ? (desktopPrefersDark() ? 'forest' : 'paper') : settings.theme;
   card.dataset.theme = theme;
   card.dataset.size = settings.size;
   card.dataset.density = settings.density;
   const zoom = LOOK_ZOOM.get(settings.size) || 1;
   card.style.setProperty('--list-max', Math.max(520, (screen.availHeight * 0.86) / zoom - 250) + 'px');
+  if (first) {
+    // Styles are worked out with transitions off, then the switch comes back
+    // on for every later change of look.
+    void card.offsetWidth;
+    document.documentElement.classList.remove('still');
+    lookShown = true;
+  }
 }
 
 // The desktop's contrast and animation switches, as the style sheet reads them.

@@ -66,6 +66,24 @@ describe('applyLook', () => {
     }
   });
 
+  // The page starts in the default dark look; a light theme that faded in from it would show
+  // a dark card for a moment as the window appears. A later change of theme still fades.
+  test('the first look is put at once, later changes fade', T, async () => {
+    const p = await open({ extra: { theme: 'paper' } });
+    try {
+      const fades = () => p.page.evaluate(() => document.getAnimations()
+        .filter((a) => a instanceof CSSTransition).map((a) => `${a.effect.target.className} ${a.transitionProperty}`));
+      assert.deepEqual(await fades(), []);
+      await p.page.evaluate(() => {
+        window.__zwcTest.getSettings().theme = 'forest';
+        window.__zwcTest.applyLook();
+      });
+      assert.ok((await fades()).includes('card color'));
+    } finally {
+      await p.close();
+    }
+  });
+
   test('list height cap by size and screen height, with its floor', T, async () => {
     const p = await open();
     try {

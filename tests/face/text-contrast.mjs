@@ -76,6 +76,12 @@ export async function textContrast(page, selectors) {
   for (const selector of selectors) {
     const handles = await page.$$(selector);
     for (const [index, el] of handles.entries()) {
+      const box = await el.boundingBox();
+      if (!box) continue;
+      const clip = { x: box.x - 2, y: box.y - 2, width: box.width + 4, height: box.height + 4 };
+      // The capture runs every transition to its end: the colour is read after it, so a theme
+      // change still fading is measured in the colour it ends in, as the captures show it.
+      const shown = await settledCapture(page, clip);
       const info = await el.evaluate((e) => {
         const cs = getComputedStyle(e);
         const size = parseFloat(cs.fontSize);
@@ -83,9 +89,6 @@ export async function textContrast(page, selectors) {
         return { text: e.textContent, colour: cs.color, large: size >= 24 || (bold && size >= 18.66), shown: e.getClientRects().length > 0 };
       });
       if (!info.shown || !info.text.trim()) continue;
-      const box = await el.boundingBox();
-      const clip = { x: box.x - 2, y: box.y - 2, width: box.width + 4, height: box.height + 4 };
-      const shown = await settledCapture(page, clip);
       await el.evaluate(paint, 'transparent');
       const behindShot = await settledCapture(page, clip, shown);
       const behind = behindShot.toString('base64');
