@@ -31,6 +31,18 @@ export function fitToFonts() {
   document.fonts.ready.then(reportSize).catch(() => {});
 }
 
+// Every face of the style sheet, asked for at the start. A face that the text
+// has not needed yet still stands in the engine's font lists, as a system font
+// of its size and weight, and finding that stand-in costs a few lookups in the
+// system's font configuration per size and weight at the first layout: some
+// 40 ms of the start. Loaded, it needs none. A face that fails, or is slow,
+// holds the boot up no longer than `patienceMs`.
+export function loadFaces(patienceMs = 1000) {
+  if (!document.fonts || typeof FontFace === 'undefined') return Promise.resolve();
+  const all = Promise.allSettled(Array.from(document.fonts, (face) => face.load()));
+  return Promise.race([all, new Promise((resolve) => setTimeout(resolve, patienceMs))]);
+}
+
 // Pressing on the card anywhere but a control moves the whole window.
 const NO_DRAG = 'button, input, select, a, .grip, .scrub, .panel, .tools, .rename, .toast, .hours-ed';
 card.addEventListener('pointerdown', (ev) => {

@@ -186,6 +186,45 @@ describe('toast', () => {
   });
 });
 
+// A face the text has not needed yet costs the engine a system-font stand-in per size and weight
+// at the first layout; the boot loads every face of the style sheet before it draws the rows.
+describe('faces at the start', () => {
+  // At the moment the first row enters the list: the faces not loaded yet.
+  function watchFirstRow() {
+    new MutationObserver((records, observer) => {
+      if (!document.querySelector('#list .row')) return;
+      window.__unloadedAtFirstRow = Array.from(document.fonts).filter((f) => f.status !== 'loaded').length;
+      observer.disconnect();
+    }).observe(document, { childList: true, subtree: true });
+  }
+
+  test('every face is loaded before the first row is drawn', T, async () => {
+    const p = await open({ initScript: watchFirstRow });
+    try {
+      assert.ok(await p.page.evaluate(() => document.fonts.size) >= 15);
+      assert.equal(await p.page.evaluate(() => window.__unloadedAtFirstRow), 0);
+    } finally {
+      await p.close();
+    }
+  });
+
+  // A face that fails is left out at once; one that never arrives holds the boot up for a second.
+  for (const [what, answer] of [['fails', (route) => route.abort()], ['never arrives', () => {}]]) {
+    test(`a face that ${what} does not keep the rows away`, T, async () => {
+      const p = await open({ now: null, paused: false, waitForBoot: false });
+      try {
+        await p.page.route('**/fonts/dm-sans-latin-ext-400-normal.woff2', answer);
+        await p.page.reload({ waitUntil: 'domcontentloaded' });
+        await p.page.waitForSelector('#list .row .nm', { timeout: 5000 });
+        assert.equal(await p.page.$eval('#list .row .nm', (e) => e.textContent), 'Tokyo');
+        assert.deepEqual(p.errors.filter((e) => e.startsWith('pageerror')), []);
+      } finally {
+        await p.close();
+      }
+    });
+  }
+});
+
 describe('window fit', () => {
   test('every change of the card size is sent to the host', T, async () => {
     const p = await open({ hostStub: true, now: null, paused: false });
