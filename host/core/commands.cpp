@@ -145,6 +145,9 @@ CommandAnswer run_simple(App& app, Effect effect) {
 }  // namespace
 
 void show_ready_page(App& app) {
+  // The fallback only stands in for a page that never says it is ready: once
+  // the card has shown, a widget hidden straight away must stay hidden.
+  app.show_fallback().stop();
   if (Window* window = app.main_window()) {
     window->show();
     app.idle_pages().on_shown();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands.h"
 #include "core/shell_handlers.h"
 #include "fake_platform.h"
 
@@ -83,6 +84,21 @@ TEST(Setup, ShowsTheWindowAfterTheFallbackDelayWithoutFocus) {
   EXPECT_TRUE(host.window.visible);
   EXPECT_FALSE(host.window.focused);
   host.loop.advance(10s);
+  EXPECT_EQ(std::count(host.window.calls.begin(), host.window.calls.end(), "show"), 1);
+}
+
+// Hidden with the hotkey a moment after the page showed the card: the start's
+// fallback does not bring it back.
+TEST(Setup, TheFallbackEndsWhenThePageIsReady) {
+  SetupHost host;
+  ASSERT_TRUE(run_setup(*host.app, kPng).ok());
+  host.loop.advance(300ms);
+  ASSERT_TRUE(dispatch_command_text(*host.app, "ready", "{}").ok());
+  host.loop.advance(500ms);
+  toggle_window(*host.app);
+  ASSERT_FALSE(host.window.visible);
+  host.loop.advance(10s);
+  EXPECT_FALSE(host.window.visible);
   EXPECT_EQ(std::count(host.window.calls.begin(), host.window.calls.end(), "show"), 1);
 }
 
