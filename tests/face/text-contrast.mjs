@@ -76,26 +76,26 @@ export async function textContrast(page, selectors) {
   for (const selector of selectors) {
     const handles = await page.$$(selector);
     for (const [index, el] of handles.entries()) {
-      const box = await el.boundingBox();
-      if (!box) continue;
-      const clip = { x: box.x - 2, y: box.y - 2, width: box.width + 4, height: box.height + 4 };
-      // The capture runs every transition to its end: the colour is read after it, so a theme
-      // change still fading is measured in the colour it ends in, as the captures show it.
-      const shown = await settledCapture(page, clip);
       const info = await el.evaluate((e) => {
         const cs = getComputedStyle(e);
         const size = parseFloat(cs.fontSize);
         const bold = Number(cs.fontWeight) >= 700;
-        return { text: e.textContent, colour: cs.color, large: size >= 24 || (bold && size >= 18.66), shown: e.getClientRects().length > 0 };
+        return { text: e.textContent, large: size >= 24 || (bold && size >= 18.66), shown: e.getClientRects().length > 0 };
       });
       if (!info.shown || !info.text.trim()) continue;
+      const box = await el.boundingBox();
+      const clip = { x: box.x - 2, y: box.y - 2, width: box.width + 4, height: box.height + 4 };
+      // The capture runs every transition to its end: the colour is read after it, so a theme
+      // change still fading is measured in the colour it ends in, as the captures show it.
+      const shown = await settledCapture(page, clip);
+      const colour = await el.evaluate((e) => getComputedStyle(e).color);
       await el.evaluate(paint, 'transparent');
       const behindShot = await settledCapture(page, clip, shown);
       const behind = behindShot.toString('base64');
       await el.evaluate(paint, '#ff00ff');
       const marked = (await settledCapture(page, clip, behindShot)).toString('base64');
       await el.evaluate(paint, null);
-      const ratio = await page.evaluate(glyphContrast, { behind, marked, colour: info.colour });
+      const ratio = await page.evaluate(glyphContrast, { behind, marked, colour });
       out.push({ selector, index, text: info.text, ratio, needed: info.large ? 3 : 4.5 });
     }
   }
