@@ -38,9 +38,14 @@ export function fitToFonts() {
 // 40 ms of the start. Loaded, it needs none. A face that fails, or is slow,
 // holds the boot up no longer than `patienceMs`.
 export function loadFaces(patienceMs = 1000) {
-  if (!document.fonts || typeof FontFace === 'undefined') return Promise.resolve();
-  const all = Promise.allSettled(Array.from(document.fonts, (face) => face.load()));
-  return Promise.race([all, new Promise((resolve) => setTimeout(resolve, patienceMs))]);
+  if (!document.fonts) return Promise.resolve();
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, patienceMs);
+    Promise.allSettled(Array.from(document.fonts, (face) => face.load())).then(() => {
+      clearTimeout(timer);
+      resolve();
+    });
+  });
 }
 
 // Pressing on the card anywhere but a control moves the whole window.
