@@ -45,6 +45,7 @@
 #include "core/shell_handlers.h"
 #include "freedesktop/autostart.h"
 #include "freedesktop/launch_message.h"
+#include "freedesktop/zone_database.h"
 #include "qt/desktop_hotkey.h"
 #include "qt/desktop_settings.h"
 #include "qt/environment.h"
@@ -69,6 +70,7 @@
 #include "qt/web/face_view.h"
 #include "qt/web/guarded_page.h"
 #include "qt/window.h"
+#include "qt/zone_files_watch.h"
 
 namespace {
 
@@ -305,6 +307,12 @@ int main(int argc, char** argv) {
   });
 
   zwc::qt::attach_page_hooks(face.page, &application);
+
+  // The card follows a new zone of the user or an updated database at once.
+  const zwc::qt::ZoneFilesWatch zone_watch(
+      QString::fromUtf8(zwc::kLocalTimeLink),
+      QString::fromStdString(zwc::zone_folder(environment.get_env("TZDIR")).string()),
+      [&app] { app.follow_zone_changes(); });
 
   // Started while an older process still holds the storage: the face shows
   // the host's copy of the settings from memory and keeps none of its

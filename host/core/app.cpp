@@ -14,12 +14,25 @@ App::App(Platform platform) : platform_(platform), log_(platform.environment) {
   // Shows the card as the page's "ready" would.
   show_fallback_ = platform_.loop.create_timer([this] { show_ready_page(*this); });
   settings_timer_ = platform_.loop.create_timer([this] { write_settings(*this); });
+  zones_ = std::make_unique<ZoneService>(ZoneService::from_environment(platform_.environment));
   pulse_ = std::make_unique<PulseRing>([this] { return main_window(); });
   platform_.hotkey.set_handler([this](const HotkeyEvent& event) { on_hotkey(*this, event); });
   platform_.minute_clock.set_handler([this] { on_minute(); });
 }
 
+void App::follow_zone_changes() {
+  if (!zones_->changed()) return;
+  log_.write("zones: the time zone database or the user's zone changed");
+  if (Window* window = main_window()) {
+    const Status sent = window->emit(kZonesEvent, "{}");
+    if (!sent) log_.write("zones: " + sent.error());
+  }
+}
+
 void App::on_minute() {
+  // A database updated under the running widget (a tzdata upgrade) is
+  // followed within the minute.
+  follow_zone_changes();
   Window* window = main_window();
   if (!window) return;
   // A page that is not listening yet (still loading) redraws when its

@@ -12,6 +12,7 @@
 #include "core/idle_pages.h"
 #include "core/pulse_ring.h"
 #include "core/translations.h"
+#include "core/zone_service.h"
 #include "platform/environment.h"
 #include "platform/event_loop.h"
 #include "platform/hotkey.h"
@@ -77,6 +78,13 @@ class App {
   // given back.
   IdlePages& idle_pages() { return *idle_pages_; }
 
+  // The zone rules the page computes its clocks from.
+  ZoneService& zones() { return *zones_; }
+
+  // Tells the page when the time zone database or the user's zone changed
+  // (checked at every minute and when the watched files change).
+  void follow_zone_changes();
+
   // The tray's texts follow the language the face has chosen.
   const Translations& translations() const { return translations_; }
   void set_translations(Translations t) { translations_ = std::move(t); }
@@ -101,6 +109,7 @@ class App {
   std::unique_ptr<Timer> settings_timer_;
   std::unique_ptr<PulseRing> pulse_;
   std::unique_ptr<IdlePages> idle_pages_;
+  std::unique_ptr<ZoneService> zones_;
   Translations translations_;
   CatalogueReader catalogue_reader_;
 };

@@ -125,6 +125,13 @@ CommandAnswer run_save_settings(App& app, const json& args) {
   return keep_settings_copy(app, std::move(records[0]), std::move(records[1]));
 }
 
+// {"zones": [names], "at": ms, "names": bool}: the zones' rules around the instant.
+CommandAnswer run_zone_rules(App& app, const json& args) {
+  auto question = decode_zone_question(args);
+  if (!question) return Error{question.error()};
+  return app.zones().answer(question.value());
+}
+
 CommandAnswer run_shortcut(App& app, const json& args) {
   auto action = required_string(args, "shortcut", "action");
   if (!action) return Error{action.error()};
@@ -184,6 +191,7 @@ CommandAnswer dispatch_command(App& app, std::string_view name, const json& args
   if (name == "load_settings") return run_load_settings(app, args);
   if (name == "save_settings") return run_save_settings(app, args);
   if (name == "shortcut") return run_shortcut(app, args);
+  if (name == "zone_rules") return run_zone_rules(app, args);
   return Error{"command " + std::string(name) + " not found"};
 }
 

@@ -59,6 +59,9 @@ void release_settings_storage(App& app);
 // process may have written it since the start) and saves are kept.
 void take_settings_storage(App& app);
 
+// [zone_rules] The zones' rules around an instant, with the user's zone:
+// ZoneService::answer (zone_service.h).
+
 // A text as a JSON string.
 std::string json_text(std::string_view text);
 
