@@ -7,6 +7,7 @@
 // is used and the window commands do nothing.
 
 import { NATIVE_KEY, SAVED_STAMP_KEY, SETTINGS_KEY, isRecord } from './settings-model.js';
+import { hostHolds, takeZoneRules } from './zone-rules.js';
 
 // The companion website. The host opens it with its own base address; a
 // plain browser opens it here.
@@ -60,6 +61,10 @@ export function fallbackBridge() {
     setTraySummary() {},
     setLanguage() {},
     shortcut() {
+      return Promise.resolve(null);
+    },
+    // The engine's own zone rules serve a page without a host.
+    zoneRules() {
       return Promise.resolve(null);
     },
     on() {},
@@ -138,6 +143,24 @@ function hostBridge(host) {
     }
   }
 
+  // The system database's rules of these zones around now (with the user's
+  // zone), or null when the host cannot say. With `names`, also every zone
+  // of the database with its names and links, for the search.
+  async function zoneRules(zones, names = false) {
+    try {
+      return await host.invoke('zone_rules', { zones, at: Date.now(), names });
+    } catch (_) {
+      return null;
+    }
+  }
+
+  // The zones of the stored clocks, which the first card needs.
+  function storedZones() {
+    const record = read(SETTINGS_KEY);
+    const cities = isRecord(record) && Array.isArray(record.cities) ? record.cities : [];
+    return cities.map((c) => (isRecord(c) ? c.tz : null)).filter((tz) => typeof tz === 'string').slice(0, 50);
+  }
+
   // One record for the boot: stored settings, then what the host reports,
   // then the stored opacity. A host that cannot report its settings must not
   // keep the widget blank, so its part is then simply left out. Both
@@ -146,8 +169,13 @@ function hostBridge(host) {
   async function load() {
     const restored = restore();
     const reported = report();
+    const zones = zoneRules(storedZones());
     await restored;
     const os = await reported;
+    takeZoneRules(await zones);
+    // The host's copy may have brought other clocks than web storage held.
+    const missing = storedZones().filter((tz) => hostHolds(tz) === undefined);
+    if (missing.length) takeZoneRules(await zoneRules(missing));
     const native = read(NATIVE_KEY);
     const opacity = isRecord(native) && native.opacity != null ? native.opacity : 1;
     applyOpacity(opacity);
@@ -221,8 +249,9 @@ function hostBridge(host) {
   // animation switch, which the web engine does not read by itself.
   // "notice" carries a line the host has to tell the user on the card.
   // "minute" comes just after every minute of the wall clock turns, and when
-  // the system clock is set or the machine wakes.
-  const EVENTS = ['ui:open', 'settings:changed', 'desktop:settings', 'notice', 'minute'];
+  // the system clock is set or the machine wakes. "zones" says the system's
+  // time zone database or the user's zone changed.
+  const EVENTS = ['ui:open', 'settings:changed', 'desktop:settings', 'notice', 'minute', 'zones'];
 
   function on(name, callback) {
     if (EVENTS.indexOf(name) < 0 || typeof callback !== 'function') return;
@@ -250,6 +279,7 @@ function hostBridge(host) {
     // there, null rests it.
     setPulse: (at) => send('set_pulse', at ? { x: Number(at.x), y: Number(at.y) } : {}),
     shortcut,
+    zoneRules,
     on,
     // The host sends "minute", so the page needs no timers of its own for it.
     keepsMinute: true,

@@ -6,6 +6,7 @@
 // order matters: first-run picks and search ties follow it.
 
 import { cityName, countryName, localNamesReady } from './local-names.js';
+import { hostHolds, hostZoneLinks, hostZoneNames, zoneRulesGeneration } from './zone-rules.js';
 
 export const CITY_ROWS = [
   // North America
@@ -209,34 +210,57 @@ export function norm(text) {
 
 // The engine's own name for a zone, or null when it does not know the zone.
 // Engines report some zones under older aliases (Asia/Calcutta for
-// Asia/Kolkata, Europe/Kiev for Europe/Kyiv); two zone names mean the same
-// zone exactly when their keys are equal. Zones the engine lists are its own
-// names already; only the few others (aliases, UTC) need a formatter built
-// to find out, which is too slow to do for the whole catalogue at every start.
+// Asia/Kolkata, Europe/Kiev for Europe/Kyiv). Zones the engine lists are its
+// own names already; only the few others (aliases, UTC) need a formatter
+// built to find out, which is too slow to do for the whole catalogue at
+// every start.
 let listed = [];
 try {
   if (typeof Intl.supportedValuesOf === 'function') listed = Intl.supportedValuesOf('timeZone');
 } catch (_) {
   listed = [];
 }
-const zoneKeys = new Map(listed.map((z) => [z, z]));
+const engineKeys = new Map(listed.map((z) => [z, z]));
 
-export function zoneKey(zone) {
-  if (!zoneKeys.has(zone)) {
-  let key = null;
-  try {
-    key = new Intl.DateTimeFormat('en-US', { timeZone: zone }).resolvedOptions().timeZone;
-  } catch (_) {
-    key = null;
+export function engineZoneKey(zone) {
+  if (!engineKeys.has(zone)) {
+    let key = null;
+    try {
+      key = new Intl.DateTimeFormat('en-US', { timeZone: zone }).resolvedOptions().timeZone;
+    } catch (_) {
+      key = null;
+    }
+    engineKeys.set(zone, key);
   }
-  zoneKeys.set(zone, key);
-  }
-  return zoneKeys.get(zone);
+  return engineKeys.get(zone);
 }
 
-// A catalogue city whose zone this engine cannot compute times for would
-// break every redraw, so it is not offered at all.
-export const CATALOG = CITY_ROWS.filter((row) => zoneKey(row[2]) !== null).map((row) => {
+// The current name of an old one, by the system's database's links.
+let linkTable = null;
+let linkTableFor = -1;
+function currentName(zone) {
+  if (linkTableFor !== zoneRulesGeneration()) {
+    linkTable = new Map(hostZoneLinks());
+    linkTableFor = zoneRulesGeneration();
+  }
+  return linkTable.get(zone) || zone;
+}
+
+// One key per zone, whatever name it goes by: two zone names mean the same
+// zone exactly when their keys are equal; null for a zone neither the
+// system's database (through the host) nor the engine knows. The newest
+// zones (America/Ciudad_Juarez) are known to the database only.
+export function zoneKey(zone) {
+  const current = currentName(zone);
+  const key = engineZoneKey(current);
+  if (key !== null) return key;
+  return hostHolds(current) ? current : null;
+}
+
+// Whether the card can compute times for a zone.
+export const zoneUsable = (zone) => hostHolds(zone) === true || zoneKey(zone) !== null;
+
+export const CATALOG = CITY_ROWS.map((row) => {
   const city = { id: makeId(row[0], row[2]), name: row[0], country: row[1], tz: row[2], code: row[3] };
   if (row[4]) city.landmark = row[4];
   return city;
@@ -244,6 +268,13 @@ export const CATALOG = CITY_ROWS.filter((row) => zoneKey(row[2]) !== null).map((
 
 // Every region/city zone the engine knows, for places the catalogue lacks.
 export const ZONES = listed.filter((z) => z.indexOf('/') >= 0);
+
+// The zones the search offers beside the catalogue: the system database's,
+// by its current names, once the host has listed them; else the engine's.
+function zoneChoices() {
+  const names = hostZoneNames();
+  return names ? names.filter((z) => z.indexOf('/') >= 0) : ZONES;
+}
 
 // What a blank search offers: the hubs most teams work with.
 export const POPULAR = [
@@ -254,12 +285,32 @@ const CATALOG_HITS = 30; // catalogue results kept before other zones top the li
 export const MAX_RESULTS = 40;
 let catalogNames = null;
 
+// Former names of catalogue cities, from the database's links within one
+// region (Europe/Kiev for Europe/Kyiv, Asia/Saigon for Asia/Ho_Chi_Minh):
+// each belongs to the city named after the current zone.
+function formerNames() {
+  const out = new Map();
+  for (const [old, current] of hostZoneLinks()) {
+    const [oldRegion, ...oldRest] = old.split('/');
+    const [region] = current.split('/');
+    if (!oldRest.length || oldRegion !== region) continue;
+    const city = catalogueCityForZone(current);
+    if (!city) continue;
+    const name = norm(oldRest[oldRest.length - 1].replace(/_/g, ' '));
+    out.set(city.id, (out.get(city.id) || []).concat(name));
+  }
+  return out;
+}
+
 // The matching forms of every catalogue city in a language: its English
-// name and country and, in another language, their local names too.
+// name and country and, in another language, their local names too, and its
+// former names.
 const searchForms = new Map();
 function formsOf(locale) {
-  let forms = searchForms.get(locale);
+  const key = locale + '|' + zoneRulesGeneration();
+  let forms = searchForms.get(key);
   if (!forms) {
+    const former = formerNames();
     forms = CATALOG.map((c) => {
       const names = [norm(c.name)];
       const countries = [norm(c.country)];
@@ -267,10 +318,11 @@ function formsOf(locale) {
       const localCountry = norm(countryName(c.country, locale));
       if (localName !== names[0]) names.push(localName);
       if (localCountry !== countries[0]) countries.push(localCountry);
+      for (const n of former.get(c.id) || []) if (!names.includes(n)) names.push(n);
       return { names, countries };
     });
     // Kept only once the language's names are in: before that they are English only.
-    if (localNamesReady(locale)) searchForms.set(locale, forms);
+    if (localNamesReady(locale)) searchForms.set(key, forms);
   }
   return forms;
 }
@@ -294,12 +346,13 @@ export function searchCities(query, locale = 'en') {
   else if (countries.some((n) => n.includes(q))) rank = 4;
   else if (norm(c.tz).includes(qz)) rank = 5;
   else return;
+  if (!zoneUsable(c.tz)) return;
   scored.push({ c, rank, i });
   });
   scored.sort((a, b) => a.rank - b.rank || a.i - b.i);
   const out = scored.slice(0, CATALOG_HITS).map((x) => x.c);
   if (!catalogNames) catalogNames = new Set(CATALOG.map((c) => c.name));
-  for (const z of ZONES) {
+  for (const z of zoneChoices()) {
   if (out.length >= MAX_RESULTS) break;
   if (!norm(z.replace(/_/g, ' ')).includes(q)) continue;
   const city = cityFromZone(z);
@@ -318,10 +371,15 @@ export function catalogSpelling(tz) {
   return hit ? hit.tz : tz;
 }
 
-// The catalogue's city for a zone (the one named after the zone first), or
-// one made from the zone's name.
+// The catalogue's city for a zone by its catalogue spelling (the one named
+// after the zone first), or none.
+function catalogueCityForZone(tz) {
+  const last = tz.split('/').pop().replace(/_/g, ' ');
+  return CATALOG.find((c) => c.tz === tz && c.name === last) || CATALOG.find((c) => c.tz === tz) || null;
+}
+
+// The catalogue's city for a zone, or one made from the zone's name.
 export function cityForZone(zone) {
   const tz = catalogSpelling(zone);
-  const last = tz.split('/').pop().replace(/_/g, ' ');
-  return CATALOG.find((c) => c.tz === tz && c.name === last) || CATALOG.find((c) => c.tz === tz) || cityFromZone(tz);
+  return catalogueCityForZone(tz) || cityFromZone(tz);
 }

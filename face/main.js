@@ -20,6 +20,7 @@ import { cityName, countryName, loadLocalNames, localHolidays, localNamesReady }
 import { home, notify, notifyLasting, setRenderer, shiftedNow, snapshotAt, state, textDirection } from './state.js';
 import * as time from './time.js';
 import { _ } from './i18n.js';
+import { ensureZones, offerAllZones, renewZones, zonesMissing, zonesRunOutSoon } from './zone-sync.js';
 
 const IDLE_MS = 90000; // a preview ends by itself this long after its last change
 
@@ -41,9 +42,16 @@ function followShift() {
   }
 }
 
+// New zone rules from the host: everything computed from the older ones is
+// drawn again.
+function zonesArrived(fresh) {
+  if (fresh) renderPass({ refresh: true, results: true });
+}
+
 // Brings everything time-dependent on the card up to date.
 function refresh() {
   if (!state.settings) return;
+  if (zonesRunOutSoon(Date.now())) renewZones().then(zonesArrived);
   // A hidden card is redrawn when it shows again; meanwhile only the
   // tray's list of times keeps up with the clock.
   if (document.visibilityState === 'hidden') {
@@ -97,6 +105,11 @@ function renderPass(what) {
   if (what.language) renderPageTexts();
   if (what.look) renderLook();
   if (state.settings && what.rows) rebuildRows();
+  // A clock added or restored: its zone's rules follow in a moment.
+  const zones = state.settings ? state.settings.cities.map((c) => c.tz) : [];
+  if (zonesMissing(zones)) ensureZones(zones).then(() => zonesArrived(true));
+  // The search lists every zone with its time.
+  if (state.panel === 'add') offerAllZones().then(zonesArrived);
   const refreshing = what.refresh !== undefined ? what.refresh : !(what.panel || what.results);
   if (refreshing) refresh();
   // An open add panel follows removals and undo: its counter and, once a
@@ -125,6 +138,9 @@ function tick() {
 }
 if (desk.keepsMinute) desk.on('minute', refresh);
 else setInterval(refresh, 20000);
+// The system's time zone database was updated, or the user chose another
+// zone: the rules are asked for again and every clock redrawn with them.
+desk.on('zones', () => renewZones().then(zonesArrived));
 document.addEventListener('visibilitychange', () => {
   if (document.visibilityState === 'visible') refresh();
 });
@@ -311,6 +327,8 @@ async function start(record) {
   const rec = isRecord(record) ? record : {};
   state.native = nativeOf(rec, state.native);
   state.settings = settingsFrom(rec);
+  // Old zone names of stored clocks are matched to the database's before the first card.
+  await ensureZones(state.settings.cities.map((c) => c.tz));
   state.languages = Array.isArray(rec.languages) ? rec.languages.filter((l) => typeof l === 'string') : Array.from(navigator.languages || []);
   actions.save();
   await actions.loadLanguage();

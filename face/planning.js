@@ -7,6 +7,7 @@
 
 import { DAY_MS, MINUTE_MS, dateText, dayKey, dayName, daysHoursText, fmtDur, offsetMin, statusOf, timeText } from './time.js';
 import { hasOwnHours } from './settings-model.js';
+import { zoneRulesGeneration } from './zone-rules.js';
 import { _, fill } from './i18n.js';
 
 export const STEP = 15; // minutes per scrubber notch and per arrow key
@@ -19,14 +20,15 @@ const WINDOW_CAP_MS = 8 * DAY_MS;
 
 // A zone's offsets over a span: the offset at its start and each change
 // within it, found by sampling twice a day and bisecting to the minute. One
-// span per zone is kept and widened only when a question falls outside it.
+// span per zone is kept and widened only when a question falls outside it,
+// and made again when the host's zone rules change.
 const zoneSpans = new Map();
 export function zoneSpan(tz, from, to) {
   const known = zoneSpans.get(tz);
-  if (known && known.from <= from && to <= known.to) return known;
+  if (known && known.rules === zoneRulesGeneration() && known.from <= from && to <= known.to) return known;
   const lo = Math.floor((from - 2 * DAY_MS) / 3600000) * 3600000;
   const hi = to + 4 * DAY_MS;
-  const span = { from: lo, to: hi, off0: offsetMin(tz, new Date(lo)), changes: [] };
+  const span = { from: lo, to: hi, off0: offsetMin(tz, new Date(lo)), changes: [], rules: zoneRulesGeneration() };
   let prevT = lo;
   let prevOff = span.off0;
   while (prevT < hi) {
@@ -87,7 +89,7 @@ export function waitText(min, locale = 'en') {
 const backMemo = new Map();
 export function backAt(c, t, rulesKey, settings, holidays) {
   const hit = backMemo.get(c.id);
-  if (hit && hit.rulesKey === rulesKey && hit.from <= t && (hit.at === null ? t === hit.from : t < hit.at)) return hit.at;
+  if (hit && hit.rulesKey === rulesKey && hit.rules === zoneRulesGeneration() && hit.from <= t && (hit.at === null ? t === hit.from : t < hit.at)) return hit.at;
   zoneSpan(c.tz, t, t + BACK_AHEAD_MS);
   let at = null;
   for (let u = Math.floor(t / GRID_MS) * GRID_MS + GRID_MS; u <= t + BACK_AHEAD_MS; u += GRID_MS) {
@@ -96,7 +98,7 @@ export function backAt(c, t, rulesKey, settings, holidays) {
       break;
     }
   }
-  backMemo.set(c.id, { rulesKey, from: t, at });
+  backMemo.set(c.id, { rulesKey, rules: zoneRulesGeneration(), from: t, at });
   return at;
 }
 

@@ -2,7 +2,8 @@
 // Pure: the record comes in, the repaired settings and the window switches go
 // out; nothing here reads storage or the page.
 
-import { CATALOG, cityForZone, zoneKey } from './catalogue.js';
+import { CATALOG, cityForZone, zoneKey, zoneUsable } from './catalogue.js';
+import { hostSystemZone } from './zone-rules.js';
 import { LANGUAGES } from './i18n.js';
 
 export const MAX_CITIES = 4;
@@ -33,7 +34,12 @@ const isHour = (v) => Number.isInteger(v) && v >= 0 && v <= 24;
 
 export const isRecord = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
+// The user's zone as the system sets it (TZ, else /etc/localtime), which the
+// host reports; the engine's idea of it only without a host. The engine does
+// not know the newest zones and may name an old one.
 export function systemZone() {
+  const fromHost = hostSystemZone();
+  if (fromHost) return fromHost;
   let tz = '';
   try {
     tz = new Intl.DateTimeFormat().resolvedOptions().timeZone || '';
@@ -103,7 +109,7 @@ function usableCities(cities) {
     for (const key of ['country', 'code']) if (typeof c[key] !== 'string') c[key] = '';
     if ('label' in c && typeof c.label !== 'string') delete c.label;
     repairOwnHours(c);
-    if (seen.has(c.id) || zoneKey(c.tz) === null) return false;
+    if (seen.has(c.id) || !zoneUsable(c.tz)) return false;
     seen.add(c.id);
     return true;
   });

@@ -4,6 +4,7 @@
 import { holidayOn } from './public-holidays.js';
 import { hasOwnHours } from './settings-model.js';
 import { _, fill, pgettext } from './i18n.js';
+import { zoneRule } from './zone-rules.js';
 
 export const DAYS = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
 export const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
@@ -57,18 +58,52 @@ function zoneText(cache, style, tz, at, locale = 'en') {
   return part ? part.value : '';
 }
 
-// Minutes east of UTC, read from the engine's "GMT+05:30" style name.
-export function offsetMin(tz, at) {
-  const m = /GMT([+-])(\d{1,2}):?(\d{2})?/.exec(zoneText(offsetFormats, 'longOffset', tz, at));
+// What the engine itself says of a zone; NaN or '' for a zone it does not
+// know (the newest zones of the system's database).
+function engineOffset(tz, at) {
+  let text;
+  try {
+    text = zoneText(offsetFormats, 'longOffset', tz, at);
+  } catch (_) {
+    return NaN;
+  }
+  const m = /GMT([+-])(\d{1,2}):?(\d{2})?/.exec(text);
   if (!m) return 0;
   return (m[1] === '-' ? -1 : 1) * (Number(m[2]) * 60 + Number(m[3] || 0));
 }
 
+function engineAbbr(tz, at, locale) {
+  try {
+    return zoneText(abbrFormats, 'short', tz, at, locale);
+  } catch (_) {
+    return '';
+  }
+}
+
 // Only real abbreviations (EST, CET, GMT; in German MEZ); "GMT+9" or "UTC"
 // say nothing the offset text does not already say.
+const isAbbr = (name) => /^[A-Z]{2,5}$/.test(name) && name !== 'UTC';
+
+// Minutes east of UTC: from the system's database when the host gave the
+// zone's rules, else from the engine's "GMT+05:30" style name.
+export function offsetMin(tz, at) {
+  const rule = zoneRule(tz, +at);
+  if (rule) return rule.off;
+  const off = engineOffset(tz, at);
+  return Number.isNaN(off) ? 0 : off;
+}
+
+// The zone's abbreviation in the card's language, or ''. The engine's name
+// belongs to the engine's rules: where they give another offset than the
+// system's (Mexico City has kept standard time since 2022, the engine still
+// says "CDT" in summer), the database's own abbreviation stands instead,
+// or none.
 export function abbr(tz, at, locale = 'en') {
-  const name = zoneText(abbrFormats, 'short', tz, at, locale);
-  return /^[A-Z]{2,5}$/.test(name) && name !== 'UTC' ? name : '';
+  const rule = zoneRule(tz, +at);
+  const name = engineAbbr(tz, at, locale);
+  if (!rule) return isAbbr(name) ? name : '';
+  if (name && engineOffset(tz, at) === rule.off) return isAbbr(name) ? name : '';
+  return isAbbr(rule.abbr) ? rule.abbr : '';
 }
 
 export const pad2 = (n) => String(n).padStart(2, '0');

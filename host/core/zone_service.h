@@ -24,9 +24,9 @@ namespace zwc {
 inline constexpr const char* kZonesEvent = "zones";
 
 // The span of a zone_rules answer around its instant: the scrubber's three
-// days back with the planning's margin, and more than a year ahead.
+// days back with the planning's margin, and two years ahead with a margin.
 inline constexpr int64_t kZoneSpanBeforeMs = 8LL * 86400000;
-inline constexpr int64_t kZoneSpanAfterMs = 400LL * 86400000;
+inline constexpr int64_t kZoneSpanAfterMs = 800LL * 86400000;
 // What one question may ask: the page asks for its clocks and, for the
 // search, for the catalogue's zones.
 inline constexpr size_t kMaxZonesAsked = 2000;

@@ -165,37 +165,64 @@ test('the catalogue: 158 rows in order, unique names, codes and ids; zone-derive
   }
 });
 
-test('a catalogue zone the engine does not know is not offered', T, async () => {
-  // Stand in for an engine whose zone database lacks Europe/Kyiv.
-  const h = await openPage({
-    paused: true,
-    testHooks: true,
-    initScript: () => {
-      const Real = Intl.DateTimeFormat;
-      const Fake = function (locale, options) {
-        if (options && options.timeZone === 'Europe/Kyiv') throw new RangeError('Invalid time zone specified: Europe/Kyiv');
-        return new Real(locale, options);
-      };
-      Fake.prototype = Real.prototype;
-      Fake.supportedLocalesOf = Real.supportedLocalesOf;
-      Intl.DateTimeFormat = Fake;
-    },
-    storage: { 'zq-world-clock': { cities: [{ id: 'Kyiv|Europe/Kyiv', name: 'Kyiv', country: 'Ukraine', tz: 'Europe/Kyiv', code: 'KYV' }, { id: 'Oslo|Europe/Oslo', name: 'Oslo', country: 'Norway', tz: 'Europe/Oslo', code: 'OSL' }] } },
-  });
-  try {
-    const r = await h.page.evaluate(async () => {
-      const { CITY_ROWS, CATALOG } = await import('./catalogue.js');
-      return {
-        rows: CITY_ROWS.length,
-        offered: CATALOG.length,
-        kyiv: CATALOG.some((c) => c.name === 'Kyiv'),
-        clocks: window.__zwcTest.getSettings().cities.map((c) => c.name),
-      };
+// Stand in for an engine whose zone database lacks Europe/Kyiv.
+const ENGINE_WITHOUT_KYIV = () => {
+  const Real = Intl.DateTimeFormat;
+  const Fake = function (locale, options) {
+    if (options && options.timeZone === 'Europe/Kyiv') throw new RangeError('Invalid time zone specified: Europe/Kyiv');
+    return new Real(locale, options);
+  };
+  Fake.prototype = Real.prototype;
+  Fake.supportedLocalesOf = Real.supportedLocalesOf;
+  Intl.DateTimeFormat = Fake;
+};
+
+// The system's database as the host reads it: Kyiv at a made-up UTC+2:30, so its source shows.
+const KYIV_RULES = (at) => ({
+  version: '2099a',
+  system: 'Europe/Kyiv',
+  from: Date.parse(at) - 8 * 86400000,
+  until: Date.parse(at) + 800 * 86400000,
+  zones: { 'Europe/Kyiv': [[Date.parse(at) - 8 * 86400000, 150, 'KYT']], 'Europe/Oslo': [[Date.parse(at) - 8 * 86400000, 60, 'CET']] },
+});
+
+test('a catalogue zone the engine does not know is offered only when the host holds its rules', T, async () => {
+  const at = '2025-03-04T12:00:00Z';
+  const cases = [
+    { host: false, want: { offered: false, clocks: ['Oslo'], system: null } },
+    { host: true, want: { offered: true, clocks: ['Kyiv', 'Oslo'], system: 'Europe/Kyiv', off: 150, sub: 'Ukraine · KYT · UTC +2:30' } },
+  ];
+  for (const { host, want } of cases) {
+    const h = await openPage({
+      paused: true,
+      now: at,
+      testHooks: true,
+      initScript: ENGINE_WITHOUT_KYIV,
+      hostStub: host ? { answers: { zone_rules: { value: KYIV_RULES(at) } } } : false,
+      storage: { 'zq-world-clock': { cities: [{ id: 'Kyiv|Europe/Kyiv', name: 'Kyiv', country: 'Ukraine', tz: 'Europe/Kyiv', code: 'KYV' }, { id: 'Oslo|Europe/Oslo', name: 'Oslo', country: 'Norway', tz: 'Europe/Oslo', code: 'OSL' }] } },
     });
-    assert.deepEqual(r, { rows: 158, offered: 157, kyiv: false, clocks: ['Oslo'] });
-    assert.deepEqual(h.errors.filter((e) => e.startsWith('pageerror')), []);
-  } finally {
-    await h.close();
+    try {
+      const r = await h.page.evaluate(async () => {
+        const { CITY_ROWS, CATALOG, searchCities } = await import('./catalogue.js');
+        const { hostSystemZone } = await import('./zone-rules.js');
+        const t = window.__zwcTest;
+        return {
+          rows: CITY_ROWS.length,
+          catalogue: CATALOG.length,
+          offered: searchCities('Kyiv').some((c) => c.name === 'Kyiv'),
+          clocks: t.getSettings().cities.map((c) => c.name),
+          system: hostSystemZone(),
+          off: t.offsetMin('Europe/Kyiv', new Date()),
+          sub: document.querySelector('.row .sub').textContent,
+        };
+      });
+      assert.equal(r.rows, 158);
+      assert.equal(r.catalogue, 158);
+      for (const key of Object.keys(want)) assert.deepEqual(r[key], want[key], `${key}, host ${host}`);
+      assert.deepEqual(h.errors.filter((e) => e.startsWith('pageerror')), []);
+    } finally {
+      await h.close();
+    }
   }
 });
 

@@ -10,7 +10,7 @@ const FACE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '.
 const T = { timeout: 30000 };
 
 // The modules that must run without a page, and the parts that write it.
-const PURE = ['catalogue.js', 'countries.js', 'i18n.js', 'local-names.js', 'markup.js', 'planning.js', 'plural-forms.js', 'public-holidays.js', 'scene.js', 'settings-model.js', 'time.js'];
+const PURE = ['catalogue.js', 'countries.js', 'i18n.js', 'local-names.js', 'markup.js', 'planning.js', 'plural-forms.js', 'public-holidays.js', 'scene.js', 'settings-model.js', 'time.js', 'zone-rules.js'];
 const DOM_PARTS = ['look.js', 'notices.js', 'page-texts.js', 'panels.js', 'rows.js', 'scrubber.js', 'window-fit.js'];
 const ENTRY = 'main.js';
 
@@ -27,7 +27,7 @@ function importsOf(file) {
 const graph = new Map(modules.map((m) => [m, importsOf(m)]));
 
 test('every module is named in the map above, and imports only modules that exist', T, () => {
-  const named = new Set([...PURE, ...DOM_PARTS, ENTRY, 'actions.js', 'bridge.js', 'dom.js', 'state.js']);
+  const named = new Set([...PURE, ...DOM_PARTS, ENTRY, 'actions.js', 'bridge.js', 'dom.js', 'state.js', 'zone-sync.js']);
   assert.deepEqual(modules.filter((m) => !named.has(m)), [], 'a new module: add it to PURE, DOM_PARTS or the rest');
   for (const [m, deps] of graph) {
     for (const d of deps) assert.ok(graph.has(d), `${m} imports ./${d}, which is not in face/`);

@@ -3,9 +3,9 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, closeBrowser } from './harness.mjs';
+import { checkTimeCases, timeCasesExpression } from './time-cases.mjs';
 
 const T = { timeout: 30000 };
-const M = '\u2212';
 let h;
 
 before(async () => {
@@ -18,52 +18,8 @@ after(async () => {
 
 const run = (fn, arg) => h.page.evaluate(fn, arg);
 
-test('offsets, abbreviations and offset texts of zones at fixed instants', T, async () => {
-  const cases = [
-    ['UTC', '2025-01-15T12:00:00Z', 0, '', 'UTC'],
-    ['Asia/Kolkata', '2025-01-15T12:00:00Z', 330, '', 'UTC +5:30'],
-    ['Asia/Kathmandu', '2025-01-15T12:00:00Z', 345, '', 'UTC +5:45'],
-    ['America/New_York', '2025-01-15T12:00:00Z', -300, 'EST', `UTC ${M}5`],
-    ['America/New_York', '2025-07-15T12:00:00Z', -240, 'EDT', `UTC ${M}4`],
-    ['America/St_Johns', '2025-01-15T12:00:00Z', -210, null, `UTC ${M}3:30`],
-    ['Europe/London', '2025-01-15T12:00:00Z', 0, 'GMT', 'UTC'],
-    ['Europe/London', '2025-07-15T12:00:00Z', 60, '', 'UTC +1'],
-    ['Asia/Tokyo', '2025-07-15T12:00:00Z', 540, '', 'UTC +9'],
-    ['Pacific/Auckland', '2025-01-15T12:00:00Z', 780, '', 'UTC +13'],
-  ];
-  const got = await run(
-    (cases) =>
-      cases.map(([tz, at]) => {
-        const t = window.__zwcTest;
-        const off = t.offsetMin(tz, new Date(at));
-        return [off, t.abbr(tz, new Date(at)), t.fmtOff(off)];
-      }),
-    cases,
-  );
-  cases.forEach(([tz, at, off, ab, text], i) => {
-    assert.equal(got[i][0], off, `offset of ${tz} at ${at}`);
-    if (ab !== null) assert.equal(got[i][1], ab, `abbreviation of ${tz} at ${at}`);
-    assert.match(got[i][1], /^([A-Z]{2,5})?$/, `abbreviation of ${tz} is capitals or empty`);
-    assert.notEqual(got[i][1], 'UTC');
-    assert.equal(got[i][2], text, `offset text of ${tz} at ${at}`);
-  });
-});
-
-test('difference, coarse difference and duration texts', T, async () => {
-  const delta = [[0, 'same time'], [570, '+9h 30m'], [-300, `${M}5h`], [-45, `${M}45m`], [60, '+1h'], [-330, `${M}5h 30m`]];
-  const rough = [[90, '2h ahead'], [-30, '1h back'], [-15, '0h back'], [1440, '1d ahead'], [1500, '1d 1h ahead'],
-    [-4320, '3d back'], [1425, '24h ahead'], [15, '0h ahead'], [-1530, '1d 2h back']];
-  const dur = [[45, '45m'], [60, '1h'], [90, '1h 30m'], [0, '0m'], [480, '8h'], [119.99999999999, '2h'], [58.999999999, '59m']];
-  const got = await run(
-    ([d, r, u]) => {
-      const t = window.__zwcTest;
-      return [d.map(([x]) => t.fmtDelta(x)), r.map(([x]) => t.roughDelta(x)), u.map(([x]) => t.fmtDur(x))];
-    },
-    [delta, rough, dur],
-  );
-  assert.deepEqual(got[0], delta.map((c) => c[1]));
-  assert.deepEqual(got[1], rough.map((c) => c[1]));
-  assert.deepEqual(got[2], dur.map((c) => c[1]));
+test('offsets, abbreviations, offset texts and the texts built from them (the cases the widget engine runs too)', T, async () => {
+  checkTimeCases(await h.page.evaluate(timeCasesExpression('.')));
 });
 
 test('clock times in both hour cycles', T, async () => {

@@ -55,7 +55,7 @@ TEST(ZoneRulesAnswer, PeriodsOfEachZoneAskedAndOfTheUsersZone) {
   EXPECT_EQ(got["version"], "2099a");
   EXPECT_EQ(got["system"], "Test/Shift");
   EXPECT_EQ(got["from"], kJan2027Ms - 8 * kDayMs);
-  EXPECT_EQ(got["until"], kJan2027Ms + 400 * kDayMs);
+  EXPECT_EQ(got["until"], kJan2027Ms + 800 * kDayMs);
   const json periods = json::array({json::array({kJan2027Ms - 8 * kDayMs, 120, "TST"}),
                                     json::array({kJan2027Ms + 10 * kDayMs, 180, "TSTX"})});
   EXPECT_EQ(got["zones"]["Test/Shift"], periods) << "the user's zone comes with every answer";
