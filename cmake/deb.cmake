@@ -76,8 +76,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # libqt6webenginecore6-bin, the page process (scripts/package checks that it stays so).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The packaged web fonts draw Latin only: Arabic, Japanese and Chinese texts (and the rarer Latin
-# letters) are drawn with Debian's Noto fonts, which the page names in its font stacks.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-core, fonts-noto-cjk")
+# letters) are drawn with Debian's Noto fonts, which the page names in its font stacks. Every
+# clock's time comes from the system's time zone database.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-core, fonts-noto-cjk, tzdata")
 # Links in the page and the tray menu open in the browser through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)

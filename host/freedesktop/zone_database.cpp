@@ -60,6 +60,16 @@ std::optional<std::string> name_in_zoneinfo(const std::string& path) {
   return name;
 }
 
+// UTC goes by several names (Debian links /etc/localtime to Etc/UTC); the
+// card names it as the engine and the catalogue do.
+std::string plain_utc(std::string name) {
+  for (const char* alias :
+       {"Etc/UTC", "Etc/UCT", "Etc/Universal", "Etc/Zulu", "UCT", "Universal", "Zulu"}) {
+    if (name == alias) return "UTC";
+  }
+  return name;
+}
+
 }  // namespace
 
 bool is_zone_name(std::string_view name) {
@@ -152,8 +162,10 @@ fs::path zone_folder(const std::optional<std::string>& tzdir) {
   return fs::path(kSystemZoneFolder);
 }
 
-std::string system_zone_name(const std::optional<std::string>& tz, const fs::path& local_time_link,
-                             const fs::path& folder) {
+namespace {
+
+std::string system_zone_file_name(const std::optional<std::string>& tz,
+                                  const fs::path& local_time_link, const fs::path& folder) {
   std::error_code ec;
   if (tz && !tz->empty()) {
     std::string value = (*tz)[0] == ':' ? tz->substr(1) : *tz;
@@ -181,6 +193,13 @@ std::string system_zone_name(const std::optional<std::string>& tz, const fs::pat
     }
   }
   return "UTC";
+}
+
+}  // namespace
+
+std::string system_zone_name(const std::optional<std::string>& tz, const fs::path& local_time_link,
+                             const fs::path& folder) {
+  return plain_utc(system_zone_file_name(tz, local_time_link, folder));
 }
 
 }  // namespace zwc

@@ -213,6 +213,9 @@ TEST(SystemZone, FromTzFromTheLinkFromTheNamedFileOrUtc) {
   // An empty TZ or one that names no zone leaves the link to decide.
   EXPECT_EQ(system_zone_name(std::string(""), link, folder), "America/Mexico_City");
   EXPECT_EQ(system_zone_name(std::string("/tmp/x"), link, folder), "America/Mexico_City");
+  // UTC by any of its names is plain UTC.
+  EXPECT_EQ(system_zone_name(std::string("Etc/UTC"), link, folder), "UTC");
+  EXPECT_EQ(system_zone_name(std::string(":Zulu"), link, folder), "UTC");
 }
 
 }  // namespace
