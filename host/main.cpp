@@ -200,6 +200,7 @@ int main(int argc, char** argv) {
   zwc::qt::capture_user_environment();
   const std::string startup_id = zwc::accepted_startup_id(launch_startup_id());
   prefer_x11();
+  zwc::qt::choose_devtools_endpoint();
   set_engine_flags();
   choose_opengl_use();
   zwc::qt::register_app_scheme();

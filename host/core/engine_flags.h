@@ -43,6 +43,13 @@ inline constexpr std::array<std::string_view, 4> kHostSwitches = {kDisableGpu, k
 // their whole name: --disable-gpu-compositing is another switch than
 // --disable-gpu, and a user's --num-raster-threads=4 is kept instead of the
 // host's value.
+// Switches that open the engine to another process (a DevTools port, pipe or
+// socket) are dropped: every local user can reach a loopback port, and the
+// DevTools protocol drives the page and through it every host command.
 std::string engine_flags(std::string_view user_flags);
+
+// The same switches removed from a list: "--remote-debugging-port=9222",
+// "-remote-debugging-pipe" and their kin, "--remote-allow-origins".
+std::string without_remote_debugging(std::string_view flags);
 
 }  // namespace zwc

@@ -1,22 +1,29 @@
 // The widget reads no command line: neither Qt nor the web engine acts on a switch given at
 // launch, so a launch with any of them is a plain launch. A switch that reached the web engine
 // could open a debugging port that hands the page, and every host command with it, to any local
-// process.
+// process; so neither the engine's own variable nor its switches in QTWEBENGINE_CHROMIUM_FLAGS
+// open one. Only the test build opens one, on loopback, when the tests ask (ZWC_TEST_DEVTOOLS).
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync, readlinkSync } from 'node:fs';
 
-import { poll, skipReason, sleep, startApp, windowInfo } from './harness.mjs';
+import { TEST_BINARY, poll, skipReason, sleep, startApp, windowInfo } from './harness.mjs';
 
 const TIMEOUT = 120000;
 const PORT = 9222;
 const LAUNCHES = [
-  [`--remote-debugging-port=${PORT}`],
-  ['--webEngineArgs', `--remote-debugging-port=${PORT}`],
-  ['-platform', 'offscreen'],
-  ['-reverse'],
-  ['-qwindowgeometry', '10x10+0+0'],
+  { args: [`--remote-debugging-port=${PORT}`] },
+  { args: ['--webEngineArgs', `--remote-debugging-port=${PORT}`] },
+  { args: ['-platform', 'offscreen'] },
+  { args: ['-reverse'] },
+  { args: ['-qwindowgeometry', '10x10+0+0'] },
+  { env: { QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${PORT}` } },
+  { env: { QTWEBENGINE_REMOTE_DEBUGGING: String(PORT) } },
+  { env: { QTWEBENGINE_CHROMIUM_FLAGS: `--remote-debugging-port=${PORT} --remote-debugging-address=0.0.0.0` } },
+  { env: { QTWEBENGINE_CHROMIUM_FLAGS: '--remote-debugging-pipe' } },
+  // The test build too, as long as the tests do not ask.
+  { env: { QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${PORT}` }, binary: TEST_BINARY },
 ];
 
 // Listening TCP sockets on this machine: [{ port, inode }].
@@ -77,9 +84,10 @@ test('switches on the command line change nothing: same window, no listening por
   } finally {
     await plain.stop();
   }
-  for (const args of LAUNCHES) {
-    await t.test(args.join(' '), async () => {
-      const app = startApp({ args });
+  for (const launch of LAUNCHES) {
+    const name = [...(launch.args || []), ...Object.entries(launch.env || {}).map(([k, v]) => `${k}=${v}`), launch.binary ? '(test build)' : ''].filter(Boolean).join(' ');
+    await t.test(name, async () => {
+      const app = startApp(launch);
       try {
         assert.deepEqual(await settledWindow(app), expected, app.output());
         assert.equal(app.windows().length, 1, 'one widget window');
@@ -92,5 +100,28 @@ test('switches on the command line change nothing: same window, no listening por
         await app.stop();
       }
     });
+  }
+});
+
+test('the test build offers DevTools on loopback only, when the tests ask', { skip: skipReason, timeout: TIMEOUT }, async () => {
+  const port = 9000 + (process.pid % 900);
+  const app = startApp({ binary: TEST_BINARY, env: { ZWC_TEST_DEVTOOLS: String(port), QTWEBENGINE_REMOTE_DEBUGGING: `0.0.0.0:${PORT}` } });
+  try {
+    const version = await poll(async () => {
+      try {
+        return await (await fetch(`http://127.0.0.1:${port}/json/version`)).json();
+      } catch {
+        return null;
+      }
+    }, { timeoutMs: 20000, intervalMs: 200, what: 'the DevTools endpoint' });
+    assert.match(version['User-Agent'], /QtWebEngine\/6\.\d+\.\d+ Chrome\/102\./);
+    const own = groupSocketInodes(app.pid);
+    const mine = listeningSockets().filter((s) => own.has(s.inode));
+    assert.deepEqual(mine.map((s) => s.port), [port], 'one port, the one asked for');
+    const tcp = readFileSync('/proc/net/tcp', 'utf8');
+    const hex = port.toString(16).toUpperCase().padStart(4, '0');
+    assert.ok(tcp.split('\n').some((l) => l.includes(`0100007F:${hex}`) && l.split(/\s+/)[4] === '0A'), 'bound to 127.0.0.1');
+  } finally {
+    await app.stop();
   }
 });

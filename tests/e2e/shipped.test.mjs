@@ -14,7 +14,7 @@ import { BINARY, ROOT, TEST_BINARY, skipReason, sleep, startApp } from './harnes
 const TIMEOUT = 90000;
 // What only the hooks' code holds: the variable that switches them on and the page-side box of
 // their results.
-const HOOK_STRINGS = ['ZWC_TEST_HOOKS', '__zwcTestResults'];
+const HOOK_STRINGS = ['ZWC_TEST_HOOKS', '__zwcTestResults', 'ZWC_TEST_DEVTOOLS'];
 
 // In plain bytes or as the UTF-16 of a Qt string literal.
 const holds = (file, text) => {

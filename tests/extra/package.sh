@@ -88,30 +88,29 @@ check_file_list() {
   zwc_say "dpkg -L: $(wc -l <"$WORK/owned") files, all expected, none under /usr/local"
 }
 
-# Node with its WebSocket client, which Node 20 keeps behind a flag.
-node_with_websocket() {
-  if node -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)'; then
-    node "$@"
-  else
-    node --experimental-websocket "$@"
-  fi
+# A private session bus with its accessibility bus, for the widget and the screen reader's side.
+start_accessibility_bus() {
+  local info
+  info="$(dbus-daemon --session --fork --print-address=1 --print-pid=1)" || fail "no session bus"
+  BUS_ADDRESS="$(sed -n 1p <<<"$info")"
+  ZWC_STARTED_PIDS+=("$(sed -n 2p <<<"$info")")
+  DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS" /usr/libexec/at-spi-bus-launcher --launch-immediately \
+    >"$WORK/atspi.log" 2>&1 &
+  ZWC_STARTED_PIDS+=("$!")
 }
 
-free_port() {
-  node -e "const s = require('net').createServer().listen(0, '127.0.0.1', () => {
-    console.log(s.address().port); s.close(); });"
-}
-
-# Starts the installed widget with a fresh home; its page answers DevTools on $PORT.
+# Starts the installed widget with a fresh home and its accessibility on. It offers no DevTools
+# endpoint, whatever the environment asks: QTWEBENGINE_REMOTE_DEBUGGING is set to show it.
 start_installed() {
   mkdir -p "$WORK"/{home,config,data,cache,tmp}
   mkdir -m 700 "$WORK/runtime"
-  PORT="$(free_port)"
   (
     cd "$WORK/home"
     export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" \
       XDG_CACHE_HOME="$WORK/cache" XDG_RUNTIME_DIR="$WORK/runtime" TMPDIR="$WORK/tmp" \
-      DBUS_SESSION_BUS_ADDRESS=disabled: QTWEBENGINE_REMOTE_DEBUGGING="127.0.0.1:$PORT"
+      DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+      QTWEBENGINE_CHROMIUM_FLAGS=--force-renderer-accessibility \
+      QTWEBENGINE_REMOTE_DEBUGGING=127.0.0.1:9333
     exec "$INSTALLED_BINARY"
   ) >"$WORK/widget.log" 2>&1 &
   APP_PID=$!
@@ -121,12 +120,14 @@ start_installed() {
 check_widget_and_login() {
   zwc_start_xvfb "$WORK/x" notray
   zwc_sandbox_env
+  start_accessibility_bus
   start_installed
   local wid
   wid="$(zwc_wait_for_window 90)" || { cat "$WORK/widget.log" >&2; fail "no window within 90 s"; }
   zwc_say "The installed widget shows its window ($wid)"
-  node_with_websocket "$ZWC_ROOT/tests/extra/switch-login.mjs" "$PORT" \
-    || fail "could not switch on launch at login"
+  if (exec 3<>/dev/tcp/127.0.0.1/9333) 2>/dev/null; then fail "the installed widget offers DevTools"; fi
+  DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS" timeout 120 /usr/bin/python3 \
+    "$ZWC_ROOT/tests/extra/switch-login.py" "$APP_PID" "$wid" || fail "could not switch on launch at login"
   local entry="$WORK/config/autostart/$ZWC_APP_ID.desktop"
   timeout 10 bash -c "until [ -f '$entry' ]; do sleep 0.1; done" || fail "no autostart entry"
   grep -qxF "Exec=$INSTALLED_BINARY" "$entry" || fail "autostart Exec is not $INSTALLED_BINARY: $(cat "$entry")"

@@ -78,6 +78,13 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { holidayScript, localNamesDir } from './holiday-script.mjs';
 import { compileCatalogue } from '../../tools/gen-catalogue.mjs';
+import { WIDGET_ENGINE_SKIP, openWidgetPage } from './widget-engine.mjs';
+
+// The engines a test can run in: Debian's Chromium (156, driven by Playwright) and the widget's
+// own (Qt WebEngine 6.4 = Chromium 102, with the real host; widget-engine.mjs). A test that runs in
+// both names its engine; `skipFor(engine)` says why the widget's cannot run here, or false.
+export const ENGINES = ['chromium', 'widget'];
+export const skipFor = (engine) => (engine === 'widget' ? WIDGET_ENGINE_SKIP : false);
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const FACE = path.join(ROOT, 'face');
@@ -204,7 +211,7 @@ export async function closeBrowser() {
 }
 
 // Runs in the page before any page script: localStorage seed and faults.
-function pageSetup({ storage, storageFault, testHooks }) {
+export function pageSetup({ storage, storageFault, testHooks }) {
   if (testHooks) window.__zwcTest = {};
   if (storage) {
     try {
@@ -287,6 +294,10 @@ const DEFAULT_ANSWERS = {
 };
 
 export async function openPage(options = {}) {
+  if (options.engine === 'widget') {
+    if (options.hostStub) throw new Error('the widget engine runs with its real host, not a stub');
+    return openWidgetPage({ ...options, pageSetup });
+  }
   const {
     timezoneId = 'Europe/London',
     locale = 'en-GB',
@@ -332,6 +343,9 @@ export async function openPage(options = {}) {
   return {
     page,
     errors,
+    engine: 'chromium',
+    // Where the face's modules are, for a test's own import() in the page.
+    base: url,
     calls: () => page.evaluate(() => (window.__zwcHostStub ? window.__zwcHostStub.state.calls : [])),
     setAnswer: (name, outcome) =>
       page.evaluate(([n, o]) => window.__zwcHostStub.setAnswer(n, o), [name, outcome]),

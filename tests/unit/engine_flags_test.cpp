@@ -45,5 +45,22 @@ TEST(EngineFlags, AddsEachHostSwitchUnlessThatVerySwitchIsThere) {
   for (const auto& c : cases) EXPECT_EQ(engine_flags(c.user), c.flags) << '"' << c.user << '"';
 }
 
+// A DevTools endpoint would hand the page, and every host command with it, to any local process.
+TEST(EngineFlags, SwitchesThatOpenTheEngineToOtherProcessesAreDropped) {
+  struct Case {
+    const char* user;
+    std::string flags;
+  } cases[] = {
+      {"--remote-debugging-port=9222", kAll},
+      {"-remote-debugging-port=9222 --lang=de", std::string("--lang=de ") + kAll},
+      {"--remote-debugging-pipe --remote-debugging-address=0.0.0.0 --remote-allow-origins=*",
+       kAll},
+      {"--lang=de --remote-debugging-port 9222", std::string("--lang=de 9222 ") + kAll},
+      // Not the switch itself.
+      {"--x=--remote-debugging-port=1", std::string("--x=--remote-debugging-port=1 ") + kAll},
+  };
+  for (const auto& c : cases) EXPECT_EQ(engine_flags(c.user), c.flags) << '"' << c.user << '"';
+}
+
 }  // namespace
 }  // namespace zwc

@@ -1,7 +1,11 @@
 #include "qt/hooks/page_hooks.h"
 
+#include <QtGlobal>
+
 namespace zwc::qt {
 
 void attach_page_hooks(QWebEnginePage*, QObject*) {}
+
+void choose_devtools_endpoint() { qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING"); }
 
 }  // namespace zwc::qt

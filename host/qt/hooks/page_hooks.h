@@ -11,4 +11,10 @@ namespace zwc::qt {
 
 void attach_page_hooks(QWebEnginePage* page, QObject* owner);
 
+// Before the web engine starts: whether it offers the DevTools protocol. The
+// shipped widget never does, whatever QTWEBENGINE_REMOTE_DEBUGGING says; the
+// test build does on 127.0.0.1 at the port ZWC_TEST_DEVTOOLS names, and only
+// then.
+void choose_devtools_endpoint();
+
 }  // namespace zwc::qt

@@ -90,6 +90,16 @@ void TestHooks::collect_results() {
   });
 }
 
+void choose_devtools_endpoint() {
+  bool ok = false;
+  const int port = qEnvironmentVariableIntValue("ZWC_TEST_DEVTOOLS", &ok);
+  if (ok && port >= 1024 && port <= 65535) {
+    qputenv("QTWEBENGINE_REMOTE_DEBUGGING", QByteArray("127.0.0.1:") + QByteArray::number(port));
+  } else {
+    qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+  }
+}
+
 void attach_page_hooks(QWebEnginePage* page, QObject* owner) {
   TestHooks::start_if_requested(page, owner);
 }

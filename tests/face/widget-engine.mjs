@@ -1,0 +1,272 @@
+// The face in the widget's own engine: Qt WebEngine 6.4 (Chromium 102, V8 10.2, the system's ICU
+// 72) with the widget's real host, driven over the DevTools protocol. Only the test build
+// (build/zephalo-world-clock-test) offers that protocol, on 127.0.0.1 at the port ZWC_TEST_DEVTOOLS
+// names. Playwright cannot attach to it (its connectOverCDP needs browser-context commands Qt
+// WebEngine refuses), so this talks to the page's target itself.
+//
+//   openWidgetPage(options) -> { page, errors, close, engine: 'widget', app }
+//     Starts a widget with fresh folders on the X display (DISPLAY) and opens its page again with:
+//       timezoneId   the engine's zone and the host's (TZ) (default "Europe/London")
+//       locale       the engine's locale and the desktop's language (default "en-GB")
+//       now          the page's Date (ISO text, ms or Date; default 2025-03-04T12:00:00Z); the
+//                    clock runs on from it in real time unless `paused`, when it stands still.
+//                    Timers are the real ones: nothing here moves them (no runFor).
+//       storage, storageFault, testHooks, initScript   as in harness.mjs
+//     `page` offers the part of Playwright's Page the face tests use: evaluate(fn | text, arg),
+//     waitForFunction(fn, arg, { timeout }), keyboard.press(keys) / type(text),
+//     mouse.move / down / up / click, screenshot({ clip }), and viewportSize().
+//
+// A test that needs what only Debian's Chromium has (Playwright's fake clock, its locators, a stub
+// host, another viewport) stays there and says so.
+
+import { spawnSync } from 'node:child_process';
+import WebSocket from 'ws';
+
+import { TEST_BINARY, freshDirs, poll, startApp, stopApp } from '../e2e/harness.mjs';
+
+export const WIDGET_ENGINE_SKIP = !process.env.DISPLAY
+  ? 'no X display for the widget (scripts/test provides one)'
+  : spawnSync('test', ['-x', TEST_BINARY]).status !== 0 ? `no test build at ${TEST_BINARY}` : false;
+
+let nextPort = 9400 + (process.pid % 200) * 3;
+
+// One DevTools session on one target.
+class Session {
+  constructor(url) {
+    this.socket = new WebSocket(url, { perMessageDeflate: false });
+    this.pending = new Map();
+    this.listeners = new Map();
+    this.nextId = 1;
+    this.socket.on('message', (data) => {
+      const message = JSON.parse(data.toString());
+      if (message.id) {
+        const waiter = this.pending.get(message.id);
+        if (!waiter) return;
+        this.pending.delete(message.id);
+        if (message.error) waiter.reject(new Error(`${waiter.method}: ${message.error.message}`));
+        else waiter.resolve(message.result);
+      } else {
+        for (const cb of this.listeners.get(message.method) || []) cb(message.params);
+      }
+    });
+    this.opened = new Promise((resolve, reject) => {
+      this.socket.once('open', resolve);
+      this.socket.once('error', reject);
+    });
+  }
+
+  send(method, params = {}) {
+    return new Promise((resolve, reject) => {
+      const id = this.nextId++;
+      this.pending.set(id, { resolve, reject, method });
+      this.socket.send(JSON.stringify({ id, method, params }));
+    });
+  }
+
+  on(method, cb) {
+    this.listeners.set(method, [...(this.listeners.get(method) || []), cb]);
+  }
+
+  close() {
+    this.socket.close();
+  }
+}
+
+async function pageTarget(port) {
+  return poll(async () => {
+    try {
+      const targets = await (await fetch(`http://127.0.0.1:${port}/json`)).json();
+      return targets.find((t) => t.type === 'page' && t.url.startsWith('zephalo://app/')) || null;
+    } catch {
+      return null;
+    }
+  }, { timeoutMs: 30000, intervalMs: 100, what: 'the widget page on DevTools' });
+}
+
+const expressionOf = (fn, arg) =>
+  typeof fn === 'function' ? `(${fn})(${arg === undefined ? '' : JSON.stringify(arg)})` : String(fn);
+
+// Keys as Playwright names them, with what the engine needs to type them.
+const KEYS = {
+  Enter: { code: 'Enter', keyCode: 13, text: '\r' }, Escape: { code: 'Escape', keyCode: 27 },
+  Tab: { code: 'Tab', keyCode: 9 }, Backspace: { code: 'Backspace', keyCode: 8 },
+  Delete: { code: 'Delete', keyCode: 46 }, Home: { code: 'Home', keyCode: 36 }, End: { code: 'End', keyCode: 35 },
+  PageUp: { code: 'PageUp', keyCode: 33 }, PageDown: { code: 'PageDown', keyCode: 34 },
+  ArrowLeft: { code: 'ArrowLeft', keyCode: 37 }, ArrowUp: { code: 'ArrowUp', keyCode: 38 },
+  ArrowRight: { code: 'ArrowRight', keyCode: 39 }, ArrowDown: { code: 'ArrowDown', keyCode: 40 },
+  ' ': { code: 'Space', keyCode: 32, text: ' ' },
+};
+const MODIFIERS = { Alt: 1, Control: 2, Meta: 4, Shift: 8 };
+
+function keyEvent(key) {
+  if (KEYS[key]) return { key, ...KEYS[key] };
+  if (key.length === 1) {
+    const upper = key.toUpperCase();
+    const code = /[A-Z]/.test(upper) ? `Key${upper}` : /[0-9]/.test(key) ? `Digit${key}` : '';
+    return { key, code, keyCode: upper.charCodeAt(0), text: key };
+  }
+  return { key, code: key, keyCode: 0 };
+}
+
+function pageApi(session, errors) {
+  let mouseAt = { x: 0, y: 0 };
+  let buttons = 0;
+  async function evaluate(fn, arg) {
+    const { result, exceptionDetails } = await session.send('Runtime.evaluate', {
+      expression: expressionOf(fn, arg), awaitPromise: true, returnByValue: true,
+    });
+    if (exceptionDetails) {
+      const text = exceptionDetails.exception?.description || exceptionDetails.text;
+      throw new Error(`in the widget page: ${text}`);
+    }
+    return result.value;
+  }
+  const mouse = async (type, extra = {}) => session.send('Input.dispatchMouseEvent', {
+    type, x: mouseAt.x, y: mouseAt.y, button: 'left', buttons, clickCount: 1, ...extra,
+  });
+  return {
+    evaluate,
+    async waitForFunction(fn, arg, { timeout = 10000 } = {}) {
+      const value = await poll(async () => (await evaluate(fn, arg)) || null, { timeoutMs: timeout, intervalMs: 50, what: String(fn).slice(0, 80) });
+      return { jsonValue: async () => value };
+    },
+    keyboard: {
+      async press(keys) {
+        const parts = keys.split('+');
+        const key = parts.pop() || '+';
+        const modifiers = parts.reduce((m, p) => m | (MODIFIERS[p] || 0), 0);
+        const ev = keyEvent(key);
+        const text = modifiers & ~MODIFIERS.Shift ? undefined : ev.text;
+        const base = { key: ev.key, code: ev.code, windowsVirtualKeyCode: ev.keyCode, modifiers };
+        await session.send('Input.dispatchKeyEvent', { type: text ? 'keyDown' : 'rawKeyDown', ...base, text });
+        await session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...base });
+      },
+      type: (text) => session.send('Input.insertText', { text }),
+    },
+    mouse: {
+      async move(x, y) {
+        mouseAt = { x, y };
+        await mouse('mouseMoved', { button: buttons ? 'left' : 'none' });
+      },
+      async down() {
+        buttons = 1;
+        await mouse('mousePressed');
+      },
+      async up() {
+        buttons = 0;
+        await mouse('mouseReleased');
+      },
+      async click(x, y) {
+        mouseAt = { x, y };
+        buttons = 1;
+        await mouse('mousePressed');
+        buttons = 0;
+        await mouse('mouseReleased');
+      },
+    },
+    async screenshot({ clip } = {}) {
+      const params = { format: 'png' };
+      if (clip) params.clip = { ...clip, scale: 1 };
+      const { data } = await session.send('Page.captureScreenshot', params);
+      return Buffer.from(data, 'base64');
+    },
+    viewportSize: () => evaluate(() => ({ width: innerWidth, height: innerHeight })),
+    errors,
+  };
+}
+
+// Runs in the page before any page script: a Date that reads `now` (running on from it, or
+// standing still), so that the widget's host, asked with the page's instant, answers for it too.
+function clockSetup({ now, paused }) {
+  const RealDate = Date;
+  const realStart = RealDate.now();
+  const current = () => (paused ? now : now + (RealDate.now() - realStart));
+  class FixedDate extends RealDate {
+    constructor(...args) {
+      if (args.length) super(...args);
+      else super(current());
+    }
+    static now() {
+      return current();
+    }
+  }
+  window.Date = FixedDate;
+}
+
+export async function openWidgetPage(options = {}) {
+  const {
+    timezoneId = 'Europe/London',
+    locale = 'en-GB',
+    now = '2025-03-04T12:00:00Z',
+    paused = false,
+    storage = null,
+    storageFault = null,
+    testHooks = false,
+    initScript = null,
+    pageSetup,
+    waitForBoot = true,
+    env = {},
+  } = options;
+  const port = nextPort++;
+  const dirs = freshDirs('zwc-engine-');
+  const app = startApp({
+    binary: TEST_BINARY,
+    dirs,
+    env: { ZWC_TEST_DEVTOOLS: String(port), TZ: timezoneId, LANGUAGE: locale.replace('-', '_'), LANG: 'C.UTF-8', ...env },
+  });
+  let session = null;
+  const errors = [];
+  try {
+    const target = await pageTarget(port);
+    session = new Session(target.webSocketDebuggerUrl);
+    await session.opened;
+    session.on('Runtime.exceptionThrown', (p) => errors.push(`pageerror: ${p.exceptionDetails?.exception?.description || p.exceptionDetails?.text}`));
+    session.on('Runtime.consoleAPICalled', (p) => {
+      if (p.type === 'error') errors.push(`console: ${p.args.map((a) => a.value ?? a.description).join(' ')}`);
+    });
+    await session.send('Runtime.enable');
+    await session.send('Page.enable');
+    await session.send('Emulation.setTimezoneOverride', { timezoneId });
+    await session.send('Emulation.setLocaleOverride', { locale }).catch(() => {});
+    const scripts = [];
+    if (now !== null) scripts.push(expressionOf(clockSetup, { now: new Date(now).getTime(), paused }));
+    if (pageSetup) scripts.push(expressionOf(pageSetup, { storage, storageFault, testHooks }));
+    if (initScript) scripts.push(typeof initScript === 'string' ? initScript : expressionOf(initScript));
+    for (const source of scripts) await session.send('Page.addScriptToEvaluateOnNewDocument', { source });
+    await session.send('Page.reload', { ignoreCache: true });
+    const page = pageApi(session, errors);
+    // The reload is done once the new document has the face's host interface again.
+    await poll(async () => {
+      try {
+        return (await page.evaluate("document.readyState === 'complete' && typeof window.zephaloHost === 'object' && (!" + JSON.stringify(testHooks) + ' || !!window.__zwcTest)')) || null;
+      } catch {
+        return null;
+      }
+    }, { timeoutMs: 15000, intervalMs: 50, what: 'the reloaded widget page' });
+    // The page runs in the widget's engine, not in another Chromium.
+    const agent = await page.evaluate('navigator.userAgent');
+    if (!/QtWebEngine\/6\.\d+\.\d+ Chrome\/102\./.test(agent)) throw new Error(`not the widget's engine: ${agent}`);
+    if (waitForBoot) {
+      await page.waitForFunction(
+        () => (window.__zwcTest && window.__zwcTest.booted) || document.querySelector('#list .row, #empty:not([hidden])'),
+        undefined,
+        { timeout: 15000 },
+      ).catch(() => {});
+    }
+    return {
+      page,
+      errors,
+      app,
+      engine: 'widget',
+      base: 'zephalo://app',
+      close: async () => {
+        session.close();
+        await stopApp(app);
+      },
+    };
+  } catch (err) {
+    if (session) session.close();
+    await stopApp(app);
+    throw err;
+  }
+}
