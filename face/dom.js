@@ -28,6 +28,41 @@ export function setAttr(el, name, value) {
 
 export const byId = (id) => document.getElementById(id);
 
+// The card's sizes S and L are CSS zoom. Chromium before 128 (the widget's
+// engine is 102) reports a box in the zoomed element's own units, divided by
+// the zoom it is drawn at; later versions report what is drawn. Pointer
+// events and the window count what is drawn in both, so every box that is
+// set against them is read through here. Found out once, with a probe.
+let rectsIncludeZoom = null;
+function zoomInRects() {
+  if (rectsIncludeZoom === null) {
+    const probe = document.createElement('div');
+    probe.style.cssText = 'position:absolute;visibility:hidden;zoom:2;width:10px;height:1px';
+    document.body.appendChild(probe);
+    rectsIncludeZoom = probe.getBoundingClientRect().width > 15;
+    probe.remove();
+  }
+  return rectsIncludeZoom;
+}
+
+// The zoom an element is drawn at: its own and its ancestors'.
+export function zoomOf(el) {
+  let zoom = 1;
+  for (let node = el; node && node.nodeType === 1; node = node.parentElement) {
+    zoom *= parseFloat(getComputedStyle(node).zoom) || 1;
+  }
+  return zoom;
+}
+
+// An element's box in viewport pixels as drawn, in every engine, with the
+// zoom it is drawn at.
+export function viewportRect(el) {
+  const r = el.getBoundingClientRect();
+  const zoom = zoomOf(el);
+  const k = zoomInRects() ? 1 : zoom;
+  return { left: r.left * k, top: r.top * k, right: r.right * k, bottom: r.bottom * k, width: r.width * k, height: r.height * k, zoom };
+}
+
 // A drag captures its pointer on `el` so moves and the release still arrive
 // when the pointer leaves the element. `move` sees that pointer's moves;
 // `end` runs once, on release, cancel or a lost capture, whichever comes

@@ -2,7 +2,7 @@
 // settings, and the live dot's pulse. Reads the state, writes the card.
 
 import { desk } from './bridge.js';
-import { byId } from './dom.js';
+import { byId, viewportRect } from './dom.js';
 import { state } from './state.js';
 
 const card = byId('card');
@@ -87,10 +87,11 @@ function pulseStep() {
 // The ring's centre: the dot is the state's first 6 px, centred on its
 // line, and the engine paints it on whole device pixels.
 function dotCentre() {
-  const box = liveState.getBoundingClientRect();
+  const box = viewportRect(liveState);
   const ratio = window.devicePixelRatio || 1;
   const snap = (v) => Math.round(v * ratio) / ratio;
-  return { x: snap(box.left) + 3, y: snap(box.top + box.height / 2 - 3) + 3 };
+  const half = 3 * box.zoom;
+  return { x: snap(box.left) + half, y: snap(box.top + box.height / 2 - half) + half };
 }
 
 export function syncPulse() {

@@ -6,7 +6,7 @@
 // Reads the state, writes the list; changes go through the actions.
 
 import { moveCity, removeCity, setHome, setLabel, setOwnHours } from './actions.js';
-import { acceptWritten, byId, capturePointer, setAttr, setHTML, setText } from './dom.js';
+import { acceptWritten, byId, capturePointer, setAttr, setHTML, setText, viewportRect } from './dom.js';
 import { ICON, STATUS_COLOR, esc, hourOptions, keepLtr } from './markup.js';
 import { cityName, countryName } from './local-names.js';
 import { planNotes } from './planning.js';
@@ -344,7 +344,8 @@ list.addEventListener('pointerdown', (ev) => {
   ev.preventDefault();
   const rows = Array.from(list.querySelectorAll('.row'));
   const from = rows.indexOf(row);
-  const pitch = row.getBoundingClientRect().height + 8;
+  const box = viewportRect(row);
+  const pitch = box.height + 8 * box.zoom;
   const y0 = ev.clientY;
   let to = from;
   row.classList.add('dragging');

@@ -3,7 +3,7 @@
 // and keys change the shift through the actions.
 
 import { jumpToOverlap, setShift } from './actions.js';
-import { byId, capturePointer, setAttr, setHTML, setText } from './dom.js';
+import { byId, capturePointer, setAttr, setHTML, setText, viewportRect } from './dom.js';
 import { STATUS_COLOR, esc } from './markup.js';
 import { cityName } from './local-names.js';
 import { STEP } from './planning.js';
@@ -29,7 +29,7 @@ let endScrubDrag = null; // ends the scrubber drag in progress, if any
 scrubEl.addEventListener('pointerdown', (e) => {
   if (e.button !== 0) return;
   if (endScrubDrag) endScrubDrag();
-  const w = trackEl.getBoundingClientRect().width;
+  const w = viewportRect(trackEl).width;
   const x0 = e.clientX;
   const s0 = state.shift;
   let moved = false;

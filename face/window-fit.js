@@ -3,16 +3,15 @@
 // tells the host through the bridge.
 
 import { desk } from './bridge.js';
-import { byId, capturePointer } from './dom.js';
+import { byId, capturePointer, viewportRect } from './dom.js';
 
 const card = byId('card');
 
 // The corner radius goes with the size: where the desktop cannot show the
 // window's transparency, the host cuts the window to the card's outline.
 function reportSize() {
-  const box = card.getBoundingClientRect();
-  const style = getComputedStyle(card);
-  const radius = (parseFloat(style.borderTopLeftRadius) || 0) * (parseFloat(style.zoom) || 1);
+  const box = viewportRect(card);
+  const radius = (parseFloat(getComputedStyle(card).borderTopLeftRadius) || 0) * box.zoom;
   return desk.fit(box.width, box.height, radius);
 }
 

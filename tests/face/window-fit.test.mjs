@@ -1,0 +1,66 @@
+// The window is the card as drawn plus its margin, at every size and density: sizes S and L are CSS
+// zoom, which Chromium 102 (the widget's engine) leaves out of an element's box and later versions
+// count in. In the widget the real window is measured; in Debian's Chromium the size the stub host
+// is asked for.
+import { after, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { ENGINES, closeBrowser, openPage, skipFor } from './harness.mjs';
+import { poll, windowInfo } from '../e2e/harness.mjs';
+
+const MARGIN = 22;
+const LOOKS = ['s', 'm', 'l'].flatMap((size) => ['scenic', 'compact'].map((density) => ({ size, density })));
+
+after(closeBrowser);
+
+// The card as drawn: its layout size, which no engine zooms, times its zoom.
+const drawnCard = () => {
+  const card = document.getElementById('card');
+  const zoom = parseFloat(getComputedStyle(card).zoom) || 1;
+  return { width: card.offsetWidth * zoom, height: card.offsetHeight * zoom };
+};
+
+for (const engine of ENGINES) {
+  describe(`in the ${engine} engine`, { skip: skipFor(engine), timeout: 120000 }, () => {
+    test('the window fits the card as drawn at sizes S, M and L in both densities', { timeout: 90000 }, async () => {
+      const h = await openPage({ engine, testHooks: true, hostStub: engine === 'chromium', now: null });
+      try {
+        for (const look of LOOKS) {
+          await h.page.evaluate(({ size, density }) => {
+            const S = window.__zwcTest.getSettings();
+            S.size = size;
+            S.density = density;
+            window.__zwcTest.applyLook();
+          }, look);
+          const card = await poll(async () => {
+            await new Promise((r) => setTimeout(r, 100));
+            const a = await h.page.evaluate(drawnCard);
+            await new Promise((r) => setTimeout(r, 150));
+            const b = await h.page.evaluate(drawnCard);
+            return a.width === b.width && a.height === b.height ? b : null;
+          }, { timeoutMs: 10000, what: 'the card to settle' });
+          const want = { width: Math.ceil(card.width) + 2 * MARGIN, height: Math.ceil(card.height) + 2 * MARGIN };
+          const near = (got) => Math.abs(got.width - want.width) <= 1 && Math.abs(got.height - want.height) <= 1;
+          let got;
+          if (engine === 'widget') {
+            const wid = await h.app.findWindow({ visible: true });
+            got = await poll(() => {
+              const info = windowInfo(wid);
+              return info && near(info) ? info : null;
+            }, { timeoutMs: 5000, what: `the window at ${look.size}/${look.density}` }).catch(() => windowInfo(wid));
+          } else {
+            got = await poll(async () => {
+              const fits = (await h.calls()).filter((c) => c.name === 'fit');
+              const last = fits[fits.length - 1].args;
+              const size = { width: Math.ceil(last.width) + 2 * MARGIN, height: Math.ceil(last.height) + 2 * MARGIN };
+              return near(size) ? size : null;
+            }, { timeoutMs: 5000, what: `the fit at ${look.size}/${look.density}` }).catch(() => null);
+          }
+          assert.ok(got && near(got), `${look.size}/${look.density}: window ${got && `${got.width}x${got.height}`}, card ${card.width}x${card.height} wants ${want.width}x${want.height}`);
+        }
+      } finally {
+        await h.close();
+      }
+    });
+  });
+}
