@@ -256,9 +256,14 @@ function timeFormat(locale, hour12) {
     : dateFormat(locale, { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' });
 }
 
+// ICU 72's data (CLDR 42, the widget's engine) puts a narrow no-break space
+// before the day period ("2:05\u202fPM"), where other versions, and every
+// chat or mail a copied time is pasted into, have a plain space.
+const plainSpaces = (text) => text.replace(/\u202f/g, ' ');
+
 // The same as one piece of text: "2:05 PM" or "14:05" ("午後2:05").
 export function timeText(h, m, hour12 = true, locale = 'en') {
-  if (!isEnglish(locale)) return timeFormat(locale, hour12).format(new Date(Date.UTC(2000, 0, 1, h, m)));
+  if (!isEnglish(locale)) return plainSpaces(timeFormat(locale, hour12).format(new Date(Date.UTC(2000, 0, 1, h, m))));
   const ft = fmtTime(h, m, hour12);
   return ft.ap ? ft.t + ' ' + ft.ap : ft.t;
 }
@@ -268,7 +273,7 @@ export function timeText(h, m, hour12 = true, locale = 'en') {
 export function hourMark(h, hour12 = true, locale = 'en') {
   if (isEnglish(locale)) return (h % 12 || 12) + (h < 12 ? 'a' : 'p');
   return hour12
-    ? dateFormat(locale, { hour: 'numeric', hour12: true }).format(new Date(Date.UTC(2000, 0, 1, h)))
+    ? plainSpaces(dateFormat(locale, { hour: 'numeric', hour12: true }).format(new Date(Date.UTC(2000, 0, 1, h))))
     : timeText(h, 0, false, locale);
 }
 

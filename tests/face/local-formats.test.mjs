@@ -1,36 +1,44 @@
 // Formats and names in the user's language, without a page: the formatters
 // in English (unchanged), German, Japanese and Arabic; country names; the
 // accent-blind search; and the build's table of local city and holiday names.
-import { test } from 'node:test';
+import { after, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as time from '../../face/time.js';
 import { countryName, cityName } from '../../face/local-names.js';
 import { CATALOG, norm, searchCities } from '../../face/catalogue.js';
 import { COUNTRY_CODES } from '../../face/countries.js';
 import { cityNames, holidayNames } from '../../tools/gen-local-names.mjs';
+import { ENGINES, closeBrowser, openPage, skipFor } from './harness.mjs';
 
 const T = { timeout: 30000 };
 const at = (iso) => new Date(iso + 'Z'); // wall-clock fields as UTC fields, as the face keeps them
 
+// [locale, date, 12-hour time, 24-hour time, one text, delta, duration, rough, weekday, tomorrow,
+// yesterday, offset], for Tuesday 4 March 2025 at 14:05; the same in Node and in each page engine.
+const FORMAT_ROWS = [
+  ['en', 'Tue, Mar 4', { t: '2:05', ap: 'PM' }, { t: '09:05', ap: '' }, '2:05 PM', '−1h 30m', '2h 30m', '2d 2h ahead', 'Sun', 'Tomorrow', 'Yesterday', 'UTC +5:30'],
+  ['de', 'Di., 4. März', { t: '2:05', ap: 'PM', apFirst: false }, { t: '09:05', ap: '' }, '2:05 PM', '−1 Std., 30 Min.', '2 Std., 30 Min.', '2 Tg., 2 Std. ahead', 'So', 'Morgen', 'Gestern', 'UTC +5:30'],
+  ['ja', '3月4日(火)', { t: '2:05', ap: '午後', apFirst: true }, { t: '09:05', ap: '' }, '午後2:05', '−1 時間 30 分', '2 時間 30 分', '2 日 2 時間 ahead', '日', '明日', '昨日', 'UTC +5:30'],
+  // Arabic in Latin digits, as Arabic desktops write clock times.
+  ['ar', 'الثلاثاء، 4 مارس', { t: '2:05', ap: 'م', apFirst: false }, { t: '09:05', ap: '' }, '2:05 م', '−1 س و30 د', '2 س و30 د', 'يومان و2 س ahead', 'الأحد', 'غدًا', 'أمس', 'UTC +5:30'],
+];
+// Country names by code, from the engine.
+const COUNTRY_ROWS = [['United Kingdom', 'de', 'Vereinigtes Königreich'], ['Japan', 'ja', '日本'], ['Türkiye', 'ar', 'تركيا']];
+
+// What the formatters give for FORMAT_ROWS' locales; `time` is the face's time module.
+function formatsOf(time, locales) {
+  const tue = new Date('2025-03-04T14:05:00Z');
+  return locales.map((l) => [time.dateText(tue, l), time.fmtTime(14, 5, true, l), time.fmtTime(9, 5, false, l), time.timeText(14, 5, true, l),
+    time.fmtDelta(-90, l), time.fmtDur(150, l), time.roughDelta(3000, l), time.dayName(0, l),
+    time.relativeDay(1, l), time.relativeDay(-1, l), time.fmtOff(330, l)]);
+}
+
+function checkFormats(got, where) {
+  FORMAT_ROWS.forEach(([l, ...want], i) => assert.deepEqual(got[i], want, `${l} in ${where}`));
+}
+
 test('every formatter, in English and in German, Japanese and Arabic', T, () => {
-  const tue = at('2025-03-04T14:05:00');
-  // [locale, date, 12-hour time, 24-hour time, one text, delta, duration, rough, weekday, tomorrow, yesterday, offset]
-  const rows = [
-    ['en', 'Tue, Mar 4', { t: '2:05', ap: 'PM' }, { t: '09:05', ap: '' }, '2:05 PM', '−1h 30m', '2h 30m', '2d 2h ahead', 'Sun', 'Tomorrow', 'Yesterday', 'UTC +5:30'],
-    ['de', 'Di., 4. März', { t: '2:05', ap: 'PM', apFirst: false }, { t: '09:05', ap: '' }, '2:05 PM', '−1 Std., 30 Min.', '2 Std., 30 Min.', '2 Tg., 2 Std. ahead', 'So', 'Morgen', 'Gestern', 'UTC +5:30'],
-    ['ja', '3月4日(火)', { t: '2:05', ap: '午後', apFirst: true }, { t: '09:05', ap: '' }, '午後2:05', '−1 時間 30 分', '2 時間 30 分', '2 日 2 時間 ahead', '日', '明日', '昨日', 'UTC +5:30'],
-    // Arabic in Latin digits, as Arabic desktops write clock times.
-    ['ar', 'الثلاثاء، 4 مارس', { t: '2:05', ap: 'م', apFirst: false }, { t: '09:05', ap: '' }, '2:05 م', '−1 س و30 د', '2 س و30 د', 'يومان و2 س ahead', 'الأحد', 'غدًا', 'أمس', 'UTC +5:30'],
-  ];
-  for (const [l, date, t12, t24, text, delta, dur, rough, sun, tomorrow, yesterday, off] of rows) {
-    assert.deepEqual(
-      [time.dateText(tue, l), time.fmtTime(14, 5, true, l), time.fmtTime(9, 5, false, l), time.timeText(14, 5, true, l),
-        time.fmtDelta(-90, l), time.fmtDur(150, l), time.roughDelta(3000, l), time.dayName(0, l),
-        time.relativeDay(1, l), time.relativeDay(-1, l), time.fmtOff(330, l)],
-      [date, t12, t24, text, delta, dur, rough, sun, tomorrow, yesterday, off],
-      l,
-    );
-  }
+  checkFormats(formatsOf(time, FORMAT_ROWS.map((r) => r[0])), 'Node');
   // English keeps its own forms exactly, whatever the engine's data says.
   assert.deepEqual(
     [time.fmtDur(45), time.fmtDur(0), time.fmtDur(59.6), time.roughDelta(-10), time.roughDelta(2880), time.fmtDelta(0), time.fmtOff(-480), time.hourMark(0), time.hourMark(18, false)],
@@ -115,3 +123,25 @@ test('holiday names: the data\'s own name in the language, substitute days only 
   assert.equal(ar['United Kingdom']['Christmas Day'], 'عيد الميلاد المجيد');
   assert.equal(ar['United Kingdom']['Christmas Day (substitute day)'], undefined);
 });
+
+// The formats come from the engine's ICU: the widget's (72) is not Debian's Chromium's, nor Node's.
+after(closeBrowser);
+for (const engine of ENGINES) {
+  describe(`in the ${engine} engine`, { skip: skipFor(engine), timeout: 120000 }, () => {
+    test('every formatter in the four languages, and country names by code', T, async () => {
+      const h = await openPage({ engine, testHooks: true, paused: true });
+      try {
+        const got = await h.page.evaluate(`(async () => {
+          const time = await import('${h.base}/time.js');
+          const names = await import('${h.base}/local-names.js');
+          return { formats: (${formatsOf})(time, ${JSON.stringify(FORMAT_ROWS.map((r) => r[0]))}),
+            countries: ${JSON.stringify(COUNTRY_ROWS)}.map(([c, l]) => names.countryName(c, l)) };
+        })()`);
+        checkFormats(got.formats, engine);
+        assert.deepEqual(got.countries, COUNTRY_ROWS.map((r) => r[2]));
+      } finally {
+        await h.close();
+      }
+    });
+  });
+}

@@ -5,7 +5,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { openPage, closeBrowser, settingsRecord, baseUrl, pageErrors } from './harness.mjs';
+import { ENGINES, openPage, closeBrowser, settingsRecord, baseUrl, pageErrors, skipFor } from './harness.mjs';
 
 const T = { timeout: 60000 };
 const KEY = 'zq-world-clock';
@@ -18,8 +18,8 @@ const ZURICH = C('Zurich', 'Switzerland', 'Europe/Zurich', 'ZRH', { label: 'Zoë
 const BERLIN = C('Berlin', 'Germany', 'Europe/Berlin', 'BER');
 
 // Wednesday 24 December 2025, 16:05 in London.
-async function open(locale, cities, { now = '2025-12-24T16:05:00Z', extra = {}, viewport } = {}) {
-  const p = await openPage({ testHooks: true, paused: true, now, viewport, storage: { [KEY]: settingsRecord(cities, extra) } });
+async function open(locale, cities, { now = '2025-12-24T16:05:00Z', extra = {}, viewport, engine } = {}) {
+  const p = await openPage({ engine, testHooks: true, paused: true, now, viewport, storage: { [KEY]: settingsRecord(cities, extra) } });
   await p.page.evaluate((l) => window.__zwcTest.setLocale(l), locale);
   return p;
 }
@@ -233,7 +233,9 @@ function familyCovers(family, text) {
   return out.split('\n').some((line) => line.split(',').includes(family));
 }
 
-test('every script is drawn by a font of the stacks that has it: no empty boxes', T, async () => {
+// The fonts are the engine's business: run in both, so that the widget's finds them as well.
+for (const engine of ENGINES) {
+test(`every script is drawn by a font of the stacks that has it: no empty boxes [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
   const samples = [
     ['ja', '東京 午後 明日 チューリッヒ'],
     ['zh-CN', '东京 下午 明天 苏黎世'],
@@ -242,7 +244,7 @@ test('every script is drawn by a font of the stacks that has it: no empty boxes'
     ['en', 'Hồ Chí Minh · Thứ Tư'], // Vietnamese
     ['en', 'Kraków Łódź Gdańsk Plzeň Žďár İstanbul Şanlıurfa'], // Polish, Czech, Turkish
   ];
-  const { page, errors, close } = await open('en', [LONDON]);
+  const { page, errors, close } = await open('en', [LONDON], { engine });
   try {
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('DOM.enable');
@@ -274,6 +276,7 @@ test('every script is drawn by a font of the stacks that has it: no empty boxes'
     await close();
   }
 });
+}
 
 test('long local names fit the card with an ellipsis, and the window follows the card', T, async () => {
   const long = [

@@ -2,7 +2,7 @@
 // the keys, the return to live, the timeline dots and the copied meeting times.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, closeBrowser, baseUrl, city, pageErrors, settingsRecord } from './harness.mjs';
+import { ENGINES, openPage, closeBrowser, baseUrl, city, pageErrors, settingsRecord, skipFor } from './harness.mjs';
 
 after(closeBrowser);
 
@@ -345,3 +345,53 @@ test('a refused clipboard falls back to the copy command and still confirms', T,
     await close();
   }
 });
+
+// Pointer and keys go through the engine: in the widget's, a box inside the zoomed card (sizes S and
+// L) is reported without its zoom, while the pointer moves in drawn pixels.
+for (const engine of ENGINES) {
+  test(`a drag of a quarter of the drawn track is six hours at every size; arrows step 15 and 60 minutes [${engine}]`, { timeout: 90000, skip: skipFor(engine) }, async () => {
+    const h = await openPage({ engine, testHooks: true, paused: true, storage: { 'zq-world-clock': settingsRecord([city('London', 'United Kingdom', 'Europe/London', 'LDN')]) } });
+    try {
+      for (const size of ['s', 'm', 'l']) {
+        const track = await h.page.evaluate((size) => {
+          const t = window.__zwcTest;
+          t.setShift(0);
+          t.getSettings().size = size;
+          t.applyLook();
+          // Where the track is drawn, from its layout and the card's zoom alone.
+          const card = document.getElementById('card');
+          const zoom = parseFloat(getComputedStyle(card).zoom) || 1;
+          const el = document.getElementById('track');
+          let x = 0;
+          let y = 0;
+          for (let n = el; n; n = n.offsetParent) {
+            x += n.offsetLeft;
+            y += n.offsetTop;
+          }
+          // The card's corner: an engine that leaves the zoom out of its box reports it divided.
+          const cardRect = card.getBoundingClientRect();
+          const k = Math.abs(cardRect.width - card.offsetWidth * zoom) < 1 ? 1 : zoom;
+          const origin = { x: cardRect.left * k, y: cardRect.top * k };
+          return { x: origin.x + (x - card.offsetLeft) * zoom, y: origin.y + (y - card.offsetTop) * zoom, width: el.offsetWidth * zoom, height: el.offsetHeight * zoom };
+        }, size);
+        const y = track.y + track.height / 2;
+        const x0 = track.x + track.width / 2;
+        await h.page.mouse.move(x0, y);
+        await h.page.mouse.down();
+        for (let i = 1; i <= 5; i++) await h.page.mouse.move(x0 + (track.width / 4) * (i / 5), y);
+        await h.page.mouse.up();
+        assert.equal(await h.page.evaluate(() => window.__zwcTest.getShift()), 360, `size ${size}`);
+      }
+      await h.page.evaluate(() => {
+        window.__zwcTest.setShift(0);
+        document.getElementById('scrub').focus();
+      });
+      await h.page.keyboard.press('ArrowRight');
+      await h.page.keyboard.press('Shift+ArrowRight');
+      assert.equal(await h.page.evaluate(() => window.__zwcTest.getShift()), 75);
+      assert.deepEqual(pageErrors(h.errors), []);
+    } finally {
+      await h.close();
+    }
+  });
+}

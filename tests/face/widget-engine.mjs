@@ -14,12 +14,14 @@
 //       storage, storageFault, testHooks, initScript   as in harness.mjs
 //     `page` offers the part of Playwright's Page the face tests use: evaluate(fn | text, arg),
 //     waitForFunction(fn, arg, { timeout }), keyboard.press(keys) / type(text),
-//     mouse.move / down / up / click, screenshot({ clip }), and viewportSize().
+//     mouse.move / down / up / click, screenshot({ clip }), viewportSize(), and
+//     context().newCDPSession() for the protocol itself.
 //
 // A test that needs what only Debian's Chromium has (Playwright's fake clock, its locators, a stub
 // host, another viewport) stays there and says so.
 
 import { spawnSync } from 'node:child_process';
+import { createServer } from 'node:net';
 import WebSocket from 'ws';
 
 import { TEST_BINARY, freshDirs, poll, startApp, stopApp } from '../e2e/harness.mjs';
@@ -28,7 +30,17 @@ export const WIDGET_ENGINE_SKIP = !process.env.DISPLAY
   ? 'no X display for the widget (scripts/test provides one)'
   : spawnSync('test', ['-x', TEST_BINARY]).status !== 0 ? `no test build at ${TEST_BINARY}` : false;
 
-let nextPort = 9400 + (process.pid % 200) * 3;
+// A port free on loopback now, for the widget's DevTools endpoint.
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
 
 // One DevTools session on one target.
 class Session {
@@ -171,6 +183,8 @@ function pageApi(session, errors) {
       return Buffer.from(data, 'base64');
     },
     viewportSize: () => evaluate(() => ({ width: innerWidth, height: innerHeight })),
+    // The page's own DevTools session, as Playwright's newCDPSession gives one.
+    context: () => ({ newCDPSession: async () => ({ send: (method, params) => session.send(method, params) }) }),
     errors,
   };
 }
@@ -207,7 +221,7 @@ export async function openWidgetPage(options = {}) {
     waitForBoot = true,
     env = {},
   } = options;
-  const port = nextPort++;
+  const port = await freePort();
   const dirs = freshDirs('zwc-engine-');
   const app = startApp({
     binary: TEST_BINARY,
