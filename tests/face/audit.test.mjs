@@ -4,7 +4,7 @@
 import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { openPage, closeBrowser, settingsRecord as record, city } from './harness.mjs';
+import { ENGINES, openPage, closeBrowser, settingsRecord as record, city, skipFor } from './harness.mjs';
 import { textContrast } from './text-contrast.mjs';
 
 after(closeBrowser);
@@ -21,10 +21,11 @@ const FOUR = [
 ];
 
 // axe schedules its checks on timers, so the page's clock runs (from a fixed instant).
-async function open(theme, cities = FOUR) {
+async function open(theme, cities = FOUR, engine = 'chromium') {
   const p = await openPage({
+    engine,
     testHooks: true,
-    hostStub: true,
+    hostStub: engine === 'chromium',
     now: '2025-03-04T21:00:00Z',
     storage: { [KEY]: record(cities, { theme }) },
   });
@@ -92,7 +93,9 @@ async function walk(p) {
   // without it, so that its fading out cannot overlap them.
   await page.waitForFunction(() => !document.getElementById('toast').classList.contains('show'), null, { timeout: 5000 });
   // High contrast: solid backings everywhere, so axe can measure every text against 7:1.
-  await p.emit('desktop:settings', { contrast: 'high' });
+  // The desktop's switch as the host sends it (the widget's real host has no desktop here).
+  if (p.emit) await p.emit('desktop:settings', { contrast: 'high' });
+  else await page.evaluate(() => window.__zwcTest.applyDesktop({ contrast: 'high' }));
   await check('high contrast', { runOnly: ['color-contrast', 'color-contrast-enhanced'] });
   await page.click('#btn-settings');
   await check('high contrast, settings panel', { runOnly: ['color-contrast', 'color-contrast-enhanced'] });
@@ -100,9 +103,10 @@ async function walk(p) {
 }
 
 describe('axe-core audit', () => {
+  for (const engine of ENGINES) {
   for (const theme of ['forest', 'paper']) {
-    test(`${theme} theme: no serious or critical finding in any state`, T, async () => {
-      const p = await open(theme);
+    test(`${theme} theme: no serious or critical finding in any state [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
+      const p = await open(theme, FOUR, engine);
       try {
         assert.deepEqual(await walk(p), {});
         assert.deepEqual(p.errors.filter((e) => e.startsWith('pageerror')), []);
@@ -110,6 +114,7 @@ describe('axe-core audit', () => {
         await p.close();
       }
     });
+  }
   }
 
   test('the empty list', T, async () => {

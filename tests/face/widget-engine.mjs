@@ -13,7 +13,8 @@
 //                    Timers are the real ones: nothing here moves them (no runFor).
 //       storage, storageFault, testHooks, initScript   as in harness.mjs
 //     `page` offers the part of Playwright's Page the face tests use: evaluate(fn | text, arg),
-//     waitForFunction(fn, arg, { timeout }), keyboard.press(keys) / type(text),
+//     waitForFunction(fn, arg, { timeout }), click / focus / fill(selector), keyboard.press(keys) /
+//     type(text),
 //     mouse.move / down / up / click, screenshot({ clip }), viewportSize(), and
 //     context().newCDPSession() for the protocol itself.
 //
@@ -133,6 +134,25 @@ function pageApi(session, errors) {
     }
     return result.value;
   }
+  // An element's centre in drawn pixels (Chromium 102 reports a zoomed box divided by its zoom).
+  async function centre(selector) {
+    const at = await evaluate((sel) => {
+      const el = document.querySelector(sel);
+      if (!el) return null;
+      el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+      let zoom = 1;
+      for (let n = el; n && n.nodeType === 1; n = n.parentElement) zoom *= parseFloat(getComputedStyle(n).zoom) || 1;
+      const probe = document.createElement('div');
+      probe.style.cssText = 'position:absolute;visibility:hidden;zoom:2;width:10px;height:1px';
+      document.body.appendChild(probe);
+      const k = probe.getBoundingClientRect().width > 15 ? 1 : zoom;
+      probe.remove();
+      const r = el.getBoundingClientRect();
+      return { x: (r.left + r.width / 2) * k, y: (r.top + r.height / 2) * k };
+    }, selector);
+    if (!at) throw new Error(`no element ${selector} in the widget page`);
+    return at;
+  }
   const mouse = async (type, extra = {}) => session.send('Input.dispatchMouseEvent', {
     type, x: mouseAt.x, y: mouseAt.y, button: 'left', buttons, clickCount: 1, ...extra,
   });
@@ -181,6 +201,24 @@ function pageApi(session, errors) {
       if (clip) params.clip = { ...clip, scale: 1 };
       const { data } = await session.send('Page.captureScreenshot', params);
       return Buffer.from(data, 'base64');
+    },
+    async click(selector) {
+      mouseAt = await centre(selector);
+      buttons = 1;
+      await mouse('mousePressed');
+      buttons = 0;
+      await mouse('mouseReleased');
+    },
+    focus: (selector) => evaluate((sel) => document.querySelector(sel).focus(), selector),
+    // As Playwright's fill: the field's text replaced, as typed at once.
+    async fill(selector, text) {
+      await evaluate((sel) => {
+        const el = document.querySelector(sel);
+        el.focus();
+        el.select();
+      }, selector);
+      if (text) await session.send('Input.insertText', { text });
+      else await session.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Backspace', code: 'Backspace', windowsVirtualKeyCode: 8 });
     },
     viewportSize: () => evaluate(() => ({ width: innerWidth, height: innerHeight })),
     // The page's own DevTools session, as Playwright's newCDPSession gives one.
@@ -247,8 +285,12 @@ export async function openWidgetPage(options = {}) {
     if (pageSetup) scripts.push(expressionOf(pageSetup, { storage, storageFault, testHooks }));
     if (initScript) scripts.push(typeof initScript === 'string' ? initScript : expressionOf(initScript));
     for (const source of scripts) await session.send('Page.addScriptToEvaluateOnNewDocument', { source });
-    await session.send('Page.reload', { ignoreCache: true });
     const page = pageApi(session, errors);
+    // The widget's own first card is let finish, so that no answer of its host arrives in the
+    // reloaded page (whose web channel would not know the call).
+    await page.waitForFunction(() => document.readyState === 'complete' && document.querySelector('#list .row, #empty:not([hidden])'), undefined, { timeout: 15000 }).catch(() => {});
+    await new Promise((r) => setTimeout(r, 300));
+    await session.send('Page.reload', { ignoreCache: true });
     // The reload is done once the new document has the face's host interface again.
     await poll(async () => {
       try {
