@@ -131,24 +131,36 @@ describe('axe-core audit', () => {
 // times of day that put dark buildings, lit windows and bright skies behind the rows' texts.
 describe('text over the skylines', () => {
   const ROW_TEXT = ['#list .row .nm', '#list .row .sub', '#list .row .pill', '#list .row .t', '#list .row .ap', '#list .row .d'];
-  for (const theme of ['paper', 'forest']) {
-    test(`${theme} theme: every row text reads at 4.5:1, large times at 3:1`, T, async () => {
-      const p = await openPage({ testHooks: true, paused: true, storage: { [KEY]: record(FOUR, { theme }) } });
-      try {
-        await p.page.evaluate(() => document.fonts.ready);
+  const MOMENTS = [['2025-03-04T12:00:00Z', 'scenic'], ['2025-03-04T02:00:00Z', 'scenic'],
+    ['2025-03-04T18:00:00Z', 'scenic'], ['2025-03-04T07:00:00Z', 'compact']];
+  // The widget's engine draws the captures: its own page per moment, as its clock cannot be moved.
+  for (const engine of ENGINES) {
+    for (const theme of ['paper', 'forest']) {
+      test(`${theme} theme: every row text reads at 4.5:1, large times at 3:1 [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
         const weak = [];
-        for (const [iso, density] of [['2025-03-04T12:00:00Z', 'scenic'], ['2025-03-04T02:00:00Z', 'scenic'],
-          ['2025-03-04T18:00:00Z', 'scenic'], ['2025-03-04T07:00:00Z', 'compact']]) {
-          await p.clock.setSystemTime(iso);
-          await setLook(p.page, { density });
-          for (const r of await textContrast(p.page, ROW_TEXT)) {
-            if (r.ratio !== null && r.ratio < r.needed) weak.push(`${iso} ${density} ${r.text}: ${r.ratio.toFixed(2)}`);
+        let measured = 0;
+        let p = null;
+        try {
+          for (const [iso, density] of MOMENTS) {
+            if (!p || engine === 'widget') {
+              if (p) await p.close();
+              p = await openPage({ engine, testHooks: true, paused: true, now: iso, storage: { [KEY]: record(FOUR, { theme }) } });
+              await p.page.evaluate(() => document.fonts.ready);
+            } else {
+              await p.clock.setSystemTime(iso);
+            }
+            await setLook(p.page, { density });
+            for (const r of await textContrast(p.page, ROW_TEXT)) {
+              if (r.ratio !== null) measured += 1;
+              if (r.ratio !== null && r.ratio < r.needed) weak.push(`${iso} ${density} ${r.text}: ${r.ratio.toFixed(2)}`);
+            }
           }
+          assert.deepEqual(weak, []);
+          assert.ok(measured >= ROW_TEXT.length * MOMENTS.length * 3, `texts measured: ${measured}`);
+        } finally {
+          if (p) await p.close();
         }
-        assert.deepEqual(weak, []);
-      } finally {
-        await p.close();
-      }
-    });
+      });
+    }
   }
 });

@@ -121,6 +121,20 @@ function keyEvent(key) {
   return { key, code: key, keyCode: 0 };
 }
 
+// An element's box in drawn pixels, run in the page: Chromium 102 reports a box inside a zoomed
+// element (the card at sizes S and L) divided by the zoom, as Playwright's boundingBox would not.
+function drawnBox(el) {
+  let zoom = 1;
+  for (let n = el; n && n.nodeType === 1; n = n.parentElement) zoom *= parseFloat(getComputedStyle(n).zoom) || 1;
+  const probe = document.createElement('div');
+  probe.style.cssText = 'position:absolute;visibility:hidden;zoom:2;width:10px;height:1px';
+  document.body.appendChild(probe);
+  const k = probe.getBoundingClientRect().width > 15 ? 1 : zoom;
+  probe.remove();
+  const r = el.getBoundingClientRect();
+  return { x: r.left * k, y: r.top * k, width: r.width * k, height: r.height * k };
+}
+
 function pageApi(session, errors) {
   let mouseAt = { x: 0, y: 0 };
   let buttons = 0;
@@ -136,22 +150,11 @@ function pageApi(session, errors) {
   }
   // An element's centre in drawn pixels (Chromium 102 reports a zoomed box divided by its zoom).
   async function centre(selector) {
-    const at = await evaluate((sel) => {
-      const el = document.querySelector(sel);
-      if (!el) return null;
-      el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-      let zoom = 1;
-      for (let n = el; n && n.nodeType === 1; n = n.parentElement) zoom *= parseFloat(getComputedStyle(n).zoom) || 1;
-      const probe = document.createElement('div');
-      probe.style.cssText = 'position:absolute;visibility:hidden;zoom:2;width:10px;height:1px';
-      document.body.appendChild(probe);
-      const k = probe.getBoundingClientRect().width > 15 ? 1 : zoom;
-      probe.remove();
-      const r = el.getBoundingClientRect();
-      return { x: (r.left + r.width / 2) * k, y: (r.top + r.height / 2) * k };
-    }, selector);
-    if (!at) throw new Error(`no element ${selector} in the widget page`);
-    return at;
+    const pick = `document.querySelector(${JSON.stringify(selector)})`;
+    const box = await evaluate(`(() => { const el = ${pick}; if (!el) return null;
+      el.scrollIntoView({ block: 'nearest', inline: 'nearest' }); return (${drawnBox})(el); })()`);
+    if (!box) throw new Error(`no element ${selector} in the widget page`);
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
   }
   const mouse = async (type, extra = {}) => session.send('Input.dispatchMouseEvent', {
     type, x: mouseAt.x, y: mouseAt.y, button: 'left', buttons, clickCount: 1, ...extra,
@@ -210,6 +213,18 @@ function pageApi(session, errors) {
       await mouse('mouseReleased');
     },
     focus: (selector) => evaluate((sel) => document.querySelector(sel).focus(), selector),
+    // Handles on the elements a selector matches now: evaluate(fn, arg) with the element first,
+    // and boundingBox() in drawn pixels.
+    async $$(selector) {
+      const count = await evaluate((sel) => document.querySelectorAll(sel).length, selector);
+      return Array.from({ length: count }, (_, index) => {
+        const pick = `document.querySelectorAll(${JSON.stringify(selector)})[${index}]`;
+        return {
+          evaluate: (fn, arg) => evaluate(`(${fn})(${pick}${arg === undefined ? '' : ', ' + JSON.stringify(arg)})`),
+          boundingBox: () => evaluate(`(${drawnBox})(${pick})`),
+        };
+      });
+    },
     // As Playwright's fill: the field's text replaced, as typed at once.
     async fill(selector, text) {
       await evaluate((sel) => {
