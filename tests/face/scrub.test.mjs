@@ -2,6 +2,7 @@
 // the keys, the return to live, the timeline dots and the copied meeting times.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { ENGINES, openPage, closeBrowser, baseUrl, city, pageErrors, settingsRecord, skipFor } from './harness.mjs';
 
 after(closeBrowser);
@@ -251,28 +252,38 @@ async function grantClipboard(page) {
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: await baseUrl() });
 }
 const clipboard = (page) => page.evaluate(() => navigator.clipboard.readText());
+// What the desktop's clipboard holds, read as another program reads it (GTK, on the X display):
+// the widget's page cannot read the clipboard back.
+function desktopClipboard() {
+  const read = 'import gi; gi.require_version("Gtk", "3.0"); from gi.repository import Gtk, Gdk; '
+    + 'import sys; sys.stdout.write(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text() or "")';
+  return execFileSync('/usr/bin/python3', ['-c', read], { encoding: 'utf8', timeout: 10000 });
+}
 const toastText = (page) => page.evaluate(() => document.getElementById('toast').textContent);
 
-test('copied times: one line per clock with label and home star, in 12- and 24-hour form', T, async () => {
-  const labelled = { ...LDN, label: 'Vellamy · Design' };
-  for (const [hour12, want] of [
-    [true, 'Tue, Mar 4 · 9:00 AM — New York ★\nTue, Mar 4 · 2:00 PM — London (Vellamy · Design)'],
-    [false, 'Tue, Mar 4 · 09:00 — New York ★\nTue, Mar 4 · 14:00 — London (Vellamy · Design)'],
-  ]) {
-    const { page, errors, close } = await open([NYC, labelled], { extra: { hour12 } });
-    try {
-      await grantClipboard(page);
-      await setShift(page, 120);
-      await page.click('#btn-copy');
-      await page.waitForFunction(() => document.getElementById('toast').classList.contains('show'), null, { timeout: 3000 });
-      assert.equal(await toastText(page), 'Meeting times copied');
-      assert.equal(await clipboard(page), want);
-      assert.deepEqual(pageErrors(errors), []);
-    } finally {
-      await close();
+// The clipboard is the engine's and the desktop's: in the widget the copy goes through Qt to X.
+for (const engine of ENGINES) {
+  test(`copied times: one line per clock with label and home star, in 12- and 24-hour form [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
+    const labelled = { ...LDN, label: 'Vellamy · Design' };
+    for (const [hour12, want] of [
+      [true, 'Tue, Mar 4 · 9:00 AM — New York ★\nTue, Mar 4 · 2:00 PM — London (Vellamy · Design)'],
+      [false, 'Tue, Mar 4 · 09:00 — New York ★\nTue, Mar 4 · 14:00 — London (Vellamy · Design)'],
+    ]) {
+      const { page, errors, close } = await open([NYC, labelled], { extra: { hour12 }, engine });
+      try {
+        if (engine === 'chromium') await grantClipboard(page);
+        await setShift(page, 120);
+        await page.click('#btn-copy');
+        await page.waitForFunction(() => document.getElementById('toast').classList.contains('show'), null, { timeout: 3000 });
+        assert.equal(await toastText(page), 'Meeting times copied');
+        assert.equal(engine === 'widget' ? desktopClipboard() : await clipboard(page), want);
+        assert.deepEqual(pageErrors(errors), []);
+      } finally {
+        await close();
+      }
     }
-  }
-});
+  });
+}
 
 test('Ctrl+C copies the meeting times only while previewing with nothing selected', T, async () => {
   const { page, errors, close } = await open([NYC, LDN]);
