@@ -78,13 +78,19 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { holidayScript, localNamesDir } from './holiday-script.mjs';
 import { compileCatalogue } from '../../tools/gen-catalogue.mjs';
-import { WIDGET_ENGINE_SKIP, openWidgetPage } from './widget-engine.mjs';
+import { WIDGET_ENGINE_SKIP, drawnBox, openWidgetPage } from './widget-engine.mjs';
 
 // The engines a test can run in: Debian's Chromium (156, driven by Playwright) and the widget's
 // own (Qt WebEngine 6.4 = Chromium 102, with the real host; widget-engine.mjs). A test that runs in
 // both names its engine; `skipFor(engine)` says why the widget's cannot run here, or false.
 export const ENGINES = ['chromium', 'widget'];
 export const skipFor = (engine) => (engine === 'widget' ? WIDGET_ENGINE_SKIP : false);
+// What only Debian's Chromium offers a test: Playwright's clock and a stub host.
+export const onlyChromium = (engine, what) => (engine === 'widget' ? `needs ${what}, which only Debian's Chromium has here` : skipFor(engine));
+
+// The box of the first element matching `selector` as drawn ({ x, y, width, height }), in either
+// engine: Chromium 102 reports a box inside a CSS zoom divided by the zoom.
+export const drawnBoxOf = (page, selector) => page.evaluate(`(${drawnBox})(document.querySelector(${JSON.stringify(selector)}))`);
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const FACE = path.join(ROOT, 'face');

@@ -11,10 +11,10 @@
 //       now          the page's Date (ISO text, ms or Date; default 2025-03-04T12:00:00Z); the
 //                    clock runs on from it in real time unless `paused`, when it stands still.
 //                    Timers are the real ones: nothing here moves them (no runFor).
-//       storage, storageFault, testHooks, initScript   as in harness.mjs
+//       storage, storageFault, testHooks, initScript, colorScheme, reducedMotion   as in harness.mjs
 //     `page` offers the part of Playwright's Page the face tests use: evaluate(fn | text, arg),
-//     waitForFunction(fn, arg, { timeout }), click / focus / fill(selector), keyboard.press(keys) /
-//     type(text),
+//     waitForFunction(fn, arg, { timeout }), waitForSelector, waitForTimeout, $eval, $$,
+//     click / hover / focus / fill(selector), keyboard.press(keys) / type(text),
 //     mouse.move / down / up / click, screenshot({ clip }), viewportSize(), and
 //     context().newCDPSession() for the protocol itself.
 //
@@ -123,7 +123,7 @@ function keyEvent(key) {
 
 // An element's box in drawn pixels, run in the page: Chromium 102 reports a box inside a zoomed
 // element (the card at sizes S and L) divided by the zoom, as Playwright's boundingBox would not.
-function drawnBox(el) {
+export function drawnBox(el) {
   let zoom = 1;
   for (let n = el; n && n.nodeType === 1; n = n.parentElement) zoom *= parseFloat(getComputedStyle(n).zoom) || 1;
   const probe = document.createElement('div');
@@ -213,6 +213,14 @@ function pageApi(session, errors) {
       await mouse('mouseReleased');
     },
     focus: (selector) => evaluate((sel) => document.querySelector(sel).focus(), selector),
+    async hover(selector) {
+      mouseAt = await centre(selector);
+      await mouse('mouseMoved', { button: 'none' });
+    },
+    $eval: (selector, fn, arg) => evaluate(`(${fn})(document.querySelector(${JSON.stringify(selector)})${arg === undefined ? '' : ', ' + JSON.stringify(arg)})`),
+    waitForSelector: (selector, { timeout = 10000 } = {}) =>
+      poll(() => evaluate((sel) => !!document.querySelector(sel), selector).then((v) => v || null), { timeoutMs: timeout, intervalMs: 50, what: selector }),
+    waitForTimeout: (ms) => new Promise((r) => setTimeout(r, ms)),
     // Handles on the elements a selector matches now: evaluate(fn, arg) with the element first,
     // and boundingBox() in drawn pixels.
     async $$(selector) {
@@ -271,6 +279,8 @@ export async function openWidgetPage(options = {}) {
     testHooks = false,
     initScript = null,
     pageSetup,
+    colorScheme = 'dark',
+    reducedMotion = 'no-preference',
     waitForBoot = true,
     env = {},
   } = options;
@@ -295,6 +305,9 @@ export async function openWidgetPage(options = {}) {
     await session.send('Page.enable');
     await session.send('Emulation.setTimezoneOverride', { timezoneId });
     await session.send('Emulation.setLocaleOverride', { locale }).catch(() => {});
+    await session.send('Emulation.setEmulatedMedia', {
+      features: [{ name: 'prefers-color-scheme', value: colorScheme }, { name: 'prefers-reduced-motion', value: reducedMotion }],
+    });
     const scripts = [];
     if (now !== null) scripts.push(expressionOf(clockSetup, { now: new Date(now).getTime(), paused }));
     if (pageSetup) scripts.push(expressionOf(pageSetup, { storage, storageFault, testHooks }));
