@@ -314,19 +314,22 @@ export async function openWidgetPage(options = {}) {
     if (initScript) scripts.push(typeof initScript === 'string' ? initScript : expressionOf(initScript));
     for (const source of scripts) await session.send('Page.addScriptToEvaluateOnNewDocument', { source });
     const page = pageApi(session, errors);
-    // The widget's own first card is let finish, so that no answer of its host arrives in the
-    // reloaded page (whose web channel would not know the call).
+    // The widget's own first card is let finish, then the page is left for a blank one a moment,
+    // so that no late answer of its host reaches the test's page (whose web channel would not
+    // know the call); what that first page reported is not the test's.
     await page.waitForFunction(() => document.readyState === 'complete' && document.querySelector('#list .row, #empty:not([hidden])'), undefined, { timeout: 15000 }).catch(() => {});
+    await session.send('Page.navigate', { url: 'about:blank' });
     await new Promise((r) => setTimeout(r, 300));
-    await session.send('Page.reload', { ignoreCache: true });
-    // The reload is done once the new document has the face's host interface again.
+    errors.length = 0;
+    await session.send('Page.navigate', { url: 'zephalo://app/index.html' });
+    // The page is loaded once the new document has the face's host interface again.
     await poll(async () => {
       try {
-        return (await page.evaluate("document.readyState === 'complete' && typeof window.zephaloHost === 'object' && (!" + JSON.stringify(testHooks) + ' || !!window.__zwcTest)')) || null;
+        return (await page.evaluate("location.protocol === 'zephalo:' && document.readyState === 'complete' && typeof window.zephaloHost === 'object' && (!" + JSON.stringify(testHooks) + ' || !!window.__zwcTest)')) || null;
       } catch {
         return null;
       }
-    }, { timeoutMs: 15000, intervalMs: 50, what: 'the reloaded widget page' });
+    }, { timeoutMs: 15000, intervalMs: 50, what: 'the widget page loaded again' });
     // The page runs in the widget's engine, not in another Chromium.
     const agent = await page.evaluate('navigator.userAgent');
     if (!/QtWebEngine\/6\.\d+\.\d+ Chrome\/102\./.test(agent)) throw new Error(`not the widget's engine: ${agent}`);
