@@ -319,7 +319,7 @@ export async function openWidgetPage(options = {}) {
     // know the call); what that first page reported is not the test's.
     await page.waitForFunction(() => document.readyState === 'complete' && document.querySelector('#list .row, #empty:not([hidden])'), undefined, { timeout: 15000 }).catch(() => {});
     await session.send('Page.navigate', { url: 'about:blank' });
-    await new Promise((r) => setTimeout(r, 300));
+    await new Promise((r) => setTimeout(r, 600));
     errors.length = 0;
     await session.send('Page.navigate', { url: 'zephalo://app/index.html' });
     // The page is loaded once the new document has the face's host interface again.
