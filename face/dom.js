@@ -45,10 +45,12 @@ function zoomInRects() {
   return rectsIncludeZoom;
 }
 
-// The zoom an element is drawn at: its own and its ancestors'.
+// The zoom an element is drawn at: its own and its ancestors'. The root's is
+// left out: Chromium 102 reports the screen's scale there (2 on a 2x screen),
+// which is no zoom of the page's own.
 export function zoomOf(el) {
   let zoom = 1;
-  for (let node = el; node && node.nodeType === 1; node = node.parentElement) {
+  for (let node = el; node && node.nodeType === 1 && node !== document.documentElement; node = node.parentElement) {
     zoom *= parseFloat(getComputedStyle(node).zoom) || 1;
   }
   return zoom;

@@ -125,7 +125,8 @@ function keyEvent(key) {
 // element (the card at sizes S and L) divided by the zoom, as Playwright's boundingBox would not.
 export function drawnBox(el) {
   let zoom = 1;
-  for (let n = el; n && n.nodeType === 1; n = n.parentElement) zoom *= parseFloat(getComputedStyle(n).zoom) || 1;
+  // The root's zoom is the screen's scale in Chromium 102, not the page's.
+  for (let n = el; n && n.nodeType === 1 && n !== document.documentElement; n = n.parentElement) zoom *= parseFloat(getComputedStyle(n).zoom) || 1;
   const probe = document.createElement('div');
   probe.style.cssText = 'position:absolute;visibility:hidden;zoom:2;width:10px;height:1px';
   document.body.appendChild(probe);

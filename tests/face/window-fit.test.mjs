@@ -22,8 +22,11 @@ const drawnCard = () => {
 
 for (const engine of ENGINES) {
   describe(`in the ${engine} engine`, { skip: skipFor(engine), timeout: 120000 }, () => {
-    test('the window fits the card as drawn at sizes S, M and L in both densities', { timeout: 90000 }, async () => {
-      const h = await openPage({ engine, testHooks: true, hostStub: engine === 'chromium', now: null });
+    // On a 2x screen Chromium 102 also reports the screen's scale as the root's zoom.
+    for (const scale of engine === 'widget' ? [1, 2] : [1]) {
+    test(`the window fits the card as drawn at sizes S, M and L in both densities, at scale ${scale}`, { timeout: 90000 }, async () => {
+      const env = scale === 1 ? {} : { QT_SCALE_FACTOR: String(scale) };
+      const h = await openPage({ engine, testHooks: true, hostStub: engine === 'chromium', now: null, env });
       try {
         for (const look of LOOKS) {
           await h.page.evaluate(({ size, density }) => {
@@ -39,8 +42,12 @@ for (const engine of ENGINES) {
             const b = await h.page.evaluate(drawnCard);
             return a.width === b.width && a.height === b.height ? b : null;
           }, { timeoutMs: 10000, what: 'the card to settle' });
-          const want = { width: Math.ceil(card.width) + 2 * MARGIN, height: Math.ceil(card.height) + 2 * MARGIN };
-          const near = (got) => Math.abs(got.width - want.width) <= 1 && Math.abs(got.height - want.height) <= 1;
+          // The real window counts device pixels.
+          const want = { width: (Math.ceil(card.width) + 2 * MARGIN) * scale, height: (Math.ceil(card.height) + 2 * MARGIN) * scale };
+          // A card taller than the work area gets a window as tall as the work area.
+          const room = (await h.page.evaluate(() => screen.availHeight)) * scale;
+          const near = (got) => Math.abs(got.width - want.width) <= scale
+            && (want.height > room ? got.height <= room : Math.abs(got.height - want.height) <= scale);
           let got;
           if (engine === 'widget') {
             const wid = await h.app.findWindow({ visible: true });
@@ -62,5 +69,6 @@ for (const engine of ENGINES) {
         await h.close();
       }
     });
+    }
   });
 }
