@@ -148,21 +148,26 @@ test('a database of its own: the change at its instant in the row, the copied ti
     // Previews a quarter hour before and after the change: the row and the copied times follow.
     await pageEval(app, "navigator.clipboard.writeText = (t) => { window.__copied = t; return Promise.resolve(); }");
     const minutesTo = (t) => Math.floor((t - Date.now()) / 60000 / 15) * 15;
+    // The previewed instant is read in the same task as the copy, so both see the same minute.
     const preview = async (t) => {
       await pageEval(app, `import('${APP}/actions.js').then((m) => m.setShift(${minutesTo(t)}))`);
-      await pageEval(app, `import('${APP}/scrubber.js').then((m) => m.copyTimes(true))`);
-      return { sub: await rowSub(1), copied: await pageEval(app, 'window.__copied') };
+      const at = await pageEval(app, `Promise.all([import('${APP}/scrubber.js'), import('${APP}/state.js')])
+        .then(([s, st]) => { const at = st.shiftedNow().getTime(); return s.copyTimes(true).then(() => at); })`);
+      return { sub: await rowSub(1), copied: await pageEval(app, 'window.__copied'), at };
     };
     const before = await preview(change - 15 * 60000);
+    assert.ok(before.at < change, 'previewed before the change');
     assert.match(before.sub, /UTC \+2$/);
     const after = await preview(change + 30 * 60000);
+    assert.ok(after.at >= change, 'previewed after the change');
     assert.match(after.sub, /UTC \+3$/);
     const shiftLine = (text) => text.split('\n').find((l) => l.includes('Shift'));
-    const local = (t, off) => new Date(t + off * 60000);
-    const hm = (d) => `${d.getUTCHours() % 12 || 12}:${String(d.getUTCMinutes()).padStart(2, '0')}`;
-    const previewed = (t) => Date.now() + minutesTo(t) * 60000;
-    assert.ok(shiftLine(before.copied).includes(hm(local(previewed(change - 15 * 60000), 120))), before.copied);
-    assert.ok(shiftLine(after.copied).includes(hm(local(previewed(change + 30 * 60000), 180))), after.copied);
+    const hm = (t, off) => {
+      const d = new Date(t + off * 60000);
+      return `${d.getUTCHours() % 12 || 12}:${String(d.getUTCMinutes()).padStart(2, '0')}`;
+    };
+    assert.ok(shiftLine(before.copied).includes(hm(before.at, 120)), before.copied);
+    assert.ok(shiftLine(after.copied).includes(hm(after.at, 180)), after.copied);
     await pageEval(app, `import('${APP}/actions.js').then((m) => m.setShift(0))`);
 
     // One zone file is replaced under the running widget, in a folder no watch sees: the host's
