@@ -57,14 +57,22 @@ std::string ZoneService::answer(const ZoneQuestion& question) {
   const int64_t until = question.at_ms + kZoneSpanAfterMs;
   const std::string system = system_zone();
   json zones = json::object();
-  std::vector<std::string> wanted = question.zones;
-  wanted.push_back(system);
-  for (const std::string& name : wanted) {
-    if (zones.contains(name)) continue;
+  // `watch`: the zone's file is looked at every minute. The database's whole
+  // list is not: an upgrade also replaces the tables, which are.
+  auto add = [&](const std::string& name, bool watch) {
+    if (zones.contains(name)) return;
     // Only names the database could hold are remembered and watched.
-    if (is_zone_name(name) && asked_.size() < kMaxZonesAsked) asked_.insert(name);
+    if (watch && is_zone_name(name) && asked_.size() < kMaxZonesAsked) asked_.insert(name);
     auto rules = database_.rules(name);
     zones[name] = rules ? periods_json(*rules, from, until) : json(nullptr);
+  };
+  for (const std::string& name : question.zones) add(name, true);
+  add(system, true);
+  std::vector<std::string> listed;
+  if (question.names) {
+    // The search shows every zone of the list with its time.
+    listed = database_.zone_names();
+    for (const std::string& name : listed) add(name, false);
   }
   json out = json::object();
   out["version"] = database_.version();
@@ -73,7 +81,7 @@ std::string ZoneService::answer(const ZoneQuestion& question) {
   out["until"] = until;
   out["zones"] = std::move(zones);
   if (question.names) {
-    out["names"] = database_.zone_names();
+    out["names"] = std::move(listed);
     out["links"] = database_.links();
   }
   stamp_ = current_stamp();

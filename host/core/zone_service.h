@@ -34,7 +34,8 @@ inline constexpr size_t kMaxZonesAsked = 2000;
 struct ZoneQuestion {
   std::vector<std::string> zones;
   int64_t at_ms = 0;
-  // Also the database's zone names and links, for the search.
+  // Also every zone of the database's tables, with its names and links, for
+  // the search.
   bool names = false;
 };
 
@@ -47,7 +48,8 @@ class ZoneService {
 
   // The answer as JSON: {"version", "system", "from", "until", "zones":
   // {name: [[start ms, offset in minutes, abbreviation], ...] or null},
-  // and with `names`, "names": [...] and "links": {old: current}}.
+  // and with `names`, the same for every zone of the tables, "names": [...]
+  // and "links": {old: current}}.
   std::string answer(const ZoneQuestion& question);
 
   // The user's zone now.

@@ -93,7 +93,6 @@ ZoneDatabase::ZoneDatabase(fs::path folder) : folder_(std::move(folder)) {}
 
 std::optional<ZoneRules> ZoneDatabase::rules(std::string_view name) const {
   std::string current(name);
-  std::optional<std::map<std::string, std::string>> link_table;
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
     if (!is_zone_name(current)) return {};
     const fs::path path = folder_ / current;
@@ -105,9 +104,9 @@ std::optional<ZoneRules> ZoneDatabase::rules(std::string_view name) const {
       }
     }
     // A database without the old names' files may still list them as links.
-    if (!link_table) link_table = links();
-    const auto link = link_table->find(current);
-    if (link == link_table->end()) return {};
+    const auto& link_table = links();
+    const auto link = link_table.find(current);
+    if (link == link_table.end()) return {};
     current = link->second;
   }
   return {};
@@ -125,16 +124,21 @@ std::vector<std::string> ZoneDatabase::zone_names() const {
   return {names.begin(), names.end()};
 }
 
-std::map<std::string, std::string> ZoneDatabase::links() const {
+const std::map<std::string, std::string>& ZoneDatabase::links() const {
+  const fs::path summary = folder_ / "tzdata.zi";
+  std::string stamp = file_stamp(summary);
+  if (stamp == links_stamp_) return links_;
   std::map<std::string, std::string> out;
-  for (const std::string& line : lines_of(folder_ / "tzdata.zi")) {
+  for (const std::string& line : lines_of(summary)) {
     if (line.rfind("L ", 0) != 0) continue;
     const auto fields = fields_of(line);
     if (fields.size() == 3 && is_zone_name(fields[1]) && is_zone_name(fields[2])) {
       out[fields[2]] = fields[1];
     }
   }
-  return out;
+  links_ = std::move(out);
+  links_stamp_ = std::move(stamp);
+  return links_;
 }
 
 std::string ZoneDatabase::version() const {

@@ -39,7 +39,7 @@ class ZoneDatabase {
 
   // Old names and the zones they stand for ("Europe/Kiev" -> "Europe/Kyiv"),
   // from the database's source summary, tzdata.zi.
-  std::map<std::string, std::string> links() const;
+  const std::map<std::string, std::string>& links() const;
 
   // The release of the data ("2025b"), or empty when the folder does not say.
   std::string version() const;
@@ -50,6 +50,10 @@ class ZoneDatabase {
 
  private:
   std::filesystem::path folder_;
+  // tzdata.zi is some 100 KiB: its links are read again only when the file
+  // changes (its size, time and inode).
+  mutable std::string links_stamp_;
+  mutable std::map<std::string, std::string> links_;
 };
 
 // The database folder: TZDIR when it names one, else the system's.

@@ -60,7 +60,7 @@ async function openSearch(app) {
   });
 }
 
-test('every catalogue zone has the system database offset at noon of each day of two years and around every change', { skip: skipReason, timeout: 240000 }, async () => {
+test('every catalogue zone and every zone the search offers has the system database offset at noon of each day of two years and around every change', { skip: skipReason, timeout: 240000 }, async () => {
   const app = startHooked({ env: { TZ: 'Asia/Almaty' } });
   try {
     await pageReady(app);
@@ -71,8 +71,11 @@ test('every catalogue zone has the system database offset at noon of each day of
     // The time module's own cases, as the face suite runs them in Debian's Chromium.
     checkTimeCases(await pageEval(app, timeCasesExpression(APP), { timeoutMs: 20000 }));
     await openSearch(app);
-    const zones = await pageEval(app, `import('${APP}/catalogue.js').then((m) => [...new Set(m.CATALOG.map((c) => c.tz))])`);
-    assert.ok(zones.length > 100);
+    // The catalogue's zones and every zone of the database the search lists with its time.
+    const zones = await pageEval(app, `Promise.all([import('${APP}/catalogue.js'), import('${APP}/zone-rules.js')])
+      .then(([c, r]) => [...new Set([...c.CATALOG.map((x) => x.tz), ...r.hostZoneNames()])])`);
+    assert.ok(zones.length > 400, `${zones.length} zones`);
+    assert.ok(zones.includes('America/Ciudad_Juarez'));
     const now = new Date();
     const start = Date.UTC(now.getUTCFullYear(), now.getUTCMonth(), now.getUTCDate(), 12);
     const expected = pythonOffsets(zones, start);

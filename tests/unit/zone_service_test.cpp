@@ -66,6 +66,10 @@ TEST(ZoneRulesAnswer, PeriodsOfEachZoneAskedAndOfTheUsersZone) {
   const json listed = json::parse(zones.answer({{}, kJan2027Ms, true}));
   EXPECT_EQ(listed["names"], json::array({"Test/Shift"}));
   EXPECT_EQ(listed["links"], (json{{"Test/Old_Shift", "Test/Shift"}}));
+  // Every listed zone comes with its rules, also when the user's zone is another.
+  ZoneService in_utc = f.service("UTC");
+  const json all = json::parse(in_utc.answer({{}, kJan2027Ms, true}));
+  EXPECT_EQ(all["zones"]["Test/Shift"], periods);
 }
 
 TEST(ZoneRulesAnswer, ChangesOfTheZonesAskedAboutAndOfTheUsersZoneAreNoticedOnce) {
