@@ -6,7 +6,7 @@
 // order matters: first-run picks and search ties follow it.
 
 import { cityName, countryName, localNamesReady } from './local-names.js';
-import { hostHolds, hostZoneLinks, hostZoneNames, zoneRulesGeneration } from './zone-rules.js';
+import { currentZoneName, hostHolds, hostZoneLinks, hostZoneNames, zoneRulesGeneration } from './zone-rules.js';
 
 export const CITY_ROWS = [
   // North America
@@ -235,23 +235,12 @@ export function engineZoneKey(zone) {
   return engineKeys.get(zone);
 }
 
-// The current name of an old one, by the system's database's links.
-let linkTable = null;
-let linkTableFor = -1;
-function currentName(zone) {
-  if (linkTableFor !== zoneRulesGeneration()) {
-    linkTable = new Map(hostZoneLinks());
-    linkTableFor = zoneRulesGeneration();
-  }
-  return linkTable.get(zone) || zone;
-}
-
 // One key per zone, whatever name it goes by: two zone names mean the same
 // zone exactly when their keys are equal; null for a zone neither the
 // system's database (through the host) nor the engine knows. The newest
 // zones (America/Ciudad_Juarez) are known to the database only.
 export function zoneKey(zone) {
-  const current = currentName(zone);
+  const current = currentZoneName(zone);
   const key = engineZoneKey(current);
   if (key !== null) return key;
   return hostHolds(current) ? current : null;

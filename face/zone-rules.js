@@ -56,12 +56,13 @@ export function takeZoneRules(answer, { replace = false } = {}) {
   return true;
 }
 
+// The current name of an old one, by the database's links (and the matches
+// found since); any other name as it is.
+export const currentZoneName = (zone) => links.get(zone) || zone;
+
 // A zone's periods under its own name or the current name of an old one.
 function periodsFor(zone) {
-  const own = rules.get(zone);
-  if (own) return own;
-  const current = links.get(zone);
-  return current ? rules.get(current) || null : null;
+  return rules.get(zone) || rules.get(currentZoneName(zone)) || null;
 }
 
 // The offset (minutes east of UTC) and abbreviation of a zone at an instant

@@ -45,15 +45,17 @@ async function findOldNames(zones) {
   for (const [zone, match] of found) addZoneLink(zone, match);
 }
 
+const neverAsked = (z) => !asked.has(z) && hostHolds(z) === undefined;
+
 // Resolves once the host has been asked about each of these zones.
 export async function ensureZones(zones) {
-  const missing = zones.filter((z) => !asked.has(z) && hostHolds(z) === undefined);
+  const missing = zones.filter(neverAsked);
   if (missing.length) await ask(missing);
   await findOldNames(zones);
 }
 
 // Whether some of these zones were never asked about.
-export const zonesMissing = (zones) => zones.some((z) => !asked.has(z) && hostHolds(z) === undefined);
+export const zonesMissing = (zones) => zones.some(neverAsked);
 
 // The search lists every zone of the database with its live time: the
 // rules of all of them, once. Resolves true when they arrived just now.

@@ -3,7 +3,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { ENGINES, openPage, closeBrowser, baseUrl, city, pageErrors, settingsRecord, skipFor } from './harness.mjs';
+import { ENGINES, openPage, closeBrowser, baseUrl, city, drawnBoxOf, pageErrors, settingsRecord, skipFor } from './harness.mjs';
 
 after(closeBrowser);
 
@@ -364,27 +364,14 @@ for (const engine of ENGINES) {
     const h = await openPage({ engine, testHooks: true, paused: true, storage: { 'zq-world-clock': settingsRecord([city('London', 'United Kingdom', 'Europe/London', 'LDN')]) } });
     try {
       for (const size of ['s', 'm', 'l']) {
-        const track = await h.page.evaluate((size) => {
+        await h.page.evaluate((size) => {
           const t = window.__zwcTest;
           t.setShift(0);
           t.getSettings().size = size;
           t.applyLook();
-          // Where the track is drawn, from its layout and the card's zoom alone.
-          const card = document.getElementById('card');
-          const zoom = parseFloat(getComputedStyle(card).zoom) || 1;
-          const el = document.getElementById('track');
-          let x = 0;
-          let y = 0;
-          for (let n = el; n; n = n.offsetParent) {
-            x += n.offsetLeft;
-            y += n.offsetTop;
-          }
-          // The card's corner: an engine that leaves the zoom out of its box reports it divided.
-          const cardRect = card.getBoundingClientRect();
-          const k = Math.abs(cardRect.width - card.offsetWidth * zoom) < 1 ? 1 : zoom;
-          const origin = { x: cardRect.left * k, y: cardRect.top * k };
-          return { x: origin.x + (x - card.offsetLeft) * zoom, y: origin.y + (y - card.offsetTop) * zoom, width: el.offsetWidth * zoom, height: el.offsetHeight * zoom };
         }, size);
+        // Where the track is drawn.
+        const track = await drawnBoxOf(h.page, '#track');
         const y = track.y + track.height / 2;
         const x0 = track.x + track.width / 2;
         await h.page.mouse.move(x0, y);
