@@ -4,7 +4,7 @@
 // that bypassed the catalogue and no text that overflows its box.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, closeBrowser, city, pageErrors, settingsRecord } from './harness.mjs';
+import { ENGINES, openPage, closeBrowser, city, pageErrors, settingsRecord, skipFor } from './harness.mjs';
 import { routePseudo } from './pseudo.mjs';
 
 after(closeBrowser);
@@ -18,9 +18,11 @@ const CITIES = [
   city('Tokyo', 'Japan', 'Asia/Tokyo', 'TYO'),
 ];
 
+// In the widget's engine the page has the widget's real host and the window's size.
 function open(opts = {}) {
+  const widget = opts.engine === 'widget';
   return openPage({
-    now: NOW, paused: true, testHooks: true, hostStub: true,
+    now: NOW, paused: true, testHooks: true, hostStub: !widget,
     storage: { 'zq-world-clock': settingsRecord(CITIES, opts.extra || {}) },
     viewport: { width: 460, height: 900 },
     ...opts,
@@ -255,18 +257,21 @@ test('pseudo-language: every state of the face shows only catalogue texts, and n
 });
 
 // The shipped catalogues (po/, compiled as the build does): no text overflows
-// its box in any of them.
-for (const tag of ['de', 'fr', 'es', 'pt-BR', 'ja', 'zh-CN', 'ar']) {
-  test(`${tag}: no text overflows its box`, { timeout: 120000 }, async () => {
-    const { page, errors, close } = await open({ viewport: { width: 460, height: 1000 } });
-    try {
-      await page.evaluate((t) => window.__zwcTest.setLocale(t), tag);
-      const states = [];
-      await walkStates(page, async (name) => states.push([name, (await auditPage(page)).overflow]));
-      assert.deepEqual(states.filter(([, o]) => o.length), []);
-      assert.deepEqual(pageErrors(errors), []);
-    } finally {
-      await close();
-    }
-  });
+// its box in any of them, with the fonts and the line breaking of either engine.
+for (const engine of ENGINES) {
+  for (const tag of ['de', 'fr', 'es', 'pt-BR', 'ja', 'zh-CN', 'ar']) {
+    test(`${tag}: no text overflows its box [${engine}]`, { timeout: 120000, skip: skipFor(engine) }, async () => {
+      const { page, errors, close } = await open({ engine, viewport: { width: 460, height: 1000 } });
+      try {
+        await page.evaluate((t) => window.__zwcTest.setLocale(t), tag);
+        assert.equal(await page.evaluate(() => document.querySelectorAll('#list .row').length), CITIES.length);
+        const states = [];
+        await walkStates(page, async (name) => states.push([name, (await auditPage(page)).overflow]));
+        assert.deepEqual(states.filter(([, o]) => o.length), []);
+        assert.deepEqual(pageErrors(errors), []);
+      } finally {
+        await close();
+      }
+    });
+  }
 }

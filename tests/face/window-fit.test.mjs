@@ -10,6 +10,8 @@ import { poll, windowInfo } from '../e2e/harness.mjs';
 
 const MARGIN = 22;
 const LOOKS = ['s', 'm', 'l'].flatMap((size) => ['scenic', 'compact'].map((density) => ({ size, density })));
+// The shipped languages: their texts and fonts change the card's height.
+const LANGUAGES = ['en', 'de', 'fr', 'es', 'pt-BR', 'ja', 'zh-CN', 'ar'];
 
 after(closeBrowser);
 
@@ -24,11 +26,14 @@ for (const engine of ENGINES) {
   describe(`in the ${engine} engine`, { skip: skipFor(engine), timeout: 120000 }, () => {
     // On a 2x screen Chromium 102 also reports the screen's scale as the root's zoom.
     for (const scale of engine === 'widget' ? [1, 2] : [1]) {
-    test(`the window fits the card as drawn at sizes S, M and L in both densities, at scale ${scale}`, { timeout: 90000 }, async () => {
+    // Every language at scale 1; at scale 2, English.
+    const languages = scale === 1 ? LANGUAGES : ['en'];
+    test(`the window fits the card as drawn at sizes S, M and L in both densities, in ${languages.join(', ')}, at scale ${scale}`, { timeout: 150000 }, async () => {
       const env = scale === 1 ? {} : { QT_SCALE_FACTOR: String(scale) };
       const h = await openPage({ engine, testHooks: true, hostStub: engine === 'chromium', now: null, env });
       try {
-        for (const look of LOOKS) {
+        for (const look of languages.flatMap((language) => LOOKS.map((l) => ({ ...l, language })))) {
+          if (look.size === LOOKS[0].size && look.density === LOOKS[0].density) await h.page.evaluate((t) => window.__zwcTest.setLocale(t), look.language);
           await h.page.evaluate(({ size, density }) => {
             const S = window.__zwcTest.getSettings();
             S.size = size;
@@ -54,7 +59,7 @@ for (const engine of ENGINES) {
             got = await poll(() => {
               const info = windowInfo(wid);
               return info && near(info) ? info : null;
-            }, { timeoutMs: 5000, what: `the window at ${look.size}/${look.density}` }).catch(() => windowInfo(wid));
+            }, { timeoutMs: 5000, what: `the window at ${look.language} ${look.size}/${look.density}` }).catch(() => windowInfo(wid));
           } else {
             got = await poll(async () => {
               const fits = (await h.calls()).filter((c) => c.name === 'fit');
@@ -63,7 +68,7 @@ for (const engine of ENGINES) {
               return near(size) ? size : null;
             }, { timeoutMs: 5000, what: `the fit at ${look.size}/${look.density}` }).catch(() => null);
           }
-          assert.ok(got && near(got), `${look.size}/${look.density}: window ${got && `${got.width}x${got.height}`}, card ${card.width}x${card.height} wants ${want.width}x${want.height}`);
+          assert.ok(got && near(got), `${look.language} ${look.size}/${look.density}: window ${got && `${got.width}x${got.height}`}, card ${card.width}x${card.height} wants ${want.width}x${want.height}`);
         }
       } finally {
         await h.close();
