@@ -3,7 +3,7 @@
 // window move) and the refresh schedule, all with a fixed zone, locale and clock.
 import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, closeBrowser, pageErrors, settingsRecord as record } from './harness.mjs';
+import { ENGINES, openPage, closeBrowser, drawnBoxOf, pageErrors, settingsRecord as record, skipFor } from './harness.mjs';
 
 after(closeBrowser);
 
@@ -71,122 +71,125 @@ async function open(opts = {}) {
   return p;
 }
 
-describe('row contents at fixed instants', () => {
-  // London is home; New York, Tokyo and Kolkata (labelled "Priya") around it.
-  // Each case: [instant, expected per row as [sub, pill class, pill text, time, marker, date line]].
-  const CASES = [
-    ['2025-03-04T12:00:00Z', 'Tuesday noon in London', [
-      ['United Kingdom · GMT · UTC', 'pill work', 'Your work hours', '12:00', 'PM', 'Tue, Mar 4'],
-      ['United States · EST · UTC −5', 'pill edge', 'Starts in 2h', '7:00', 'AM', 'Tue, Mar 4 · −5h'],
-      ['Japan · UTC +9', 'pill edge', 'After hours', '9:00', 'PM', 'Tue, Mar 4 · +9h'],
-      ['Priya · UTC +5:30', 'pill work', 'Ends in 30m', '5:30', 'PM', 'Tue, Mar 4 · +5h 30m'],
-    ]],
-    ['2025-03-04T17:00:00Z', 'one hour of work left at home; Tokyo tomorrow', [
-      ['United Kingdom · GMT · UTC', 'pill work', 'Wrapping up · 1h', '5:00', 'PM', 'Tue, Mar 4'],
-      ['United States · EST · UTC −5', 'pill work', 'Good time to call', '12:00', 'PM', 'Tue, Mar 4 · −5h'],
-      ['Japan · UTC +9', 'pill sleep', 'Asleep', '2:00', 'AM', 'Wed · <b>Tomorrow</b> · +9h'],
-      ['Priya · UTC +5:30', 'pill sleep', 'Asleep', '10:30', 'PM', 'Tue, Mar 4 · +5h 30m'],
-    ]],
-    ['2025-03-04T00:30:00Z', 'home asleep; New York yesterday', [
-      ['United Kingdom · GMT · UTC', 'pill sleep', 'Your night', '12:30', 'AM', 'Tue, Mar 4'],
-      ['United States · EST · UTC −5', 'pill edge', 'After hours', '7:30', 'PM', 'Mon · <b>Yesterday</b> · −5h'],
-      ['Japan · UTC +9', 'pill work', 'Good time to call', '9:30', 'AM', 'Tue, Mar 4 · +9h'],
-      ['Priya · UTC +5:30', 'pill sleep', 'Asleep', '6:00', 'AM', 'Tue, Mar 4 · +5h 30m'],
-    ]],
-    ['2025-03-04T22:15:00Z', 'work ending elsewhere, starting tomorrow in Tokyo', [
-      ['United Kingdom · GMT · UTC', 'pill sleep', 'Your night', '10:15', 'PM', 'Tue, Mar 4'],
-      ['United States · EST · UTC −5', 'pill work', 'Ends in 45m', '5:15', 'PM', 'Tue, Mar 4 · −5h'],
-      ['Japan · UTC +9', 'pill edge', 'Starts in 1h 45m', '7:15', 'AM', 'Wed · <b>Tomorrow</b> · +9h'],
-      ['Priya · UTC +5:30', 'pill sleep', 'Asleep', '3:45', 'AM', 'Wed · <b>Tomorrow</b> · +5h 30m'],
-    ]],
-    ['2025-03-08T12:00:00Z', 'Saturday', [
-      ['United Kingdom · GMT · UTC', 'pill weekend', 'Your weekend', '12:00', 'PM', 'Sat, Mar 8'],
-      ['United States · EST · UTC −5', 'pill weekend', 'Weekend', '7:00', 'AM', 'Sat, Mar 8 · −5h'],
-      ['Japan · UTC +9', 'pill weekend', 'Weekend', '9:00', 'PM', 'Sat, Mar 8 · +9h'],
-      ['Priya · UTC +5:30', 'pill weekend', 'Weekend', '5:30', 'PM', 'Sat, Mar 8 · +5h 30m'],
-    ]],
-    ['2025-07-01T12:00:00Z', 'summer time: GMT+1 is no abbreviation', [
-      ['United Kingdom · UTC +1', 'pill work', 'Your work hours', '1:00', 'PM', 'Tue, Jul 1'],
-      ['United States · EDT · UTC −4', 'pill edge', 'Starts in 1h', '8:00', 'AM', 'Tue, Jul 1 · −5h'],
-      ['Japan · UTC +9', 'pill edge', 'After hours', '9:00', 'PM', 'Tue, Jul 1 · +8h'],
-      ['Priya · UTC +5:30', 'pill work', 'Ends in 30m', '5:30', 'PM', 'Tue, Jul 1 · +4h 30m'],
-    ]],
-  ];
+// Times, dates and labels are Intl's: checked in both engines.
+for (const engine of ENGINES) {
+  describe(`row contents at fixed instants [${engine}]`, { skip: skipFor(engine) }, () => {
+    // London is home; New York, Tokyo and Kolkata (labelled "Priya") around it.
+    // Each case: [instant, expected per row as [sub, pill class, pill text, time, marker, date line]].
+    const CASES = [
+      ['2025-03-04T12:00:00Z', 'Tuesday noon in London', [
+        ['United Kingdom · GMT · UTC', 'pill work', 'Your work hours', '12:00', 'PM', 'Tue, Mar 4'],
+        ['United States · EST · UTC −5', 'pill edge', 'Starts in 2h', '7:00', 'AM', 'Tue, Mar 4 · −5h'],
+        ['Japan · UTC +9', 'pill edge', 'After hours', '9:00', 'PM', 'Tue, Mar 4 · +9h'],
+        ['Priya · UTC +5:30', 'pill work', 'Ends in 30m', '5:30', 'PM', 'Tue, Mar 4 · +5h 30m'],
+      ]],
+      ['2025-03-04T17:00:00Z', 'one hour of work left at home; Tokyo tomorrow', [
+        ['United Kingdom · GMT · UTC', 'pill work', 'Wrapping up · 1h', '5:00', 'PM', 'Tue, Mar 4'],
+        ['United States · EST · UTC −5', 'pill work', 'Good time to call', '12:00', 'PM', 'Tue, Mar 4 · −5h'],
+        ['Japan · UTC +9', 'pill sleep', 'Asleep', '2:00', 'AM', 'Wed · <b>Tomorrow</b> · +9h'],
+        ['Priya · UTC +5:30', 'pill sleep', 'Asleep', '10:30', 'PM', 'Tue, Mar 4 · +5h 30m'],
+      ]],
+      ['2025-03-04T00:30:00Z', 'home asleep; New York yesterday', [
+        ['United Kingdom · GMT · UTC', 'pill sleep', 'Your night', '12:30', 'AM', 'Tue, Mar 4'],
+        ['United States · EST · UTC −5', 'pill edge', 'After hours', '7:30', 'PM', 'Mon · <b>Yesterday</b> · −5h'],
+        ['Japan · UTC +9', 'pill work', 'Good time to call', '9:30', 'AM', 'Tue, Mar 4 · +9h'],
+        ['Priya · UTC +5:30', 'pill sleep', 'Asleep', '6:00', 'AM', 'Tue, Mar 4 · +5h 30m'],
+      ]],
+      ['2025-03-04T22:15:00Z', 'work ending elsewhere, starting tomorrow in Tokyo', [
+        ['United Kingdom · GMT · UTC', 'pill sleep', 'Your night', '10:15', 'PM', 'Tue, Mar 4'],
+        ['United States · EST · UTC −5', 'pill work', 'Ends in 45m', '5:15', 'PM', 'Tue, Mar 4 · −5h'],
+        ['Japan · UTC +9', 'pill edge', 'Starts in 1h 45m', '7:15', 'AM', 'Wed · <b>Tomorrow</b> · +9h'],
+        ['Priya · UTC +5:30', 'pill sleep', 'Asleep', '3:45', 'AM', 'Wed · <b>Tomorrow</b> · +5h 30m'],
+      ]],
+      ['2025-03-08T12:00:00Z', 'Saturday', [
+        ['United Kingdom · GMT · UTC', 'pill weekend', 'Your weekend', '12:00', 'PM', 'Sat, Mar 8'],
+        ['United States · EST · UTC −5', 'pill weekend', 'Weekend', '7:00', 'AM', 'Sat, Mar 8 · −5h'],
+        ['Japan · UTC +9', 'pill weekend', 'Weekend', '9:00', 'PM', 'Sat, Mar 8 · +9h'],
+        ['Priya · UTC +5:30', 'pill weekend', 'Weekend', '5:30', 'PM', 'Sat, Mar 8 · +5h 30m'],
+      ]],
+      ['2025-07-01T12:00:00Z', 'summer time: GMT+1 is no abbreviation', [
+        ['United Kingdom · UTC +1', 'pill work', 'Your work hours', '1:00', 'PM', 'Tue, Jul 1'],
+        ['United States · EDT · UTC −4', 'pill edge', 'Starts in 1h', '8:00', 'AM', 'Tue, Jul 1 · −5h'],
+        ['Japan · UTC +9', 'pill edge', 'After hours', '9:00', 'PM', 'Tue, Jul 1 · +8h'],
+        ['Priya · UTC +5:30', 'pill work', 'Ends in 30m', '5:30', 'PM', 'Tue, Jul 1 · +4h 30m'],
+      ]],
+    ];
 
-  test('sub line, pill, time, marker, date line and aria-label', T, async () => {
-    const p = await open();
-    try {
-      for (const [instant, why, expected] of CASES) {
-        await p.at(instant);
-        const rows = await p.rows();
-        assert.equal(rows.length, 4, why);
-        rows.forEach((r, i) => {
-          const [sub, pill, pillText, t, ap, d] = expected[i];
-          const what = `${why}: ${r.name}`;
-          assert.deepEqual([r.sub, r.pill, r.pillText, r.t, r.ap, r.d], [sub, pill, pillText, t, ap, d], what);
-          const date = d.startsWith('Wed ·') || d.startsWith('Mon ·') ? null : d.split(' · ')[0];
-          // What follows the date (back in, clock changes) is teammates.test.mjs's.
-          if (date) assert.equal(r.aria.replace(/, (back in|clocks go) .*$/, ''), `${r.name}: ${t} ${ap}, ${date}`, what);
-        });
+    test('sub line, pill, time, marker, date line and aria-label', T, async () => {
+      const p = await open({ engine });
+      try {
+        for (const [instant, why, expected] of CASES) {
+          await p.at(instant);
+          const rows = await p.rows();
+          assert.equal(rows.length, 4, why);
+          rows.forEach((r, i) => {
+            const [sub, pill, pillText, t, ap, d] = expected[i];
+            const what = `${why}: ${r.name}`;
+            assert.deepEqual([r.sub, r.pill, r.pillText, r.t, r.ap, r.d], [sub, pill, pillText, t, ap, d], what);
+            const date = d.startsWith('Wed ·') || d.startsWith('Mon ·') ? null : d.split(' · ')[0];
+            // What follows the date (back in, clock changes) is teammates.test.mjs's.
+            if (date) assert.equal(r.aria.replace(/, (back in|clocks go) .*$/, ''), `${r.name}: ${t} ${ap}, ${date}`, what);
+          });
+        }
+        // The Tomorrow/Yesterday rows still name the full date in their label.
+        await p.at('2025-03-04T17:00:00Z');
+        assert.equal((await p.rows())[2].aria, 'Tokyo: 2:00 AM, Wed, Mar 5, back in 7h');
+        assert.deepEqual(p.errors.filter((e) => e.startsWith('pageerror')), []);
+      } finally {
+        await p.close();
       }
-      // The Tomorrow/Yesterday rows still name the full date in their label.
-      await p.at('2025-03-04T17:00:00Z');
-      assert.equal((await p.rows())[2].aria, 'Tokyo: 2:00 AM, Wed, Mar 5, back in 7h');
-      assert.deepEqual(p.errors.filter((e) => e.startsWith('pageerror')), []);
-    } finally {
-      await p.close();
-    }
-  });
+    });
 
-  test('home star, the label markup and the day ring', T, async () => {
-    const p = await open();
-    try {
-      await p.at('2025-03-04T12:00:00Z');
-      const rows = await p.rows();
-      assert.deepEqual(rows.map((r) => [r.home, r.star]), [[true, true], [false, false], [false, false], [false, false]]);
-      const r = await p.page.$eval('#list .row:nth-child(4)', (row) => ({
-        who: row.querySelector('.sub .who').textContent,
-        arc: row.querySelector('.ring circle:nth-of-type(2)').getAttribute('stroke-dasharray'),
-        color: row.querySelector('.ring circle:nth-of-type(2)').getAttribute('stroke'),
-        glyph: row.querySelector('.ring g').getAttribute('fill'),
-      }));
-      // Kolkata at 17:30: 17.5 / 24 of the 131.9-long circle, work colour, sun.
-      assert.deepEqual(r, { who: 'Priya', arc: '96.2 131.9', color: '#7fcf9f', glyph: '#f1c96b' });
-      // Night at 21:00 in Tokyo: the moon in the night colour.
-      assert.equal(await p.page.$eval('#list .row:nth-child(3) .ring g', (g) => g.getAttribute('fill')), '#c9d3e6');
-    } finally {
-      await p.close();
-    }
-  });
+    test('home star, the label markup and the day ring', T, async () => {
+      const p = await open({ engine });
+      try {
+        await p.at('2025-03-04T12:00:00Z');
+        const rows = await p.rows();
+        assert.deepEqual(rows.map((r) => [r.home, r.star]), [[true, true], [false, false], [false, false], [false, false]]);
+        const r = await p.page.$eval('#list .row:nth-child(4)', (row) => ({
+          who: row.querySelector('.sub .who').textContent,
+          arc: row.querySelector('.ring circle:nth-of-type(2)').getAttribute('stroke-dasharray'),
+          color: row.querySelector('.ring circle:nth-of-type(2)').getAttribute('stroke'),
+          glyph: row.querySelector('.ring g').getAttribute('fill'),
+        }));
+        // Kolkata at 17:30: 17.5 / 24 of the 131.9-long circle, work colour, sun.
+        assert.deepEqual(r, { who: 'Priya', arc: '96.2 131.9', color: '#7fcf9f', glyph: '#f1c96b' });
+        // Night at 21:00 in Tokyo: the moon in the night colour.
+        assert.equal(await p.page.$eval('#list .row:nth-child(3) .ring g', (g) => g.getAttribute('fill')), '#c9d3e6');
+      } finally {
+        await p.close();
+      }
+    });
 
-  test('24-hour clock: no marker in the time or the label', T, async () => {
-    const p = await open({ record: record([LONDON, NEW_YORK], { hour12: false }) });
-    try {
-      await p.at('2025-03-04T09:03:00Z');
-      const rows = await p.rows();
-      assert.deepEqual(rows.map((r) => [r.t, r.ap, r.aria]), [
-        ['09:03', '', 'London: 09:03, Tue, Mar 4'],
-        ['04:03', '', 'New York: 04:03, Tue, Mar 4, back in 4h 57m, clocks go forward 1h on Sun, Mar 9'],
-      ]);
-    } finally {
-      await p.close();
-    }
-  });
+    test('24-hour clock: no marker in the time or the label', T, async () => {
+      const p = await open({ engine, record: record([LONDON, NEW_YORK], { hour12: false }) });
+      try {
+        await p.at('2025-03-04T09:03:00Z');
+        const rows = await p.rows();
+        assert.deepEqual(rows.map((r) => [r.t, r.ap, r.aria]), [
+          ['09:03', '', 'London: 09:03, Tue, Mar 4'],
+          ['04:03', '', 'New York: 04:03, Tue, Mar 4, back in 4h 57m, clocks go forward 1h on Sun, Mar 9'],
+        ]);
+      } finally {
+        await p.close();
+      }
+    });
 
-  test('two days apart shows the full date, not Tomorrow or Yesterday', T, async () => {
-    const KIRITIMATI = { id: 'Kiritimati|Pacific/Kiritimati', name: 'Kiritimati', country: 'Kiribati', tz: 'Pacific/Kiritimati', code: 'KIR' };
-    const PAGO = { id: 'Pago Pago|Pacific/Pago_Pago', name: 'Pago Pago', country: 'American Samoa', tz: 'Pacific/Pago_Pago', code: 'PPG' };
-    const p = await open({ record: record([KIRITIMATI, PAGO]) });
-    try {
-      await p.at('2025-03-04T10:30:00Z');
-      assert.deepEqual((await p.rows()).map((r) => r.d), ['Wed, Mar 5', 'Mon, Mar 3 · −25h']);
-      await p.page.evaluate((id) => window.__zwcTest.setHome(id), PAGO.id);
-      assert.deepEqual((await p.rows()).map((r) => r.d), ['Wed, Mar 5 · +25h', 'Mon, Mar 3']);
-    } finally {
-      await p.close();
-    }
+    test('two days apart shows the full date, not Tomorrow or Yesterday', T, async () => {
+      const KIRITIMATI = { id: 'Kiritimati|Pacific/Kiritimati', name: 'Kiritimati', country: 'Kiribati', tz: 'Pacific/Kiritimati', code: 'KIR' };
+      const PAGO = { id: 'Pago Pago|Pacific/Pago_Pago', name: 'Pago Pago', country: 'American Samoa', tz: 'Pacific/Pago_Pago', code: 'PPG' };
+      const p = await open({ engine, record: record([KIRITIMATI, PAGO]) });
+      try {
+        await p.at('2025-03-04T10:30:00Z');
+        assert.deepEqual((await p.rows()).map((r) => r.d), ['Wed, Mar 5', 'Mon, Mar 3 · −25h']);
+        await p.page.evaluate((id) => window.__zwcTest.setHome(id), PAGO.id);
+        assert.deepEqual((await p.rows()).map((r) => r.d), ['Wed, Mar 5 · +25h', 'Mon, Mar 3']);
+      } finally {
+        await p.close();
+      }
+    });
   });
-});
+}
 
 describe('header and in-place updates', () => {
   test('date, Live or Planning, tagline; rows and unchanged scenes kept', T, async () => {
@@ -424,70 +427,73 @@ describe('row actions', () => {
   });
 });
 
-describe('reorder by the grip', () => {
-  // Drags the grip of row `index` by `pitches` row pitches (row height + 8).
-  async function dragGrip(p, index, pitches, { release = true } = {}) {
-    const grip = p.page.locator('#list .row').nth(index).locator('.grip');
-    await p.page.locator('#list .row').nth(index).hover();
-    const box = await grip.boundingBox();
-    // The row's height as the page measures it: the protocol's box of a row still in its
-    // entrance animation can be off by a rounding error.
-    const rowHeight = await p.page.locator('#list .row').nth(index).evaluate((r) => r.getBoundingClientRect().height);
-    const pitch = rowHeight + 8;
-    const x = box.x + box.width / 2;
-    const y = box.y + box.height / 2;
-    await p.page.mouse.move(x, y);
-    await p.page.mouse.down();
-    await p.page.mouse.move(x, y + (pitch * pitches) / 2, { steps: 3 });
-    await p.page.mouse.move(x, y + pitch * pitches, { steps: 3 });
-    if (release) await p.page.mouse.up();
-    return pitch;
-  }
-  const names = async (p) => (await p.rows()).map((r) => r.name);
-
-  test('a short drag changes and saves nothing', T, async () => {
-    const p = await open();
-    try {
-      const saves = await p.saves();
-      await dragGrip(p, 1, 0.45);
-      assert.deepEqual(await names(p), ['London', 'New York', 'Tokyo', 'Kolkata']);
-      assert.equal(await p.saves(), saves);
-      assert.equal(await p.page.$$eval('#list .row', (rs) => rs.some((r) => r.style.transform || r.classList.contains('dragging'))), false);
-      assert.equal(await p.page.$eval('#card', (c) => c.classList.contains('moving')), false);
-    } finally {
-      await p.close();
+// The pointer's events are the engine's: the grip is dragged in both.
+for (const engine of ENGINES) {
+  describe(`reorder by the grip [${engine}]`, { skip: skipFor(engine) }, () => {
+    // Drags the grip of row `index` by `pitches` row pitches (row height + 8).
+    async function dragGrip(p, index, pitches, { release = true } = {}) {
+      const row = `#list .row:nth-child(${index + 1})`;
+      await p.page.hover(row);
+      const box = await drawnBoxOf(p.page, `${row} .grip`);
+      // The row's height as the page measures it: the protocol's box of a row still in its
+      // entrance animation can be off by a rounding error.
+      const rowHeight = (await drawnBoxOf(p.page, row)).height;
+      const pitch = rowHeight + 8;
+      const x = box.x + box.width / 2;
+      const y = box.y + box.height / 2;
+      await p.page.mouse.move(x, y);
+      await p.page.mouse.down();
+      await p.page.mouse.move(x, y + (pitch * pitches) / 2, { steps: 3 });
+      await p.page.mouse.move(x, y + pitch * pitches, { steps: 3 });
+      if (release) await p.page.mouse.up();
+      return pitch;
     }
-  });
+    const names = async (p) => (await p.rows()).map((r) => r.name);
 
-  test('rows make way during the drag; the drop moves and saves', T, async () => {
-    const p = await open();
-    try {
-      const pitch = await dragGrip(p, 0, 1.6, { release: false });
-      const during = await p.page.$$eval('#list .row', (rs) => rs.map((r) => [r.classList.contains('dragging'), r.style.transform]));
-      assert.equal(during[0][0], true);
-      assert.deepEqual(during.slice(1).map((d) => d[1]), [`translateY(${-pitch}px)`, `translateY(${-pitch}px)`, '']);
-      await p.page.mouse.up();
-      assert.deepEqual(await names(p), ['New York', 'Tokyo', 'London', 'Kolkata']);
-      assert.deepEqual((await p.stored()).cities.map((c) => c.name), ['New York', 'Tokyo', 'London', 'Kolkata']);
-      // The home base follows its city, not its place.
-      assert.equal((await p.rows())[2].home, true);
-    } finally {
-      await p.close();
-    }
-  });
+    test('a short drag changes and saves nothing', T, async () => {
+      const p = await open({ engine });
+      try {
+        const saves = await p.saves();
+        await dragGrip(p, 1, 0.45);
+        assert.deepEqual(await names(p), ['London', 'New York', 'Tokyo', 'Kolkata']);
+        assert.equal(await p.saves(), saves);
+        assert.equal(await p.page.$$eval('#list .row', (rs) => rs.some((r) => r.style.transform || r.classList.contains('dragging'))), false);
+        assert.equal(await p.page.$eval('#card', (c) => c.classList.contains('moving')), false);
+      } finally {
+        await p.close();
+      }
+    });
 
-  test('drags far past either end stop at the first or last place', T, async () => {
-    const p = await open();
-    try {
-      await dragGrip(p, 2, -10);
-      assert.deepEqual(await names(p), ['Tokyo', 'London', 'New York', 'Kolkata']);
-      await dragGrip(p, 1, 10);
-      assert.deepEqual(await names(p), ['Tokyo', 'New York', 'Kolkata', 'London']);
-    } finally {
-      await p.close();
-    }
+    test('rows make way during the drag; the drop moves and saves', T, async () => {
+      const p = await open({ engine });
+      try {
+        const pitch = await dragGrip(p, 0, 1.6, { release: false });
+        const during = await p.page.$$eval('#list .row', (rs) => rs.map((r) => [r.classList.contains('dragging'), r.style.transform]));
+        assert.equal(during[0][0], true);
+        assert.deepEqual(during.slice(1).map((d) => d[1]), [`translateY(${-pitch}px)`, `translateY(${-pitch}px)`, '']);
+        await p.page.mouse.up();
+        assert.deepEqual(await names(p), ['New York', 'Tokyo', 'London', 'Kolkata']);
+        assert.deepEqual((await p.stored()).cities.map((c) => c.name), ['New York', 'Tokyo', 'London', 'Kolkata']);
+        // The home base follows its city, not its place.
+        assert.equal((await p.rows())[2].home, true);
+      } finally {
+        await p.close();
+      }
+    });
+
+    test('drags far past either end stop at the first or last place', T, async () => {
+      const p = await open({ engine });
+      try {
+        await dragGrip(p, 2, -10);
+        assert.deepEqual(await names(p), ['Tokyo', 'London', 'New York', 'Kolkata']);
+        await dragGrip(p, 1, 10);
+        assert.deepEqual(await names(p), ['Tokyo', 'New York', 'Kolkata', 'London']);
+      } finally {
+        await p.close();
+      }
+    });
   });
-});
+}
 
 describe('moving the window', () => {
   test('a press outside the controls moves the window; controls do not', T, async () => {

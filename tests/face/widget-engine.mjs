@@ -10,10 +10,11 @@
 //       locale       the engine's locale and the desktop's language (default "en-GB")
 //       now          the page's Date (ISO text, ms or Date; default 2025-03-04T12:00:00Z); the
 //                    clock runs on from it in real time unless `paused`, when it stands still.
-//                    Timers are the real ones: nothing here moves them (no runFor).
+//                    Timers are the real ones: `clock` moves the Date (setSystemTime, pauseAt,
+//                    resume), nothing here moves the timers (no runFor).
 //       storage, storageFault, testHooks, initScript, colorScheme, reducedMotion   as in harness.mjs
 //     `page` offers the part of Playwright's Page the face tests use: evaluate(fn | text, arg),
-//     waitForFunction(fn, arg, { timeout }), waitForSelector, waitForTimeout, $eval, $$,
+//     waitForFunction(fn, arg, { timeout }), waitForSelector, waitForTimeout, $eval, $$eval, $$,
 //     click / hover / focus / fill(selector), keyboard.press(keys) / type(text),
 //     mouse.move / down / up / click, screenshot({ clip }), viewportSize(), and
 //     context().newCDPSession() for the protocol itself.
@@ -180,9 +181,13 @@ function pageApi(session, errors) {
       type: (text) => session.send('Input.insertText', { text }),
     },
     mouse: {
-      async move(x, y) {
-        mouseAt = { x, y };
-        await mouse('mouseMoved', { button: buttons ? 'left' : 'none' });
+      // As Playwright's: `steps` moves in even steps from where the pointer is.
+      async move(x, y, { steps = 1 } = {}) {
+        const from = mouseAt;
+        for (let i = 1; i <= steps; i++) {
+          mouseAt = { x: from.x + ((x - from.x) * i) / steps, y: from.y + ((y - from.y) * i) / steps };
+          await mouse('mouseMoved', { button: buttons ? 'left' : 'none' });
+        }
       },
       async down() {
         buttons = 1;
@@ -218,6 +223,7 @@ function pageApi(session, errors) {
       mouseAt = await centre(selector);
       await mouse('mouseMoved', { button: 'none' });
     },
+    $$eval: (selector, fn, arg) => evaluate(`(${fn})(Array.from(document.querySelectorAll(${JSON.stringify(selector)}))${arg === undefined ? '' : ', ' + JSON.stringify(arg)})`),
     $eval: (selector, fn, arg) => evaluate(`(${fn})(document.querySelector(${JSON.stringify(selector)})${arg === undefined ? '' : ', ' + JSON.stringify(arg)})`),
     waitForSelector: (selector, { timeout = 10000 } = {}) =>
       poll(() => evaluate((sel) => !!document.querySelector(sel), selector).then((v) => v || null), { timeoutMs: timeout, intervalMs: 50, what: selector }),
@@ -253,10 +259,12 @@ function pageApi(session, errors) {
 
 // Runs in the page before any page script: a Date that reads `now` (running on from it, or
 // standing still), so that the widget's host, asked with the page's instant, answers for it too.
+// window.__zwcClock moves it later (the harness's clock.setSystemTime, pauseAt, resume); timers
+// stay the real ones.
 function clockSetup({ now, paused }) {
   const RealDate = Date;
-  const realStart = RealDate.now();
-  const current = () => (paused ? now : now + (RealDate.now() - realStart));
+  const clock = { base: now, since: RealDate.now(), paused };
+  const current = () => (clock.paused ? clock.base : clock.base + (RealDate.now() - clock.since));
   class FixedDate extends RealDate {
     constructor(...args) {
       if (args.length) super(...args);
@@ -267,6 +275,16 @@ function clockSetup({ now, paused }) {
     }
   }
   window.Date = FixedDate;
+  Object.defineProperty(window, '__zwcClock', {
+    value: Object.freeze({
+      set(t, stand = clock.paused) {
+        Object.assign(clock, { base: t, since: RealDate.now(), paused: stand });
+      },
+      resume() {
+        Object.assign(clock, { base: current(), since: RealDate.now(), paused: false });
+      },
+    }),
+  });
 }
 
 export async function openWidgetPage(options = {}) {
@@ -341,10 +359,17 @@ export async function openWidgetPage(options = {}) {
         { timeout: 15000 },
       ).catch(() => {});
     }
+    const toMs = (t) => new Date(t).getTime();
     return {
       page,
       errors,
       app,
+      // The page's Date moved by hand; its timers are the engine's own, so nothing here runs them.
+      clock: {
+        setSystemTime: (t) => page.evaluate(`window.__zwcClock.set(${toMs(t)})`),
+        pauseAt: (t) => page.evaluate(`window.__zwcClock.set(${toMs(t)}, true)`),
+        resume: () => page.evaluate('window.__zwcClock.resume()'),
+      },
       engine: 'widget',
       base: 'zephalo://app',
       close: async () => {
