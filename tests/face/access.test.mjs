@@ -3,7 +3,7 @@
 // scrubber, and the "desktop:settings" event (colour scheme, contrast, motion).
 import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, closeBrowser, settingsRecord as record, city } from './harness.mjs';
+import { ENGINES, openPage, closeBrowser, settingsRecord as record, city, skipFor } from './harness.mjs';
 
 after(closeBrowser);
 
@@ -35,83 +35,88 @@ const focused = (page) =>
     return a.id || a.tagName.toLowerCase();
   });
 
-describe('keyboard', () => {
-  test('Tab walks the header, each row and its tools, then the footer, in visual order', T, async () => {
-    const p = await open();
-    try {
-      await p.page.focus('#btn-add');
-      const seen = [await focused(p.page)];
-      for (let i = 0; i < 27; i++) {
-        await p.page.keyboard.press('Tab');
-        seen.push(await focused(p.page));
+// Focus moves and keys are the engine's: checked in both.
+for (const engine of ENGINES) {
+  describe(`keyboard [${engine}]`, { skip: skipFor(engine) }, () => {
+    test('Tab walks the header, each row and its tools, then the footer, in visual order', T, async () => {
+      const p = await open({ engine });
+      try {
+        await p.page.focus('#btn-add');
+        const seen = [await focused(p.page)];
+        for (let i = 0; i < 27; i++) {
+          await p.page.keyboard.press('Tab');
+          seen.push(await focused(p.page));
+        }
+        const rowStops = FOUR.flatMap((c) => ['row:', 'home:', 'rename:', 'hours:', 'remove:'].map((s) => s + c.name));
+        assert.deepEqual(seen.slice(0, 3 + rowStops.length + 3), [
+          'btn-add', 'btn-settings', 'btn-hide', ...rowStops, 'scrub', 'btn-next', 'cta',
+        ]);
+        // Each stop lies below or to the right of the one before it.
+        const boxes = await p.page.evaluate(() =>
+          Array.from(document.querySelectorAll('.actions button, #list .row, #list .row button, #scrub, #btn-next, #cta'))
+            .map((el) => el.getBoundingClientRect()).map((r) => ({ x: r.left, y: r.top, bottom: r.bottom })));
+        for (let i = 1; i < boxes.length; i++) {
+          const [a, b] = [boxes[i - 1], boxes[i]];
+          assert.ok(b.y >= a.y - 1 && (b.y < a.bottom ? b.x >= a.x - 1 : true), `stop ${i} comes before ${i - 1}`);
+        }
+      } finally {
+        await p.close();
       }
-      const rowStops = FOUR.flatMap((c) => ['row:', 'home:', 'rename:', 'hours:', 'remove:'].map((s) => s + c.name));
-      assert.deepEqual(seen.slice(0, 3 + rowStops.length + 3), [
-        'btn-add', 'btn-settings', 'btn-hide', ...rowStops, 'scrub', 'btn-next', 'cta',
-      ]);
-      // Each stop lies below or to the right of the one before it.
-      const boxes = await p.page.evaluate(() =>
-        Array.from(document.querySelectorAll('.actions button, #list .row, #list .row button, #scrub, #btn-next, #cta'))
-          .map((el) => el.getBoundingClientRect()).map((r) => ({ x: r.left, y: r.top, bottom: r.bottom })));
-      for (let i = 1; i < boxes.length; i++) {
-        const [a, b] = [boxes[i - 1], boxes[i]];
-        assert.ok(b.y >= a.y - 1 && (b.y < a.bottom ? b.x >= a.x - 1 : true), `stop ${i} comes before ${i - 1}`);
+    });
+
+    test('Alt+arrows move the focused row, save the order, keep the focus and announce it', T, async () => {
+      const p = await open({ engine });
+      try {
+        await p.page.focus('#list .row:first-child');
+        await p.page.keyboard.press('Alt+ArrowDown');
+        assert.deepEqual(await order(p.page), ['New York', 'London', 'Tokyo', 'Dubai']);
+        assert.deepEqual(await storedOrder(p.page), ['New York', 'London', 'Tokyo', 'Dubai']);
+        assert.equal(await focused(p.page), 'row:London');
+        assert.equal(await spoken(p.page), 'London moved to position 2 of 4');
+        // Twice more down, to the end; once more changes nothing and says nothing new.
+        await p.page.keyboard.press('Alt+ArrowDown');
+        await p.page.keyboard.press('Alt+ArrowDown');
+        assert.equal(await spoken(p.page), 'London moved to position 4 of 4');
+        await p.page.evaluate(() => (document.getElementById('announcer').textContent = ''));
+        await p.page.keyboard.press('Alt+ArrowDown');
+        assert.deepEqual(await order(p.page), ['New York', 'Tokyo', 'Dubai', 'London']);
+        assert.equal(await spoken(p.page), '');
+        // From a tool inside a row the row moves too, and the focus goes to the row.
+        await p.page.focus('#list .row:nth-child(3) [data-act="rename"]');
+        await p.page.keyboard.press('Alt+ArrowUp');
+        assert.deepEqual(await order(p.page), ['New York', 'Dubai', 'Tokyo', 'London']);
+        assert.equal(await focused(p.page), 'row:Dubai');
+        assert.equal(await spoken(p.page), 'Dubai moved to position 2 of 4');
+        // The home base stays the home base wherever it goes.
+        assert.equal(await p.page.$eval('#list .row.home .nm', (n) => n.textContent), 'London');
+        // Plain arrows and arrows in a rename field leave the order alone.
+        await p.page.focus('#list .row:first-child');
+        await p.page.keyboard.press('ArrowDown');
+        await p.page.evaluate(() => window.__zwcTest.rename(window.__zwcTest.getSettings().cities[1].id));
+        await p.page.keyboard.press('Alt+ArrowUp');
+        assert.deepEqual(await order(p.page), ['New York', 'Dubai', 'Tokyo', 'London']);
+        assert.deepEqual(p.errors.filter((e) => e.startsWith('pageerror')), []);
+      } finally {
+        await p.close();
       }
-    } finally {
-      await p.close();
-    }
+    });
+    test('a press on a row, as for moving the window, leaves no focus and no tools behind', T, async () => {
+      const p = await open({ engine });
+      try {
+        await p.page.click('#list .row:first-child .nm');
+        await p.page.mouse.move(5, 5);
+        assert.equal(await focused(p.page), 'body');
+        // The tools fade out over .15 s once the pointer has left.
+        await p.page.waitForFunction(() => getComputedStyle(document.querySelector('#list .row .tools')).opacity === '0', null, { timeout: 5000 });
+      } finally {
+        await p.close();
+      }
+    });
   });
+}
 
-  test('Alt+arrows move the focused row, save the order, keep the focus and announce it', T, async () => {
-    const p = await open();
-    try {
-      await p.page.focus('#list .row:first-child');
-      await p.page.keyboard.press('Alt+ArrowDown');
-      assert.deepEqual(await order(p.page), ['New York', 'London', 'Tokyo', 'Dubai']);
-      assert.deepEqual(await storedOrder(p.page), ['New York', 'London', 'Tokyo', 'Dubai']);
-      assert.equal(await focused(p.page), 'row:London');
-      assert.equal(await spoken(p.page), 'London moved to position 2 of 4');
-      // Twice more down, to the end; once more changes nothing and says nothing new.
-      await p.page.keyboard.press('Alt+ArrowDown');
-      await p.page.keyboard.press('Alt+ArrowDown');
-      assert.equal(await spoken(p.page), 'London moved to position 4 of 4');
-      await p.page.evaluate(() => (document.getElementById('announcer').textContent = ''));
-      await p.page.keyboard.press('Alt+ArrowDown');
-      assert.deepEqual(await order(p.page), ['New York', 'Tokyo', 'Dubai', 'London']);
-      assert.equal(await spoken(p.page), '');
-      // From a tool inside a row the row moves too, and the focus goes to the row.
-      await p.page.focus('#list .row:nth-child(3) [data-act="rename"]');
-      await p.page.keyboard.press('Alt+ArrowUp');
-      assert.deepEqual(await order(p.page), ['New York', 'Dubai', 'Tokyo', 'London']);
-      assert.equal(await focused(p.page), 'row:Dubai');
-      assert.equal(await spoken(p.page), 'Dubai moved to position 2 of 4');
-      // The home base stays the home base wherever it goes.
-      assert.equal(await p.page.$eval('#list .row.home .nm', (n) => n.textContent), 'London');
-      // Plain arrows and arrows in a rename field leave the order alone.
-      await p.page.focus('#list .row:first-child');
-      await p.page.keyboard.press('ArrowDown');
-      await p.page.evaluate(() => window.__zwcTest.rename(window.__zwcTest.getSettings().cities[1].id));
-      await p.page.keyboard.press('Alt+ArrowUp');
-      assert.deepEqual(await order(p.page), ['New York', 'Dubai', 'Tokyo', 'London']);
-      assert.deepEqual(p.errors.filter((e) => e.startsWith('pageerror')), []);
-    } finally {
-      await p.close();
-    }
-  });
-  test('a press on a row, as for moving the window, leaves no focus and no tools behind', T, async () => {
-    const p = await open();
-    try {
-      await p.page.click('#list .row:first-child .nm');
-      await p.page.mouse.move(5, 5);
-      assert.equal(await focused(p.page), 'body');
-      // The tools fade out over .15 s once the pointer has left.
-      await p.page.waitForFunction(() => getComputedStyle(document.querySelector('#list .row .tools')).opacity === '0', null, { timeout: 5000 });
-    } finally {
-      await p.close();
-    }
-  });
-});
-
+// Timed by Playwright's clock, which only Debian's Chromium has here; the times they speak are
+// written by the rows' formats, checked in both engines (rows.test.mjs).
 describe('spoken previews', () => {
   test('700 ms after the last change of the shift the preview is spoken; live again says so', T, async () => {
     const p = await open({ record: record([LONDON, NEW_YORK, TOKYO]) });

@@ -2,11 +2,11 @@
 // with live times, its keys and pointer, adding cities, and opening panels.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, closeBrowser, city, pageErrors, settingsRecord } from './harness.mjs';
+import { ENGINES, openPage, closeBrowser, city, pageErrors, settingsRecord, skipFor } from './harness.mjs';
 
 after(closeBrowser);
 
-const T = { timeout: 30000 };
+const T = { timeout: 45000 };
 // Tuesday 4 March 2025, 12:00 UTC.
 const NOW = '2025-03-04T12:00:00Z';
 
@@ -96,31 +96,34 @@ function results(page) {
   }));
 }
 
-test('results show the live time and the difference from home, even while previewing', T, async () => {
-  const { page, errors, close } = await open([LDN, TYO]);
-  try {
-    await page.evaluate(() => window.__zwcTest.setShift(600));
-    await page.click('#btn-add');
-    await page.fill('#q', 'new y');
-    let r = await results(page);
-    assert.equal(r.slots, '2/4');
-    assert.deepEqual(r.items[0], { cls: 'res hl', name: 'New York', country: 'United States · UTC −5', right: '7:00 AM | −5h' });
+// The times and offsets are Intl's, and in the widget the zones are its host's: both engines.
+for (const engine of ENGINES) {
+  test(`results show the live time and the difference from home, even while previewing [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
+    const { page, errors, close } = await open([LDN, TYO], { engine });
+    try {
+      await page.evaluate(() => window.__zwcTest.setShift(600));
+      await page.click('#btn-add');
+      await page.fill('#q', 'new y');
+      let r = await results(page);
+      assert.equal(r.slots, '2/4');
+      assert.deepEqual(r.items[0], { cls: 'res hl', name: 'New York', country: 'United States · UTC −5', right: '7:00 AM | −5h' });
 
-    await page.fill('#q', 'tokyo');
-    r = await results(page);
-    assert.deepEqual(r.items[0], { cls: 'res hl added', disabled: 'true', name: 'Tokyo', country: 'Japan · UTC +9', right: '✓ Added' });
+      await page.fill('#q', 'tokyo');
+      r = await results(page);
+      assert.deepEqual(r.items[0], { cls: 'res hl added', disabled: 'true', name: 'Tokyo', country: 'Japan · UTC +9', right: '✓ Added' });
 
-    await page.fill('#q', 'zzqx');
-    r = await results(page);
-    assert.deepEqual(r.items, []);
-    assert.equal(r.message, 'No match. Try a country, a bigger nearby city, or an airport code.');
-    await page.press('#q', 'Enter');
-    assert.equal(await page.evaluate(() => window.__zwcTest.getSettings().cities.length), 2);
-    assert.deepEqual(pageErrors(errors), []);
-  } finally {
-    await close();
-  }
-});
+      await page.fill('#q', 'zzqx');
+      r = await results(page);
+      assert.deepEqual(r.items, []);
+      assert.equal(r.message, 'No match. Try a country, a bigger nearby city, or an airport code.');
+      await page.press('#q', 'Enter');
+      assert.equal(await page.evaluate(() => window.__zwcTest.getSettings().cities.length), 2);
+      assert.deepEqual(pageErrors(errors), []);
+    } finally {
+      await close();
+    }
+  });
+}
 
 test('with no clocks a result shows the time without a difference; the first city becomes home', T, async () => {
   const { page, errors, close } = await open([], { extra: { homeId: null, hour12: false } });
@@ -163,47 +166,51 @@ test('the first city added to an empty list is home, whatever stale homeId the l
   }
 });
 
-test('arrow keys wrap, Enter adds the highlighted city, Escape closes only the panel', T, async () => {
-  const { page, clock, errors, close } = await open([LDN, NYC]);
-  try {
-    await page.evaluate(() => window.__zwcTest.setShift(60));
-    await page.click('#btn-add');
-    await clock.runFor(100); // the field takes the focus on the next frame
-    await page.waitForFunction(() => document.activeElement.id === 'q', null, { timeout: 3000 });
-    await page.keyboard.type('sao');
-    const hlName = () => page.evaluate(() => document.querySelector('#results .res.hl .rn').textContent);
-    const n = (await results(page)).items.length;
-    assert.ok(n >= 4);
-    await page.keyboard.press('ArrowUp'); // from the first to the last
-    assert.equal(await page.evaluate(() => window.__zwcTest.getHighlight()), n - 1);
-    await page.keyboard.press('ArrowDown'); // and round again
-    assert.equal(await hlName(), 'São Paulo');
-    await page.keyboard.press('ArrowDown');
-    assert.equal(await hlName(), 'Rio de Janeiro');
-    await page.keyboard.press('Enter');
-    const s = await page.evaluate(() => window.__zwcTest.getSettings());
-    assert.deepEqual(s.cities.map((c) => c.name), ['London', 'New York', 'Rio de Janeiro']);
-    assert.equal(s.homeId, LDN.id);
-    const saved = await page.evaluate(() => JSON.parse(localStorage.getItem('zq-world-clock')).cities.map((c) => c.name));
-    assert.deepEqual(saved, ['London', 'New York', 'Rio de Janeiro']);
-    assert.equal(await page.evaluate(() => document.getElementById('toast').textContent), 'Added Rio de Janeiro');
-    assert.equal(await page.evaluate(() => document.querySelectorAll('#list .row').length), 3);
-    const r = await results(page);
-    assert.equal(r.slots, '3/4');
-    assert.equal(r.items[1].right, '✓ Added');
-    // Typing resets the highlight to the first entry.
-    await page.keyboard.type(' ');
-    assert.equal(await page.evaluate(() => window.__zwcTest.getHighlight()), 0);
+// Keys are the engine's: both engines.
+for (const engine of ENGINES) {
+  test(`arrow keys wrap, Enter adds the highlighted city, Escape closes only the panel [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
+    const { page, clock, errors, close } = await open([LDN, NYC], { engine });
+    try {
+      await page.evaluate(() => window.__zwcTest.setShift(60));
+      await page.click('#btn-add');
+      // The field takes the focus on the next frame (in the widget, a real one).
+      if (engine === 'chromium') await clock.runFor(100);
+      await page.waitForFunction(() => document.activeElement.id === 'q', null, { timeout: 3000 });
+      await page.keyboard.type('sao');
+      const hlName = () => page.evaluate(() => document.querySelector('#results .res.hl .rn').textContent);
+      const n = (await results(page)).items.length;
+      assert.ok(n >= 4);
+      await page.keyboard.press('ArrowUp'); // from the first to the last
+      assert.equal(await page.evaluate(() => window.__zwcTest.getHighlight()), n - 1);
+      await page.keyboard.press('ArrowDown'); // and round again
+      assert.equal(await hlName(), 'São Paulo');
+      await page.keyboard.press('ArrowDown');
+      assert.equal(await hlName(), 'Rio de Janeiro');
+      await page.keyboard.press('Enter');
+      const s = await page.evaluate(() => window.__zwcTest.getSettings());
+      assert.deepEqual(s.cities.map((c) => c.name), ['London', 'New York', 'Rio de Janeiro']);
+      assert.equal(s.homeId, LDN.id);
+      const saved = await page.evaluate(() => JSON.parse(localStorage.getItem('zq-world-clock')).cities.map((c) => c.name));
+      assert.deepEqual(saved, ['London', 'New York', 'Rio de Janeiro']);
+      assert.equal(await page.evaluate(() => document.getElementById('toast').textContent), 'Added Rio de Janeiro');
+      assert.equal(await page.evaluate(() => document.querySelectorAll('#list .row').length), 3);
+      const r = await results(page);
+      assert.equal(r.slots, '3/4');
+      assert.equal(r.items[1].right, '✓ Added');
+      // Typing resets the highlight to the first entry.
+      await page.keyboard.type(' ');
+      assert.equal(await page.evaluate(() => window.__zwcTest.getHighlight()), 0);
 
-    await page.keyboard.press('Escape');
-    assert.equal(await page.evaluate(() => window.__zwcTest.getPanel()), null);
-    assert.equal(await page.evaluate(() => document.getElementById('panel-add').hidden), true);
-    assert.equal(await page.evaluate(() => window.__zwcTest.getShift()), 60, 'the preview goes on');
-    assert.deepEqual(pageErrors(errors), []);
-  } finally {
-    await close();
-  }
-});
+      await page.keyboard.press('Escape');
+      assert.equal(await page.evaluate(() => window.__zwcTest.getPanel()), null);
+      assert.equal(await page.evaluate(() => document.getElementById('panel-add').hidden), true);
+      assert.equal(await page.evaluate(() => window.__zwcTest.getShift()), 60, 'the preview goes on');
+      assert.deepEqual(pageErrors(errors), []);
+    } finally {
+      await close();
+    }
+  });
+}
 
 test('the fourth city closes the panel; at four, Enter and clicks add nothing more', T, async () => {
   const { page, errors, close } = await open([LDN, NYC, TYO]);

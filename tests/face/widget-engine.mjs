@@ -15,7 +15,8 @@
 //       storage, storageFault, testHooks, initScript, colorScheme, reducedMotion   as in harness.mjs
 //     `page` offers the part of Playwright's Page the face tests use: evaluate(fn | text, arg),
 //     waitForFunction(fn, arg, { timeout }), waitForSelector, waitForTimeout, $eval, $$eval, $$,
-//     click / hover / focus / fill(selector), keyboard.press(keys) / type(text),
+//     click / hover / focus / fill / press / textContent / inputValue / selectOption(selector),
+//     keyboard.press(keys) / type(text),
 //     mouse.move / down / up / click, screenshot({ clip }), viewportSize(), and
 //     context().newCDPSession() for the protocol itself.
 //
@@ -219,6 +220,21 @@ function pageApi(session, errors) {
       await mouse('mouseReleased');
     },
     focus: (selector) => evaluate((sel) => document.querySelector(sel).focus(), selector),
+    async press(selector, keys) {
+      await evaluate((sel) => document.querySelector(sel).focus(), selector);
+      await this.keyboard.press(keys);
+    },
+    textContent: (selector) => evaluate((sel) => document.querySelector(sel).textContent, selector),
+    inputValue: (selector) => evaluate((sel) => document.querySelector(sel).value, selector),
+    // As Playwright's: the option chosen, then the events a user's choice sends.
+    selectOption: (selector, value) => evaluate(([sel, v]) => {
+      const el = document.querySelector(sel);
+      el.focus();
+      el.value = v;
+      el.dispatchEvent(new Event('input', { bubbles: true }));
+      el.dispatchEvent(new Event('change', { bubbles: true }));
+      return [el.value];
+    }, [selector, value]),
     async hover(selector) {
       mouseAt = await centre(selector);
       await mouse('mouseMoved', { button: 'none' });
