@@ -2,7 +2,7 @@
 // look, the rows and the host) and the page-wide Escape handling.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, closeBrowser, city, pageErrors, settingsRecord } from './harness.mjs';
+import { ENGINES, openPage, closeBrowser, city, pageErrors, settingsRecord, skipFor } from './harness.mjs';
 
 after(closeBrowser);
 
@@ -118,48 +118,51 @@ test('24-hour hours in the work lists, the Mac shortcut label, opacity 1 when no
 const storedRecord = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('zq-world-clock')));
 const cardLook = (page) => page.evaluate(() => ({ ...document.getElementById('card').dataset }));
 
-test('choices are saved, applied to the look and shown in the rows at once', T, async () => {
-  const { page, errors, close } = await open({ colorScheme: 'dark' });
-  try {
-    await page.click('#btn-settings');
-    const choose = async (key, v) => {
-      await page.click(`#panel-settings .seg[data-key="${key}"] button[data-v="${v}"]`);
-      const on = await page.evaluate((k) => document.querySelector(`#panel-settings .seg[data-key="${k}"] .on`).dataset.v, key);
-      assert.equal(on, v, `${key} shows ${v} chosen`);
-    };
-    await choose('theme', 'paper');
-    assert.equal((await storedRecord(page)).theme, 'paper');
-    assert.equal((await cardLook(page)).theme, 'paper');
-    await choose('theme', 'auto');
-    assert.equal((await storedRecord(page)).theme, 'auto');
-    assert.equal((await cardLook(page)).theme, 'forest', 'auto follows the dark desktop');
-    await choose('size', 'l');
-    await choose('density', 'compact');
-    assert.deepEqual(await cardLook(page), { theme: 'forest', size: 'l', density: 'compact' });
+// Clicks, the chosen look and the hours' formats are the engine's: both engines.
+for (const engine of ENGINES) {
+  test(`choices are saved, applied to the look and shown in the rows at once [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
+    const { page, errors, close } = await open({ engine, colorScheme: 'dark' });
+    try {
+      await page.click('#btn-settings');
+      const choose = async (key, v) => {
+        await page.click(`#panel-settings .seg[data-key="${key}"] button[data-v="${v}"]`);
+        const on = await page.evaluate((k) => document.querySelector(`#panel-settings .seg[data-key="${k}"] .on`).dataset.v, key);
+        assert.equal(on, v, `${key} shows ${v} chosen`);
+      };
+      await choose('theme', 'paper');
+      assert.equal((await storedRecord(page)).theme, 'paper');
+      assert.equal((await cardLook(page)).theme, 'paper');
+      await choose('theme', 'auto');
+      assert.equal((await storedRecord(page)).theme, 'auto');
+      assert.equal((await cardLook(page)).theme, 'forest', 'auto follows the dark desktop');
+      await choose('size', 'l');
+      await choose('density', 'compact');
+      assert.deepEqual(await cardLook(page), { theme: 'forest', size: 'l', density: 'compact' });
 
-    await choose('hour12', 'false');
-    let rec = await storedRecord(page);
-    assert.equal(rec.hour12, false, 'stored as a boolean');
-    assert.equal(await page.evaluate(() => document.querySelector('#list .row .t').textContent), '12:00');
-    assert.equal(await page.evaluate(() => document.querySelector('#ws').selectedOptions[0].text), '09:00');
-    assert.equal(await page.evaluate(() => document.activeElement.dataset.v), 'false', 'focus stays on the choice');
-    await choose('hour12', 'true');
-    assert.equal((await storedRecord(page)).hour12, true);
-    assert.equal(await page.evaluate(() => document.querySelector('#list .row .t').textContent), '12:00');
-    assert.equal(await page.evaluate(() => document.querySelector('#list .row .ap').textContent), 'PM');
+      await choose('hour12', 'false');
+      let rec = await storedRecord(page);
+      assert.equal(rec.hour12, false, 'stored as a boolean');
+      assert.equal(await page.evaluate(() => document.querySelector('#list .row .t').textContent), '12:00');
+      assert.equal(await page.evaluate(() => document.querySelector('#ws').selectedOptions[0].text), '09:00');
+      assert.equal(await page.evaluate(() => document.activeElement.dataset.v), 'false', 'focus stays on the choice');
+      await choose('hour12', 'true');
+      assert.equal((await storedRecord(page)).hour12, true);
+      assert.equal(await page.evaluate(() => document.querySelector('#list .row .t').textContent), '12:00');
+      assert.equal(await page.evaluate(() => document.querySelector('#list .row .ap').textContent), 'PM');
 
-    // Work hours 12 to 13: London at noon has one hour of work left.
-    await page.selectOption('#ws', '12');
-    await page.selectOption('#we', '13');
-    rec = await storedRecord(page);
-    assert.equal(rec.workStart, 12);
-    assert.equal(rec.workEnd, 13);
-    assert.equal(await page.evaluate(() => document.querySelector('#list .row .pw').textContent), 'Wrapping up · 1h');
-    assert.deepEqual(pageErrors(errors), []);
-  } finally {
-    await close();
-  }
-});
+      // Work hours 12 to 13: London at noon has one hour of work left.
+      await page.selectOption('#ws', '12');
+      await page.selectOption('#we', '13');
+      rec = await storedRecord(page);
+      assert.equal(rec.workStart, 12);
+      assert.equal(rec.workEnd, 13);
+      assert.equal(await page.evaluate(() => document.querySelector('#list .row .pw').textContent), 'Wrapping up · 1h');
+      assert.deepEqual(pageErrors(errors), []);
+    } finally {
+      await close();
+    }
+  });
+}
 
 test('switches and opacity reach the host; opacity itself stays in the page', T, async () => {
   const { page, calls, emit, errors, close } = await open({ hostStub: true });
@@ -207,24 +210,26 @@ test('switches and opacity reach the host; opacity itself stays in the page', T,
   }
 });
 
-test('Escape closes an open panel first, then ends the preview', T, async () => {
-  const { page, errors, close } = await open();
-  try {
-    const state = () => page.evaluate(() => [window.__zwcTest.getPanel(), window.__zwcTest.getShift()]);
-    await page.keyboard.press('Escape');
-    assert.deepEqual(await state(), [null, 0]);
-    await page.evaluate(() => window.__zwcTest.setShift(240));
-    await page.click('#btn-settings');
-    await page.keyboard.press('Escape');
-    assert.deepEqual(await state(), [null, 240]);
-    await page.keyboard.press('Escape');
-    assert.deepEqual(await state(), [null, 0]);
-    assert.equal(await page.evaluate(() => document.getElementById('plan').hidden), true);
-    assert.deepEqual(pageErrors(errors), []);
-  } finally {
-    await close();
-  }
-});
+for (const engine of ENGINES) {
+  test(`Escape closes an open panel first, then ends the preview [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
+    const { page, errors, close } = await open({ engine });
+    try {
+      const state = () => page.evaluate(() => [window.__zwcTest.getPanel(), window.__zwcTest.getShift()]);
+      await page.keyboard.press('Escape');
+      assert.deepEqual(await state(), [null, 0]);
+      await page.evaluate(() => window.__zwcTest.setShift(240));
+      await page.click('#btn-settings');
+      await page.keyboard.press('Escape');
+      assert.deepEqual(await state(), [null, 240]);
+      await page.keyboard.press('Escape');
+      assert.deepEqual(await state(), [null, 0]);
+      assert.equal(await page.evaluate(() => document.getElementById('plan').hidden), true);
+      assert.deepEqual(pageErrors(errors), []);
+    } finally {
+      await close();
+    }
+  });
+}
 
 test('a panel asked for before boot ends is drawn once the settings are loaded', { timeout: 90000 }, async (t) => {
   // The host takes a while to answer get_os, so the page boots late (the wait runs on the page's
