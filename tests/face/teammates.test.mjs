@@ -3,7 +3,7 @@
 // Fixed clock, zone and locale in every test.
 import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { closeBrowser, city, pageErrors } from './harness.mjs';
+import { ENGINES, closeBrowser, city, pageErrors, skipFor } from './harness.mjs';
 import { LDN, NYC, TYO, WED, openTeam as open, SETTINGS_KEY as KEY } from './team-fixtures.mjs';
 
 after(closeBrowser);
@@ -30,11 +30,13 @@ function rowNotes(page) {
 }
 
 // Moves the paused clock to an instant and redraws.
-async function at(page, iso) {
-  await page.clock.setSystemTime(new Date(iso));
+async function at({ page, clock }, iso) {
+  await clock.setSystemTime(iso);
   await page.evaluate(() => window.__zwcTest.refresh());
 }
 
+// The editor's steps are read through Playwright's locators, which only Debian's Chromium has here;
+// the keys they press are checked in both engines (access.test.mjs).
 describe('own working hours', () => {
   test('statusOf uses a clock’s own hours instead of the global ones; the sleep band still wins', T, async () => {
     const { page, errors, close } = await open([LDN]);
@@ -193,131 +195,143 @@ async function setShiftAndPanel(page) {
   await page.click('#btn-settings');
 }
 
-describe('back at', () => {
-  // Each case: the clock, the instant, and the pill's tooltip (null: none).
-  const CASES = [
-    ['asleep: Tokyo at 11:05 PM on a Wednesday', TYO, WED, 'Back at 9:00 AM Thu · in 9h 55m'],
-    ['before hours', LDN, '2026-03-04T07:05:00Z', 'Back at 9:00 AM Wed · in 1h 55m'],
-    ['a minute before', LDN, '2026-03-04T08:59:00Z', 'Back at 9:00 AM Wed · in 1m'],
-    ['at the start: in work', LDN, '2026-03-04T09:00:00Z', null],
-    ['the last minute of work', LDN, '2026-03-04T17:59:00Z', null],
-    ['at the end of hours', LDN, '2026-03-04T18:00:00Z', 'Back at 9:00 AM Thu · in 15h'],
-    ['Friday evening, across the weekend', LDN, '2026-03-06T18:30:00Z', 'Back at 9:00 AM Mon · in 2d 14h'],
-    ['Saturday morning', LDN, '2026-03-07T10:00:00Z', 'Back at 9:00 AM Mon · in 1d 23h'],
-    ['Sunday at nine: exactly a day', LDN, '2026-03-08T09:00:00Z', 'Back at 9:00 AM Mon · in 1d'],
-    ['a weekend with a clock change: an hour shorter', NYC, '2026-03-07T15:00:00Z', 'Back at 9:00 AM Mon · in 1d 22h'],
-    ['a Friday–Saturday weekend', RUH, '2026-03-06T06:00:00Z', 'Back at 9:00 AM Sun · in 2d'],
-  ];
-  test('the tooltip of a row out of work says when that clock is back, and its label says how long', T, async () => {
-    const { page, errors, close } = await open([LDN]);
-    try {
-      for (const [name, c, now, tip] of CASES) {
-        await page.evaluate((cs) => {
-          const s = window.__zwcTest.getSettings();
-          s.cities = cs;
-          s.homeId = cs[0].id;
-          window.__zwcTest.rebuild();
-        }, [c]);
-        await at(page, now);
-        const [row] = await rowNotes(page);
-        assert.equal(row.tip, tip, name);
-        if (tip) assert.ok(row.aria.split(', ').includes('back in ' + tip.split(' · in ')[1]), `${name}: ${row.aria}`);
-        else assert.ok(!row.aria.includes('back in'), name);
+// When a clock is back and when its clocks change come from the zone rules: in the widget, its
+// host's; both engines.
+for (const engine of ENGINES) {
+  describe(`back at [${engine}]`, { skip: skipFor(engine) }, () => {
+    // Each case: the clock, the instant, and the pill's tooltip (null: none).
+    const CASES = [
+      ['asleep: Tokyo at 11:05 PM on a Wednesday', TYO, WED, 'Back at 9:00 AM Thu · in 9h 55m'],
+      ['before hours', LDN, '2026-03-04T07:05:00Z', 'Back at 9:00 AM Wed · in 1h 55m'],
+      ['a minute before', LDN, '2026-03-04T08:59:00Z', 'Back at 9:00 AM Wed · in 1m'],
+      ['at the start: in work', LDN, '2026-03-04T09:00:00Z', null],
+      ['the last minute of work', LDN, '2026-03-04T17:59:00Z', null],
+      ['at the end of hours', LDN, '2026-03-04T18:00:00Z', 'Back at 9:00 AM Thu · in 15h'],
+      ['Friday evening, across the weekend', LDN, '2026-03-06T18:30:00Z', 'Back at 9:00 AM Mon · in 2d 14h'],
+      ['Saturday morning', LDN, '2026-03-07T10:00:00Z', 'Back at 9:00 AM Mon · in 1d 23h'],
+      ['Sunday at nine: exactly a day', LDN, '2026-03-08T09:00:00Z', 'Back at 9:00 AM Mon · in 1d'],
+      ['a weekend with a clock change: an hour shorter', NYC, '2026-03-07T15:00:00Z', 'Back at 9:00 AM Mon · in 1d 22h'],
+      ['a Friday–Saturday weekend', RUH, '2026-03-06T06:00:00Z', 'Back at 9:00 AM Sun · in 2d'],
+    ];
+    test('the tooltip of a row out of work says when that clock is back, and its label says how long', T, async () => {
+      const h = await open([LDN], { engine });
+      const { page, errors, close } = h;
+      try {
+        for (const [name, c, now, tip] of CASES) {
+          await page.evaluate((cs) => {
+            const s = window.__zwcTest.getSettings();
+            s.cities = cs;
+            s.homeId = cs[0].id;
+            window.__zwcTest.rebuild();
+          }, [c]);
+          await at(h, now);
+          const [row] = await rowNotes(page);
+          assert.equal(row.tip, tip, name);
+          if (tip) assert.ok(row.aria.split(', ').includes('back in ' + tip.split(' · in ')[1]), `${name}: ${row.aria}`);
+          else assert.ok(!row.aria.includes('back in'), name);
+        }
+        assert.deepEqual(pageErrors(errors), []);
+      } finally {
+        await close();
       }
-      assert.deepEqual(pageErrors(errors), []);
-    } finally {
-      await close();
-    }
-  });
-
-  test('from the previewed instant, with own hours, and none when no work comes within 8 days', T, async () => {
-    const own = { ...NYC, workStart: 12, workEnd: 20 };
-    const idle = city('Idle', 'Nowhere', 'Europe/London', 'IDL');
-    const { page, errors, close } = await open([LDN, own]);
-    try {
-      assert.deepEqual((await rowNotes(page))[1].tip, 'Works 12:00 PM – 8:00 PM\nBack at 12:00 PM Wed · in 2h 55m');
-      assert.equal((await rowNotes(page))[0].tip, null, 'London is in work');
-      await page.evaluate(() => window.__zwcTest.setShift(4 * 60)); // 6:05 PM in London
-      const [ldn, ny] = await rowNotes(page);
-      assert.equal(ldn.tip, 'Back at 9:00 AM Thu · in 14h 55m');
-      assert.equal(ny.tip, 'Works 12:00 PM – 8:00 PM', 'New York is in work at 1:05 PM');
-      // A country that rests every day never comes back.
-      await page.evaluate((c) => {
-        window.__zwcTest.WEEKENDS.set('Nowhere', [0, 1, 2, 3, 4, 5, 6]);
-        window.__zwcTest.addCity(c);
-      }, idle);
-      const notes = await rowNotes(page);
-      assert.equal(notes[2].tip, null);
-      assert.ok(!notes[2].aria.includes('back in'));
-      assert.deepEqual(pageErrors(errors), []);
-    } finally {
-      await close();
-    }
-  });
-});
-
-describe('clock changes ahead', () => {
-  // Each case: the clock, the instant, and the badge's tooltip (null: no badge).
-  const CASES = [
-    ['New York four days ahead', NYC, WED, 'Clocks go forward 1h on Sun, Mar 8'],
-    ['New York, exactly seven days ahead', NYC, '2026-03-01T07:00:00Z', 'Clocks go forward 1h on Sun, Mar 8'],
-    ['New York, a minute more than seven days ahead', NYC, '2026-03-01T06:59:00Z', null],
-    ['New York the minute before', NYC, '2026-03-08T06:59:00Z', 'Clocks go forward 1h on Sun, Mar 8'],
-    ['New York after its change', NYC, '2026-03-08T07:00:00Z', null],
-    ['London, the week before', LDN, '2026-03-25T12:00:00Z', 'Clocks go forward 1h on Sun, Mar 29'],
-    ['London, nine days before', LDN, '2026-03-20T12:00:00Z', null],
-    ['London in the autumn', LDN, '2026-10-21T12:00:00Z', 'Clocks go back 1h on Sun, Oct 25'],
-    ['Lord Howe Island: half an hour back', LHI, '2026-04-01T00:00:00Z', 'Clocks go back 30m on Sun, Apr 5'],
-    ['Lord Howe Island: half an hour forward', LHI, '2026-09-30T00:00:00Z', 'Clocks go forward 30m on Sun, Oct 4'],
-    ['Tokyo never changes', TYO, WED, null],
-  ];
-  test('the badge and its tooltip, and the label read out', T, async () => {
-    const { page, errors, close } = await open([LDN]);
-    try {
-      for (const [name, c, now, tip] of CASES) {
-        await page.evaluate((cs) => {
-          const s = window.__zwcTest.getSettings();
-          s.cities = cs;
-          s.homeId = cs[0].id;
-          window.__zwcTest.rebuild();
-        }, [c]);
-        await at(page, now);
-        const [row] = await rowNotes(page);
-        assert.deepEqual([row.dst, row.dstTip], tip ? ['DST', tip] : [null, null], name);
-        if (tip) assert.ok(row.aria.endsWith(', ' + tip.replace('Clocks', 'clocks')), `${name}: ${row.aria}`);
-        else assert.ok(!row.aria.includes('clocks go'), name);
-      }
-      assert.deepEqual(pageErrors(errors), []);
-    } finally {
-      await close();
-    }
-  });
-
-  test('the badge follows the preview, and is found by bisection, not minute by minute', T, async () => {
-    // Friday 6 March: New York's change is on Sunday.
-    const { page, errors, close } = await open([NYC, TYO], {
-      now: '2026-03-06T14:05:00Z',
-      initScript: () => {
-        const real = Intl.DateTimeFormat.prototype.formatToParts;
-        window.__parts = 0;
-        Intl.DateTimeFormat.prototype.formatToParts = function (...a) {
-          window.__parts++;
-          return real.apply(this, a);
-        };
-      },
     });
-    try {
-      assert.equal((await rowNotes(page))[0].dst, 'DST');
-      // Boot, one update and the week's search together ask the engine a few
-      // dozen times; a minute-by-minute scan would take ten thousand.
-      assert.ok(await page.evaluate(() => window.__parts) < 400, String(await page.evaluate(() => window.__parts)));
-      await page.evaluate(() => window.__zwcTest.setShift(-4320)); // Tuesday
-      assert.equal((await rowNotes(page))[0].dstTip, 'Clocks go forward 1h on Sun, Mar 8');
-      await page.evaluate(() => window.__zwcTest.setShift(4320)); // Monday, past the change
-      assert.equal((await rowNotes(page))[0].dst, null);
-      assert.deepEqual(pageErrors(errors), []);
-    } finally {
-      await close();
-    }
+
+    test('from the previewed instant, with own hours, and none when no work comes within 8 days', T, async () => {
+      const own = { ...NYC, workStart: 12, workEnd: 20 };
+      const idle = city('Idle', 'Nowhere', 'Europe/London', 'IDL');
+      const h = await open([LDN, own], { engine });
+      const { page, errors, close } = h;
+      try {
+        assert.deepEqual((await rowNotes(page))[1].tip, 'Works 12:00 PM – 8:00 PM\nBack at 12:00 PM Wed · in 2h 55m');
+        assert.equal((await rowNotes(page))[0].tip, null, 'London is in work');
+        await page.evaluate(() => window.__zwcTest.setShift(4 * 60)); // 6:05 PM in London
+        const [ldn, ny] = await rowNotes(page);
+        assert.equal(ldn.tip, 'Back at 9:00 AM Thu · in 14h 55m');
+        assert.equal(ny.tip, 'Works 12:00 PM – 8:00 PM', 'New York is in work at 1:05 PM');
+        // A country that rests every day never comes back.
+        await page.evaluate((c) => {
+          window.__zwcTest.WEEKENDS.set('Nowhere', [0, 1, 2, 3, 4, 5, 6]);
+          window.__zwcTest.addCity(c);
+        }, idle);
+        const notes = await rowNotes(page);
+        assert.equal(notes[2].tip, null);
+        assert.ok(!notes[2].aria.includes('back in'));
+        assert.deepEqual(pageErrors(errors), []);
+      } finally {
+        await close();
+      }
+    });
   });
-});
+}
+
+for (const engine of ENGINES) {
+  describe(`clock changes ahead [${engine}]`, { skip: skipFor(engine) }, () => {
+    // Each case: the clock, the instant, and the badge's tooltip (null: no badge).
+    const CASES = [
+      ['New York four days ahead', NYC, WED, 'Clocks go forward 1h on Sun, Mar 8'],
+      ['New York, exactly seven days ahead', NYC, '2026-03-01T07:00:00Z', 'Clocks go forward 1h on Sun, Mar 8'],
+      ['New York, a minute more than seven days ahead', NYC, '2026-03-01T06:59:00Z', null],
+      ['New York the minute before', NYC, '2026-03-08T06:59:00Z', 'Clocks go forward 1h on Sun, Mar 8'],
+      ['New York after its change', NYC, '2026-03-08T07:00:00Z', null],
+      ['London, the week before', LDN, '2026-03-25T12:00:00Z', 'Clocks go forward 1h on Sun, Mar 29'],
+      ['London, nine days before', LDN, '2026-03-20T12:00:00Z', null],
+      ['London in the autumn', LDN, '2026-10-21T12:00:00Z', 'Clocks go back 1h on Sun, Oct 25'],
+      ['Lord Howe Island: half an hour back', LHI, '2026-04-01T00:00:00Z', 'Clocks go back 30m on Sun, Apr 5'],
+      ['Lord Howe Island: half an hour forward', LHI, '2026-09-30T00:00:00Z', 'Clocks go forward 30m on Sun, Oct 4'],
+      ['Tokyo never changes', TYO, WED, null],
+    ];
+    test('the badge and its tooltip, and the label read out', T, async () => {
+      const h = await open([LDN], { engine });
+      const { page, errors, close } = h;
+      try {
+        for (const [name, c, now, tip] of CASES) {
+          await page.evaluate((cs) => {
+            const s = window.__zwcTest.getSettings();
+            s.cities = cs;
+            s.homeId = cs[0].id;
+            window.__zwcTest.rebuild();
+          }, [c]);
+          await at(h, now);
+          const [row] = await rowNotes(page);
+          assert.deepEqual([row.dst, row.dstTip], tip ? ['DST', tip] : [null, null], name);
+          if (tip) assert.ok(row.aria.endsWith(', ' + tip.replace('Clocks', 'clocks')), `${name}: ${row.aria}`);
+          else assert.ok(!row.aria.includes('clocks go'), name);
+        }
+        assert.deepEqual(pageErrors(errors), []);
+      } finally {
+        await close();
+      }
+    });
+
+    test('the badge follows the preview, and is found by bisection, not minute by minute', T, async () => {
+      // Friday 6 March: New York's change is on Sunday.
+      const h = await open([NYC, TYO], {
+        engine,
+        now: '2026-03-06T14:05:00Z',
+        initScript: () => {
+          const real = Intl.DateTimeFormat.prototype.formatToParts;
+          window.__parts = 0;
+          Intl.DateTimeFormat.prototype.formatToParts = function (...a) {
+            window.__parts++;
+            return real.apply(this, a);
+          };
+        },
+      });
+      const { page, errors, close } = h;
+      try {
+        assert.equal((await rowNotes(page))[0].dst, 'DST');
+        // Boot, one update and the week's search together ask the engine a few
+        // dozen times; a minute-by-minute scan would take ten thousand.
+        assert.ok(await page.evaluate(() => window.__parts) < 400, String(await page.evaluate(() => window.__parts)));
+        await page.evaluate(() => window.__zwcTest.setShift(-4320)); // Tuesday
+        assert.equal((await rowNotes(page))[0].dstTip, 'Clocks go forward 1h on Sun, Mar 8');
+        await page.evaluate(() => window.__zwcTest.setShift(4320)); // Monday, past the change
+        assert.equal((await rowNotes(page))[0].dst, null);
+        assert.deepEqual(pageErrors(errors), []);
+      } finally {
+        await close();
+      }
+    });
+  });
+}
+
