@@ -2,7 +2,7 @@
 // line and the window fit, in headless Chromium with a fixed clock.
 import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, closeBrowser } from './harness.mjs';
+import { ENGINES, openPage, closeBrowser, skipFor } from './harness.mjs';
 import { contrast } from './text-contrast.mjs';
 
 after(closeBrowser);
@@ -36,53 +36,58 @@ const look = (page) =>
   }));
 
 describe('applyLook', () => {
-  test('"auto" follows the system colour scheme, at once', T, async () => {
-    const p = await open({ extra: { theme: 'auto', density: 'compact' }, colorScheme: 'dark' });
-    try {
-      assert.deepEqual(await look(p.page), { theme: 'forest', size: 'm', density: 'compact', listMax: '954px' });
-      await p.page.emulateMedia({ colorScheme: 'light' });
-      await p.page.waitForFunction(() => document.getElementById('card').dataset.theme === 'paper', null, { timeout: 5000 });
-      // The rows' ring glyphs follow with the rest of the card, not at the
-      // next minute.
-      const glyph = await p.page.$eval('#list .row .ring g', (g) => g.getAttribute('fill'));
-      assert.ok(['#b8893a', '#526659'].includes(glyph), glyph);
-      assert.deepEqual(p.errors.filter((e) => e.startsWith('pageerror')), []);
-    } finally {
-      await p.close();
-    }
-  });
-
-  test('a chosen theme ignores the system scheme', T, async () => {
-    const p = await open({ extra: { theme: 'paper' }, colorScheme: 'dark' });
-    try {
-      assert.equal((await look(p.page)).theme, 'paper');
-      await p.page.emulateMedia({ colorScheme: 'light' });
-      await p.page.evaluate(() => window.__zwcTest.getSettings().theme = 'forest');
-      await p.page.emulateMedia({ colorScheme: 'dark' });
-      // Without an explicit applyLook the card keeps what was applied.
-      assert.equal((await look(p.page)).theme, 'paper');
-    } finally {
-      await p.close();
-    }
-  });
-
-  // The page starts in the default dark look; a light theme that faded in from it would show
-  // a dark card for a moment as the window appears. A later change of theme still fades.
-  test('the first look is put at once, later changes fade', T, async () => {
-    const p = await open({ extra: { theme: 'paper' } });
-    try {
-      const fades = () => p.page.evaluate(() => document.getAnimations()
-        .filter((a) => a instanceof CSSTransition).map((a) => `${a.effect.target.className} ${a.transitionProperty}`));
-      assert.deepEqual(await fades(), []);
-      await p.page.evaluate(() => {
-        window.__zwcTest.getSettings().theme = 'forest';
-        window.__zwcTest.applyLook();
+  // The colour scheme's media query and the fades are the engine's: both engines.
+  for (const engine of ENGINES) {
+    describe(`in the ${engine} engine`, { skip: skipFor(engine) }, () => {
+      test('"auto" follows the system colour scheme, at once', T, async () => {
+        const p = await open({ engine, extra: { theme: 'auto', density: 'compact' }, colorScheme: 'dark' });
+        try {
+          assert.deepEqual(await look(p.page), { theme: 'forest', size: 'm', density: 'compact', listMax: '954px' });
+          await p.page.emulateMedia({ colorScheme: 'light' });
+          await p.page.waitForFunction(() => document.getElementById('card').dataset.theme === 'paper', null, { timeout: 5000 });
+          // The rows' ring glyphs follow with the rest of the card, not at the
+          // next minute.
+          const glyph = await p.page.$eval('#list .row .ring g', (g) => g.getAttribute('fill'));
+          assert.ok(['#b8893a', '#526659'].includes(glyph), glyph);
+          assert.deepEqual(p.errors.filter((e) => e.startsWith('pageerror')), []);
+        } finally {
+          await p.close();
+        }
       });
-      assert.ok((await fades()).includes('card color'));
-    } finally {
-      await p.close();
-    }
-  });
+
+      test('a chosen theme ignores the system scheme', T, async () => {
+        const p = await open({ engine, extra: { theme: 'paper' }, colorScheme: 'dark' });
+        try {
+          assert.equal((await look(p.page)).theme, 'paper');
+          await p.page.emulateMedia({ colorScheme: 'light' });
+          await p.page.evaluate(() => window.__zwcTest.getSettings().theme = 'forest');
+          await p.page.emulateMedia({ colorScheme: 'dark' });
+          // Without an explicit applyLook the card keeps what was applied.
+          assert.equal((await look(p.page)).theme, 'paper');
+        } finally {
+          await p.close();
+        }
+      });
+
+      // The page starts in the default dark look; a light theme that faded in from it would show
+      // a dark card for a moment as the window appears. A later change of theme still fades.
+      test('the first look is put at once, later changes fade', T, async () => {
+        const p = await open({ engine, extra: { theme: 'paper' } });
+        try {
+          const fades = () => p.page.evaluate(() => document.getAnimations()
+            .filter((a) => a instanceof CSSTransition).map((a) => `${a.effect.target.className} ${a.transitionProperty}`));
+          assert.deepEqual(await fades(), []);
+          await p.page.evaluate(() => {
+            window.__zwcTest.getSettings().theme = 'forest';
+            window.__zwcTest.applyLook();
+          });
+          assert.ok((await fades()).includes('card color'));
+        } finally {
+          await p.close();
+        }
+      });
+    });
+  }
 
   test('list height cap by size and screen height, with its floor', T, async () => {
     const p = await open();

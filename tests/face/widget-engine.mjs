@@ -17,7 +17,7 @@
 //     waitForFunction(fn, arg, { timeout }), waitForSelector, waitForTimeout, $eval, $$eval, $$,
 //     click / hover / focus / fill / press / textContent / inputValue / selectOption(selector),
 //     keyboard.press(keys) / type(text),
-//     mouse.move / down / up / click, screenshot({ clip }), viewportSize(), and
+//     mouse.move / down / up / click, screenshot({ clip }), emulateMedia, viewportSize(), and
 //     context().newCDPSession() for the protocol itself.
 //
 // A test that needs what only Debian's Chromium has (Playwright's fake clock, its locators, a stub
@@ -266,6 +266,13 @@ function pageApi(session, errors) {
       if (text) await session.send('Input.insertText', { text });
       else await session.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Backspace', code: 'Backspace', windowsVirtualKeyCode: 8 });
     },
+    // As Playwright's: the media features the page sees from now on.
+    emulateMedia: ({ colorScheme, reducedMotion } = {}) => session.send('Emulation.setEmulatedMedia', {
+      features: [
+        ...(colorScheme ? [{ name: 'prefers-color-scheme', value: colorScheme }] : []),
+        ...(reducedMotion ? [{ name: 'prefers-reduced-motion', value: reducedMotion }] : []),
+      ],
+    }),
     viewportSize: () => evaluate(() => ({ width: innerWidth, height: innerHeight })),
     // The page's own DevTools session, as Playwright's newCDPSession gives one.
     context: () => ({ newCDPSession: async () => ({ send: (method, params) => session.send(method, params) }) }),
