@@ -7,7 +7,7 @@ import { renderDesktop, renderLook, pulseRunning, syncPulse } from './look.js';
 import { renderNotices, sendTraySummary, speakShift, traySummary } from './notices.js';
 import { renderPanels, renderResults, renderSettings } from './panels.js';
 import { renderPageTexts } from './page-texts.js';
-import { pill, rebuildRows, refreshHead, refreshRows, rename } from './rows.js';
+import { pill, rebuildRows, refreshHead, refreshRows, rename, rowsUnfilled } from './rows.js';
 import { fitToFonts, loadFaces } from './window-fit.js';
 import * as actions from './actions.js';
 import { byId } from './dom.js';
@@ -53,8 +53,10 @@ function refresh() {
   if (!state.settings) return;
   if (zonesRunOutSoon(Date.now())) renewZones().then(zonesArrived);
   // A hidden card is redrawn when it shows again; meanwhile only the
-  // tray's list of times keeps up with the clock.
-  if (document.visibilityState === 'hidden') {
+  // tray's list of times keeps up with the clock. Rows just built are filled
+  // in all the same: the widget builds its card hidden, and its first frame
+  // must not be empty rows.
+  if (document.visibilityState === 'hidden' && !rowsUnfilled()) {
     sendTraySummary(snapshotAt(new Date()));
     return;
   }

@@ -51,8 +51,14 @@ function rowMarkup(city) {
     '</div></div>';
 }
 
+// Rows rebuilt and not filled in yet: a hidden card fills them anyway, so
+// that it shows whole the moment it appears.
+let unfilled = false;
+export const rowsUnfilled = () => unfilled;
+
 // A new list of rows, empty until the next refresh fills them in.
 export function rebuildRows() {
+  unfilled = true;
   const settings = state.settings;
   // A removed clock's row is gone; should it come back, it is new again.
   const shown = new Set(settings.cities.map((c) => c.id));
@@ -190,6 +196,7 @@ export function refreshRows(snap, at) {
       sceneMemory.set(row, scene);
     }
   }
+  unfilled = false;
 }
 
 // A translated text whose only markup is <em> … </em>: escaped, with its

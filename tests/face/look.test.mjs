@@ -203,16 +203,19 @@ describe('faces at the start', () => {
     }).observe(document, { childList: true, subtree: true });
   }
 
-  test('every face is loaded before the first row is drawn', T, async () => {
-    const p = await open({ initScript: watchFirstRow });
-    try {
-      assert.ok(await p.page.evaluate(() => document.fonts.size) >= 15);
-      assert.equal(await p.page.evaluate(() => window.__unloadedAtFirstRow), 0);
-    } finally {
-      await p.close();
-    }
-  });
+  for (const engine of ENGINES) {
+    test(`every face is loaded before the first row is drawn [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
+      const p = await open({ engine, initScript: watchFirstRow });
+      try {
+        assert.ok(await p.page.evaluate(() => document.fonts.size) >= 15);
+        assert.equal(await p.page.evaluate(() => window.__unloadedAtFirstRow), 0);
+      } finally {
+        await p.close();
+      }
+    });
+  }
 
+  // Playwright's routes, which only Debian's Chromium has here, hold a face back.
   // A face that fails is left out at once; one that never arrives holds the boot up for a second.
   for (const [what, answer] of [['fails', (route) => route.abort()], ['never arrives', () => {}]]) {
     test(`a face that ${what} does not keep the rows away`, T, async () => {

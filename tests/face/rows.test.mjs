@@ -617,6 +617,30 @@ describe('refresh schedule', () => {
   });
 });
 
+// The widget builds its card before the window shows it: the rows are whole from the first frame.
+test('a card built while the page is hidden has its rows filled in; later minutes wait for it to show', T, async () => {
+  const p = await open({
+    now: '2025-03-04T12:00:30Z',
+    initScript: () => {
+      window.__visibility = 'hidden';
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => window.__visibility });
+    },
+  });
+  try {
+    assert.deepEqual((await p.rows()).map((r) => [r.name, r.t, r.ap]),
+      [['London', '12:00', 'PM'], ['New York', '7:00', 'AM'], ['Tokyo', '9:00', 'PM'], ['Kolkata', '5:30', 'PM']]);
+    await p.clock.runFor(60000);
+    assert.equal((await p.rows())[0].t, '12:00', 'a hidden card is not redrawn');
+    await p.page.evaluate(() => {
+      window.__visibility = 'visible';
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    assert.equal((await p.rows())[0].t, '12:01');
+  } finally {
+    await p.close();
+  }
+});
+
 test('a refresh that finds nothing new writes nothing; the next minute rewrites the times', T, async () => {
   const p = await open({ now: '2025-03-04T12:00:30Z' });
   try {
