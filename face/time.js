@@ -81,8 +81,11 @@ function engineAbbr(tz, at, locale) {
 }
 
 // Only real abbreviations (EST, CET, GMT; in German MEZ); "GMT+9" or "UTC"
-// say nothing the offset text does not already say.
-const isAbbr = (name) => /^[A-Z]{2,5}$/.test(name) && name !== 'UTC';
+// say nothing the offset text does not already say. Outside English a bare
+// "GMT" is no name of the zone's but the language's way of writing offset
+// zero: ICU 72 (the widget's engine) writes it so where later versions write
+// "GMT+0".
+const isAbbr = (name, locale) => /^[A-Z]{2,5}$/.test(name) && name !== 'UTC' && !(name === 'GMT' && !isEnglish(locale));
 
 // Minutes east of UTC: from the system's database when the host gave the
 // zone's rules, else from the engine's "GMT+05:30" style name.
@@ -101,9 +104,9 @@ export function offsetMin(tz, at) {
 export function abbr(tz, at, locale = 'en') {
   const rule = zoneRule(tz, +at);
   const name = engineAbbr(tz, at, locale);
-  if (!rule) return isAbbr(name) ? name : '';
-  if (name && engineOffset(tz, at) === rule.off) return isAbbr(name) ? name : '';
-  return isAbbr(rule.abbr) ? rule.abbr : '';
+  if (!rule) return isAbbr(name, locale) ? name : '';
+  if (name && engineOffset(tz, at) === rule.off) return isAbbr(name, locale) ? name : '';
+  return isAbbr(rule.abbr, locale) ? rule.abbr : '';
 }
 
 export const pad2 = (n) => String(n).padStart(2, '0');
@@ -248,11 +251,15 @@ export function fmtTime(h, m, hour12 = true, locale = 'en') {
   return { t: rest, ap: parts[at].value, apFirst: at === 0 };
 }
 
-// A 12-hour clock counts from 12 or from 0 as the language does ("12:05 AM",
-// "午前0:05"); a 24-hour one always from 00.
+// A 12-hour clock counts from 12 ("12:05 AM", "午前12:05"), a 24-hour one from
+// 00. The cycle is named, not left to `hour12: true`: the widget's engine
+// (Chromium 102, the rules of ECMA-402 before 2023) turns that into a clock
+// counting from 0 for every language whose usual clock is 24-hour ("0:05 AM",
+// "0 Uhr AM" in German), where later engines count from 12.
+const H12 = { hourCycle: 'h12' };
 function timeFormat(locale, hour12) {
   return hour12
-    ? dateFormat(locale, { hour: 'numeric', minute: '2-digit', hour12: true })
+    ? dateFormat(locale, { hour: 'numeric', minute: '2-digit', ...H12 })
     : dateFormat(locale, { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' });
 }
 
@@ -268,12 +275,18 @@ export function timeText(h, m, hour12 = true, locale = 'en') {
   return ft.ap ? ft.t + ' ' + ft.ap : ft.t;
 }
 
+// The hour and its day period as the language writes them, without a word
+// of the clock's between: ICU 72 (the widget's engine) writes German's as
+// "6 Uhr AM", later versions "6 AM"; "午前6時" keeps its counter.
+const hourAlone = (parts) =>
+  plainSpaces(parts.map((p) => (p.type === 'literal' && /[A-Za-z]/.test(p.value) ? ' ' : p.value)).join('').replace(/\s+/g, ' ').trim());
+
 // An hour alone, for the scrubber's scale: "6a" in English, "06:00" or
 // "午前6時" elsewhere.
 export function hourMark(h, hour12 = true, locale = 'en') {
   if (isEnglish(locale)) return (h % 12 || 12) + (h < 12 ? 'a' : 'p');
   return hour12
-    ? plainSpaces(dateFormat(locale, { hour: 'numeric', hour12: true }).format(new Date(Date.UTC(2000, 0, 1, h))))
+    ? hourAlone(dateFormat(locale, { hour: 'numeric', ...H12 }).formatToParts(new Date(Date.UTC(2000, 0, 1, h))))
     : timeText(h, 0, false, locale);
 }
 

@@ -5,11 +5,13 @@ import { spawn, execFileSync } from 'node:child_process';
 import { rmSync } from 'node:fs';
 
 const started = [];
+const servers = new Map();
 
-// Starts Xvfb on a display number it picks itself; resolves with ":N".
+// Starts Xvfb on a display number it picks itself; resolves with ":N". Shared by the benchmarks and
+// the tests that need a display of their own (one clipboard, one pointer).
 export function startXvfb() {
   return new Promise((resolve, reject) => {
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-noreset'], {
       stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
     });
     started.push(xvfb);
@@ -18,9 +20,18 @@ export function startXvfb() {
     xvfb.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
     xvfb.stdio[3].once('data', (data) => {
       clearTimeout(timer);
-      resolve(`:${String(data).trim()}`);
+      const display = `:${String(data).trim()}`;
+      servers.set(display, xvfb);
+      resolve(display);
     });
   });
+}
+
+// Ends one server startXvfb started.
+export function stopXvfb(display) {
+  const xvfb = servers.get(display);
+  servers.delete(display);
+  if (xvfb && xvfb.exitCode === null && xvfb.signalCode === null) xvfb.kill('SIGTERM');
 }
 
 // A tray on the display, so that a tray icon is embedded as on a desktop. Optional: a machine

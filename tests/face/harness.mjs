@@ -78,7 +78,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { holidayScript, localNamesDir } from './holiday-script.mjs';
 import { compileCatalogue } from '../../tools/gen-catalogue.mjs';
-import { WIDGET_ENGINE_SKIP, drawnBox, openWidgetPage } from './widget-engine.mjs';
+import { WIDGET_ENGINE_SKIP, desktopClipboard, drawnBox, openWidgetPage } from './widget-engine.mjs';
 
 // The engines a test can run in: Debian's Chromium (156, driven by Playwright) and the widget's
 // own (Qt WebEngine 6.4 = Chromium 102, with the real host; widget-engine.mjs). A test that runs in
@@ -91,6 +91,14 @@ export const onlyChromium = (engine, what) => (engine === 'widget' ? `needs ${wh
 // The box of the first element matching `selector` as drawn ({ x, y, width, height }), in either
 // engine: Chromium 102 reports a box inside a CSS zoom divided by the zoom.
 export const drawnBoxOf = (page, selector) => page.evaluate(`(${drawnBox})(document.querySelector(${JSON.stringify(selector)}))`);
+
+// The clipboard as a test reads it back: in Debian's Chromium the page's own (once allowed), in the
+// widget the desktop's, as another program reads it (the widget's page cannot read it back); open
+// such a widget with `ownDisplay: true`.
+export async function allowClipboard(h) {
+  if (h.engine === 'chromium') await h.page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: await baseUrl() });
+}
+export const clipboardText = (h) => (h.engine === 'widget' ? desktopClipboard(h.display) : h.page.evaluate(() => navigator.clipboard.readText()));
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const FACE = path.join(ROOT, 'face');

@@ -14,13 +14,16 @@ const T = { timeout: 30000 };
 const at = (iso) => new Date(iso + 'Z'); // wall-clock fields as UTC fields, as the face keeps them
 
 // [locale, date, 12-hour time, 24-hour time, one text, delta, duration, rough, weekday, tomorrow,
-// yesterday, offset], for Tuesday 4 March 2025 at 14:05; the same in Node and in each page engine.
+// yesterday, offset, five past midnight on a 12-hour clock, the scale's 6 AM, London's winter
+// abbreviation], for Tuesday 4 March 2025 at 14:05; the same in Node and in each page engine.
+// Engines apart: ICU 72 counts a 12-hour German clock from 0 unless told, writes "6 Uhr AM" and
+// a bare "GMT" for offset zero.
 const FORMAT_ROWS = [
-  ['en', 'Tue, Mar 4', { t: '2:05', ap: 'PM' }, { t: '09:05', ap: '' }, '2:05 PM', '−1h 30m', '2h 30m', '2d 2h ahead', 'Sun', 'Tomorrow', 'Yesterday', 'UTC +5:30'],
-  ['de', 'Di., 4. März', { t: '2:05', ap: 'PM', apFirst: false }, { t: '09:05', ap: '' }, '2:05 PM', '−1 Std., 30 Min.', '2 Std., 30 Min.', '2 Tg., 2 Std. ahead', 'So', 'Morgen', 'Gestern', 'UTC +5:30'],
-  ['ja', '3月4日(火)', { t: '2:05', ap: '午後', apFirst: true }, { t: '09:05', ap: '' }, '午後2:05', '−1 時間 30 分', '2 時間 30 分', '2 日 2 時間 ahead', '日', '明日', '昨日', 'UTC +5:30'],
+  ['en', 'Tue, Mar 4', { t: '2:05', ap: 'PM' }, { t: '09:05', ap: '' }, '2:05 PM', '−1h 30m', '2h 30m', '2d 2h ahead', 'Sun', 'Tomorrow', 'Yesterday', 'UTC +5:30', '12:05 AM', '6a', 'GMT'],
+  ['de', 'Di., 4. März', { t: '2:05', ap: 'PM', apFirst: false }, { t: '09:05', ap: '' }, '2:05 PM', '−1 Std., 30 Min.', '2 Std., 30 Min.', '2 Tg., 2 Std. ahead', 'So', 'Morgen', 'Gestern', 'UTC +5:30', '12:05 AM', '6 AM', ''],
+  ['ja', '3月4日(火)', { t: '2:05', ap: '午後', apFirst: true }, { t: '09:05', ap: '' }, '午後2:05', '−1 時間 30 分', '2 時間 30 分', '2 日 2 時間 ahead', '日', '明日', '昨日', 'UTC +5:30', '午前12:05', '午前6時', ''],
   // Arabic in Latin digits, as Arabic desktops write clock times.
-  ['ar', 'الثلاثاء، 4 مارس', { t: '2:05', ap: 'م', apFirst: false }, { t: '09:05', ap: '' }, '2:05 م', '−1 س و30 د', '2 س و30 د', 'يومان و2 س ahead', 'الأحد', 'غدًا', 'أمس', 'UTC +5:30'],
+  ['ar', 'الثلاثاء، 4 مارس', { t: '2:05', ap: 'م', apFirst: false }, { t: '09:05', ap: '' }, '2:05 م', '−1 س و30 د', '2 س و30 د', 'يومان و2 س ahead', 'الأحد', 'غدًا', 'أمس', 'UTC +5:30', '12:05 ص', '6 ص', ''],
 ];
 // Country names by code, from the engine.
 const COUNTRY_ROWS = [['United Kingdom', 'de', 'Vereinigtes Königreich'], ['Japan', 'ja', '日本'], ['Türkiye', 'ar', 'تركيا']];
@@ -30,7 +33,8 @@ function formatsOf(time, locales) {
   const tue = new Date('2025-03-04T14:05:00Z');
   return locales.map((l) => [time.dateText(tue, l), time.fmtTime(14, 5, true, l), time.fmtTime(9, 5, false, l), time.timeText(14, 5, true, l),
     time.fmtDelta(-90, l), time.fmtDur(150, l), time.roughDelta(3000, l), time.dayName(0, l),
-    time.relativeDay(1, l), time.relativeDay(-1, l), time.fmtOff(330, l)]);
+    time.relativeDay(1, l), time.relativeDay(-1, l), time.fmtOff(330, l),
+    time.timeText(0, 5, true, l), time.hourMark(6, true, l), time.abbr('Europe/London', new Date('2025-01-15T12:00:00Z'), l)]);
 }
 
 function checkFormats(got, where) {

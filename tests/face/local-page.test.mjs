@@ -5,7 +5,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { ENGINES, openPage, closeBrowser, settingsRecord, baseUrl, pageErrors, skipFor } from './harness.mjs';
+import { ENGINES, allowClipboard, clipboardText, drawnBoxOf, openPage, closeBrowser, settingsRecord, pageErrors, skipFor } from './harness.mjs';
 
 const T = { timeout: 60000 };
 const KEY = 'zq-world-clock';
@@ -18,8 +18,8 @@ const ZURICH = C('Zurich', 'Switzerland', 'Europe/Zurich', 'ZRH', { label: 'Zoë
 const BERLIN = C('Berlin', 'Germany', 'Europe/Berlin', 'BER');
 
 // Wednesday 24 December 2025, 16:05 in London.
-async function open(locale, cities, { now = '2025-12-24T16:05:00Z', extra = {}, viewport, engine } = {}) {
-  const p = await openPage({ engine, testHooks: true, paused: true, now, viewport, storage: { [KEY]: settingsRecord(cities, extra) } });
+async function open(locale, cities, { now = '2025-12-24T16:05:00Z', extra = {}, viewport, engine, ownDisplay } = {}) {
+  const p = await openPage({ engine, ownDisplay, testHooks: true, paused: true, now, viewport, storage: { [KEY]: settingsRecord(cities, extra) } });
   await p.page.evaluate((l) => window.__zwcTest.setLocale(l), locale);
   return p;
 }
@@ -37,98 +37,106 @@ const rowTexts = (page) =>
     })),
   );
 
-test('rows, head and pill in German, Japanese and Arabic; labels stay as typed', T, async () => {
-  const cases = [
-    ['de', { lang: 'de', dir: 'ltr', today: 'Mi., 24. Dez.' }, [
-      { name: 'London', sub: 'Vereinigtes Königreich · UTC', t: '4:05', ap: 'PM', date: 'Mi., 24. Dez.' },
-      { name: 'Tokio', sub: 'Japan · UTC +9', t: '1:05', ap: 'AM', date: 'Do · Morgen · +9 Std.' },
-      { name: 'Zürich', sub: 'Zoë · MEZ · UTC +1', t: '5:05', ap: 'PM', date: 'Mi., 24. Dez. · +1 Std.' },
-    ]],
-    ['ja', { lang: 'ja', dir: 'ltr', today: '12月24日(水)' }, [
-      { name: 'ロンドン', sub: 'イギリス · UTC', t: '4:05', ap: '午後', date: '12月24日(水)' },
-      { name: '東京', sub: '日本 · JST · UTC +9', t: '1:05', ap: '午前', date: '木 · 明日 · +9 時間' },
-      { name: 'チューリッヒ', sub: 'Zoë · UTC +1', t: '5:05', ap: '午後', date: '12月24日(水) · +1 時間' },
-    ]],
-    ['ar', { lang: 'ar', dir: 'rtl', today: 'الأربعاء، 24 ديسمبر' }, [
-      { name: 'لندن', sub: 'المملكة المتحدة · UTC', t: '4:05', ap: 'م', date: 'الأربعاء، 24 ديسمبر' },
-      { name: 'طوكيو', sub: 'اليابان · UTC +9', t: '1:05', ap: 'ص', date: 'الخميس · غدًا · +9 س' },
-      { name: 'زيورخ', sub: 'Zoë · UTC +1', t: '5:05', ap: 'م', date: 'الأربعاء، 24 ديسمبر · +1 س' },
-    ]],
-  ];
-  for (const [locale, head, want] of cases) {
-    const { page, errors, close } = await open(locale, [LONDON, TOKYO, ZURICH]);
-    try {
-      const got = await rowTexts(page);
-      assert.deepEqual(got.map(({ name, sub, t, ap, date }) => ({ name, sub, t, ap, date })), want, locale);
-      assert.deepEqual(await page.evaluate(() => ({
-        lang: document.documentElement.lang,
-        dir: document.documentElement.dir,
-        today: document.getElementById('today-date').textContent,
-      })), head);
-      // The label read out names the city in the language, with its time as the language writes it.
-      // (its punctuation is the catalogue's: "東京：…" in Japanese).
-      assert.ok(got[1].label.startsWith(want[1].name) && got[1].label.includes(want[1].t), got[1].label);
-      // The pill's duration is the language's ("Starts in" itself is the catalogue's
-      // text, which puts it where the language does: "あと40 分で始業").
-      await page.evaluate(() => window.__zwcTest.setShift(-8 * 60 + 15)); // London 08:20, Zurich 09:20
-      const pill = (await rowTexts(page))[0].pill;
-      assert.ok(pill.includes({ de: '40 Min.', ja: '40 分', ar: '40 د' }[locale]), pill);
-      assert.deepEqual(pageErrors(errors), []);
-    } finally {
-      await close();
-    }
-  }
-});
-
-test('Japanese puts the day period before the time, on the clock and in the results', T, async () => {
-  const { page, close } = await open('ja', [LONDON]);
-  try {
-    const box = async (sel) => page.locator(sel).first().boundingBox();
-    assert.ok((await box('.row .ap')).x < (await box('.row .t')).x);
-    await page.evaluate(() => window.__zwcTest.togglePanel('add'));
-    await page.fill('#q', '東京');
-    await page.waitForFunction(() => document.querySelector('#results .res .rn')?.textContent === '東京', null, { timeout: 3000 });
-    assert.match(await page.locator('#results .res .rt').first().textContent(), /^午[前後] \d+:\d\d/);
-  } finally {
-    await close();
-  }
-});
-
-test('scrubber preview, its scale and the copied meeting times in the language', T, async () => {
-  const cases = [
-    ['de', 'Vorschau · Mi 8:05 PM', ['12 AM', '6 AM', '12 PM', '6 PM', '12 AM'],
-      'Mi., 24. Dez. · 8:05 PM — London ★\nMi., 24. Dez. · 9:05 PM — Zürich (Zoë)', 'Mi., 24. Dez. · 8:05 PM UTC — London ★\nMi., 24. Dez. · 9:05 PM MEZ — Zürich (Zoë)'],
-    ['ja', 'プレビュー · 水 午後8:05', ['午前12時', '午前6時', '午後12時', '午後6時', '午前12時'],
-      '12月24日(水) · 午後8:05 — ロンドン ★\n12月24日(水) · 午後9:05 — チューリッヒ (Zoë)', null],
-    ['ar', 'معاينة · الأربعاء 8:05 م', ['12 ص', '6 ص', '12 م', '6 م', '12 ص'],
-      'الأربعاء، 24 ديسمبر · 8:05 م — لندن ★\nالأربعاء، 24 ديسمبر · 9:05 م — زيورخ (Zoë)', null],
-  ];
-  for (const [locale, preview, ticks, copied, zoned] of cases) {
-    const { page, errors, close } = await open(locale, [LONDON, ZURICH]);
-    try {
-      await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: await baseUrl() });
-      await page.evaluate(() => window.__zwcTest.setShift(240));
-      assert.equal(await page.textContent('#plan-state'), preview);
-      assert.deepEqual(await page.locator('#track .ticks span').allTextContents(), ticks);
-      await page.evaluate(() => window.__zwcTest.copyTimes(false));
-      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), copied);
-      if (zoned) {
-        await page.evaluate(() => window.__zwcTest.copyTimes(true));
-        assert.equal(await page.evaluate(() => navigator.clipboard.readText()), zoned);
+// What Intl writes in each language is the engine's ICU: both engines.
+for (const engine of ENGINES) {
+  test(`rows, head and pill in German, Japanese and Arabic; labels stay as typed [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
+    const cases = [
+      ['de', { lang: 'de', dir: 'ltr', today: 'Mi., 24. Dez.' }, [
+        { name: 'London', sub: 'Vereinigtes Königreich · UTC', t: '4:05', ap: 'PM', date: 'Mi., 24. Dez.' },
+        { name: 'Tokio', sub: 'Japan · UTC +9', t: '1:05', ap: 'AM', date: 'Do · Morgen · +9 Std.' },
+        { name: 'Zürich', sub: 'Zoë · MEZ · UTC +1', t: '5:05', ap: 'PM', date: 'Mi., 24. Dez. · +1 Std.' },
+      ]],
+      ['ja', { lang: 'ja', dir: 'ltr', today: '12月24日(水)' }, [
+        { name: 'ロンドン', sub: 'イギリス · UTC', t: '4:05', ap: '午後', date: '12月24日(水)' },
+        { name: '東京', sub: '日本 · JST · UTC +9', t: '1:05', ap: '午前', date: '木 · 明日 · +9 時間' },
+        { name: 'チューリッヒ', sub: 'Zoë · UTC +1', t: '5:05', ap: '午後', date: '12月24日(水) · +1 時間' },
+      ]],
+      ['ar', { lang: 'ar', dir: 'rtl', today: 'الأربعاء، 24 ديسمبر' }, [
+        { name: 'لندن', sub: 'المملكة المتحدة · UTC', t: '4:05', ap: 'م', date: 'الأربعاء، 24 ديسمبر' },
+        { name: 'طوكيو', sub: 'اليابان · UTC +9', t: '1:05', ap: 'ص', date: 'الخميس · غدًا · +9 س' },
+        { name: 'زيورخ', sub: 'Zoë · UTC +1', t: '5:05', ap: 'م', date: 'الأربعاء، 24 ديسمبر · +1 س' },
+      ]],
+    ];
+    for (const [locale, head, want] of cases) {
+      const { page, errors, close } = await open(locale, [LONDON, TOKYO, ZURICH], { engine });
+      try {
+        const got = await rowTexts(page);
+        assert.deepEqual(got.map(({ name, sub, t, ap, date }) => ({ name, sub, t, ap, date })), want, locale);
+        assert.deepEqual(await page.evaluate(() => ({
+          lang: document.documentElement.lang,
+          dir: document.documentElement.dir,
+          today: document.getElementById('today-date').textContent,
+        })), head);
+        // The label read out names the city in the language, with its time as the language writes it.
+        // (its punctuation is the catalogue's: "東京：…" in Japanese).
+        assert.ok(got[1].label.startsWith(want[1].name) && got[1].label.includes(want[1].t), got[1].label);
+        // The pill's duration is the language's ("Starts in" itself is the catalogue's
+        // text, which puts it where the language does: "あと40 分で始業").
+        await page.evaluate(() => window.__zwcTest.setShift(-8 * 60 + 15)); // London 08:20, Zurich 09:20
+        const pill = (await rowTexts(page))[0].pill;
+        assert.ok(pill.includes({ de: '40 Min.', ja: '40 分', ar: '40 د' }[locale]), pill);
+        assert.deepEqual(pageErrors(errors), []);
+      } finally {
+        await close();
       }
-      // A 24-hour clock stays 24-hour in every language.
-      await page.evaluate(() => {
-        window.__zwcTest.getSettings().hour12 = false;
-        window.__zwcTest.refresh();
-      });
-      assert.match(await page.textContent('#plan-state'), /20:05$/);
-      assert.equal(await page.locator('#track .ticks span').first().textContent(), '00:00');
-      assert.deepEqual(pageErrors(errors), []);
+    }
+  });
+}
+
+for (const engine of ENGINES) {
+  test(`Japanese puts the day period before the time, on the clock and in the results [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
+    const { page, close } = await open('ja', [LONDON], { engine });
+    try {
+      const box = (sel) => drawnBoxOf(page, sel);
+      assert.ok((await box('.row .ap')).x < (await box('.row .t')).x);
+      await page.evaluate(() => window.__zwcTest.togglePanel('add'));
+      await page.fill('#q', '東京');
+      await page.waitForFunction(() => document.querySelector('#results .res .rn')?.textContent === '東京', null, { timeout: 3000 });
+      assert.match(await page.textContent('#results .res .rt'), /^午[前後] \d+:\d\d/);
     } finally {
       await close();
     }
-  }
-});
+  });
+}
+
+for (const engine of ENGINES) {
+  test(`scrubber preview, its scale and the copied meeting times in the language [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
+    const cases = [
+      ['de', 'Vorschau · Mi 8:05 PM', ['12 AM', '6 AM', '12 PM', '6 PM', '12 AM'],
+        'Mi., 24. Dez. · 8:05 PM — London ★\nMi., 24. Dez. · 9:05 PM — Zürich (Zoë)', 'Mi., 24. Dez. · 8:05 PM UTC — London ★\nMi., 24. Dez. · 9:05 PM MEZ — Zürich (Zoë)'],
+      ['ja', 'プレビュー · 水 午後8:05', ['午前12時', '午前6時', '午後12時', '午後6時', '午前12時'],
+        '12月24日(水) · 午後8:05 — ロンドン ★\n12月24日(水) · 午後9:05 — チューリッヒ (Zoë)', null],
+      ['ar', 'معاينة · الأربعاء 8:05 م', ['12 ص', '6 ص', '12 م', '6 م', '12 ص'],
+        'الأربعاء، 24 ديسمبر · 8:05 م — لندن ★\nالأربعاء، 24 ديسمبر · 9:05 م — زيورخ (Zoë)', null],
+    ];
+    for (const [locale, preview, ticks, copied, zoned] of cases) {
+      const h = await open(locale, [LONDON, ZURICH], { engine, ownDisplay: true });
+      const { page, errors, close } = h;
+      try {
+        await allowClipboard(h);
+        await page.evaluate(() => window.__zwcTest.setShift(240));
+        assert.equal(await page.textContent('#plan-state'), preview);
+        assert.deepEqual(await page.$$eval('#track .ticks span', (spans) => spans.map((e) => e.textContent)), ticks);
+        await page.evaluate(() => window.__zwcTest.copyTimes(false));
+        assert.equal(await clipboardText(h), copied);
+        if (zoned) {
+          await page.evaluate(() => window.__zwcTest.copyTimes(true));
+          assert.equal(await clipboardText(h), zoned);
+        }
+        // A 24-hour clock stays 24-hour in every language.
+        await page.evaluate(() => {
+          window.__zwcTest.getSettings().hour12 = false;
+          window.__zwcTest.refresh();
+        });
+        assert.match(await page.textContent('#plan-state'), /20:05$/);
+        assert.equal(await page.textContent('#track .ticks span'), '00:00');
+        assert.deepEqual(pageErrors(errors), []);
+      } finally {
+        await close();
+      }
+    }
+  });
+}
 
 test('the add-city search finds a city by its local name, accent- and case-blind', T, async () => {
   const cases = [
@@ -181,46 +189,49 @@ test('public holiday names in the language where the data has them, else English
   }
 });
 
-test('Arabic mirrors the card; pictures, clocks and offsets keep their direction', T, async () => {
-  const { page, errors, close } = await open('ar', [LONDON, TOKYO]);
-  try {
-    const box = async (sel) => page.locator(sel).first().boundingBox();
-    const row = await box('#list .row');
-    const [name, clock, ring, mark, actions] = await Promise.all(['.row .nm', '.row .clock', '.row .ring', '.head .mark', '.head .actions'].map(box));
-    // The name on the right, then the clock, the ring on the left; the head likewise.
-    assert.ok(name.x + name.width > row.x + row.width - 40, 'the name at the right edge');
-    assert.ok(clock.x < name.x && ring.x < clock.x);
-    assert.ok(actions.x < mark.x);
-    // The offset reads left to right inside the right-to-left line.
-    assert.equal(await page.locator('.row .sub bdi').first().getAttribute('dir'), 'ltr');
-    // The skyline and the day ring are pictures of the place and of a clock: not mirrored.
-    for (const sel of ['.row .scene', '.row .ring svg']) {
-      assert.equal(await page.locator(sel).first().evaluate((el) => getComputedStyle(el).transform), 'none', sel);
+// The right-to-left layout and its keys are the engine's: both engines.
+for (const engine of ENGINES) {
+  test(`Arabic mirrors the card; pictures, clocks and offsets keep their direction [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
+    const { page, errors, close } = await open('ar', [LONDON, TOKYO], { engine });
+    try {
+      const box = (sel) => drawnBoxOf(page, sel);
+      const row = await box('#list .row');
+      const [name, clock, ring, mark, actions] = await Promise.all(['.row .nm', '.row .clock', '.row .ring', '.head .mark', '.head .actions'].map(box));
+      // The name on the right, then the clock, the ring on the left; the head likewise.
+      assert.ok(name.x + name.width > row.x + row.width - 40, 'the name at the right edge');
+      assert.ok(clock.x < name.x && ring.x < clock.x);
+      assert.ok(actions.x < mark.x);
+      // The offset reads left to right inside the right-to-left line.
+      assert.equal(await page.$eval('.row .sub bdi', (el) => el.getAttribute('dir')), 'ltr');
+      // The skyline and the day ring are pictures of the place and of a clock: not mirrored.
+      for (const sel of ['.row .scene', '.row .ring svg']) {
+        assert.equal(await page.$eval(sel, (el) => getComputedStyle(el).transform), 'none', sel);
+      }
+      // The day runs from right to left: a clock later in the day sits further left, and the
+      // arrow key pointing left goes forward in time.
+      const dots = await page.evaluate(() => [...document.querySelectorAll('#dots .dot')].map((d) => [d.textContent, d.style.right, d.getBoundingClientRect().x]));
+      const ldn = dots.find((d) => d[0] === 'LDN');
+      const tyo = dots.find((d) => d[0] === 'TYO');
+      assert.ok(ldn[1] && ldn[2] < tyo[2], JSON.stringify(dots)); // 16:05 in London is left of 01:05 in Tokyo
+      await page.focus('#scrub');
+      await page.keyboard.press('ArrowLeft');
+      assert.equal(await page.evaluate(() => window.__zwcTest.getShift()), 15);
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('ArrowRight');
+      assert.equal(await page.evaluate(() => window.__zwcTest.getShift()), -15);
+      // The settings switches slide the other way.
+      await page.evaluate(() => window.__zwcTest.togglePanel('settings'));
+      const knob = await page.evaluate(() => {
+        const sw = document.querySelector('#panel-settings .switch.on');
+        return sw && getComputedStyle(sw, '::after').transform;
+      });
+      if (knob) assert.match(knob, /matrix\(1, 0, 0, 1, -15, 0\)/);
+      assert.deepEqual(pageErrors(errors), []);
+    } finally {
+      await close();
     }
-    // The day runs from right to left: a clock later in the day sits further left, and the
-    // arrow key pointing left goes forward in time.
-    const dots = await page.evaluate(() => [...document.querySelectorAll('#dots .dot')].map((d) => [d.textContent, d.style.right, d.getBoundingClientRect().x]));
-    const ldn = dots.find((d) => d[0] === 'LDN');
-    const tyo = dots.find((d) => d[0] === 'TYO');
-    assert.ok(ldn[1] && ldn[2] < tyo[2], JSON.stringify(dots)); // 16:05 in London is left of 01:05 in Tokyo
-    await page.focus('#scrub');
-    await page.keyboard.press('ArrowLeft');
-    assert.equal(await page.evaluate(() => window.__zwcTest.getShift()), 15);
-    await page.keyboard.press('ArrowRight');
-    await page.keyboard.press('ArrowRight');
-    assert.equal(await page.evaluate(() => window.__zwcTest.getShift()), -15);
-    // The settings switches slide the other way.
-    await page.evaluate(() => window.__zwcTest.togglePanel('settings'));
-    const sw = page.locator('#panel-settings .switch.on').first();
-    if (await sw.count()) {
-      const knob = await sw.evaluate((el) => getComputedStyle(el, '::after').transform);
-      assert.match(knob, /matrix\(1, 0, 0, 1, -15, 0\)/);
-    }
-    assert.deepEqual(pageErrors(errors), []);
-  } finally {
-    await close();
-  }
-});
+  });
+}
 
 // Every family the card's font stacks name for the scripts the packaged fonts lack.
 const STACK = ['DM Sans', 'Playfair Display', 'Noto Sans', 'Noto Serif', 'Noto Sans Arabic', 'Noto Naskh Arabic',

@@ -2,8 +2,7 @@
 // the keys, the return to live, the timeline dots and the copied meeting times.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { ENGINES, openPage, closeBrowser, baseUrl, city, drawnBoxOf, pageErrors, settingsRecord, skipFor } from './harness.mjs';
+import { ENGINES, allowClipboard, clipboardText, openPage, closeBrowser, city, drawnBoxOf, pageErrors, settingsRecord, skipFor } from './harness.mjs';
 
 after(closeBrowser);
 
@@ -248,17 +247,9 @@ test('timeline dots: merge within 5 minutes of the first member, lift within 158
   }
 });
 
-async function grantClipboard(page) {
-  await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: await baseUrl() });
-}
-const clipboard = (page) => page.evaluate(() => navigator.clipboard.readText());
-// What the desktop's clipboard holds, read as another program reads it (GTK, on the X display):
-// the widget's page cannot read the clipboard back.
-function desktopClipboard() {
-  const read = 'import gi; gi.require_version("Gtk", "3.0"); from gi.repository import Gtk, Gdk; '
-    + 'import sys; sys.stdout.write(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text() or "")';
-  return execFileSync('/usr/bin/python3', ['-c', read], { encoding: 'utf8', timeout: 10000 });
-}
+// The tests below need the page's own clipboard, which only Debian's Chromium lets them read.
+const grantClipboard = (page) => allowClipboard({ page, engine: 'chromium' });
+const clipboard = (page) => clipboardText({ page, engine: 'chromium' });
 const toastText = (page) => page.evaluate(() => document.getElementById('toast').textContent);
 
 // The clipboard is the engine's and the desktop's: in the widget the copy goes through Qt to X.
@@ -269,14 +260,15 @@ for (const engine of ENGINES) {
       [true, 'Tue, Mar 4 · 9:00 AM — New York ★\nTue, Mar 4 · 2:00 PM — London (Vellamy · Design)'],
       [false, 'Tue, Mar 4 · 09:00 — New York ★\nTue, Mar 4 · 14:00 — London (Vellamy · Design)'],
     ]) {
-      const { page, errors, close } = await open([NYC, labelled], { extra: { hour12 }, engine });
+      const h = await open([NYC, labelled], { extra: { hour12 }, engine, ownDisplay: true });
+      const { page, errors, close } = h;
       try {
-        if (engine === 'chromium') await grantClipboard(page);
+        await allowClipboard(h);
         await setShift(page, 120);
         await page.click('#btn-copy');
         await page.waitForFunction(() => document.getElementById('toast').classList.contains('show'), null, { timeout: 3000 });
         assert.equal(await toastText(page), 'Meeting times copied');
-        assert.equal(engine === 'widget' ? desktopClipboard() : await clipboard(page), want);
+        assert.equal(await clipboardText(h), want);
         assert.deepEqual(pageErrors(errors), []);
       } finally {
         await close();

@@ -13,6 +13,7 @@
 //                    Timers are the real ones: `clock` moves the Date (setSystemTime, pauseAt,
 //                    resume), nothing here moves the timers (no runFor).
 //       storage, storageFault, testHooks, initScript, colorScheme, reducedMotion   as in harness.mjs
+//       ownDisplay   true: the widget gets an X server of its own (`display`), for the clipboard
 //     `page` offers the part of Playwright's Page the face tests use: evaluate(fn | text, arg),
 //     waitForFunction(fn, arg, { timeout }), waitForSelector, waitForTimeout, $eval, $$eval, $$,
 //     click / hover / focus / fill / press / textContent / inputValue / selectOption(selector),
@@ -23,15 +24,23 @@
 // A test that needs what only Debian's Chromium has (Playwright's fake clock, its locators, a stub
 // host, another viewport) stays there and says so.
 
-import { spawnSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { createServer } from 'node:net';
 import WebSocket from 'ws';
 
 import { TEST_BINARY, freshDirs, poll, startApp, stopApp } from '../e2e/harness.mjs';
+import { startXvfb, stopXvfb } from '../../bench/lib/xserver.mjs';
 
 export const WIDGET_ENGINE_SKIP = !process.env.DISPLAY
   ? 'no X display for the widget (scripts/test provides one)'
   : spawnSync('test', ['-x', TEST_BINARY]).status !== 0 ? `no test build at ${TEST_BINARY}` : false;
+
+// What the desktop's clipboard holds, read as another program reads it (GTK, on the X display).
+export function desktopClipboard(display = process.env.DISPLAY) {
+  const read = 'import gi; gi.require_version("Gtk", "3.0"); from gi.repository import Gtk, Gdk; '
+    + 'import sys; sys.stdout.write(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text() or "")';
+  return execFileSync('/usr/bin/python3', ['-c', read], { encoding: 'utf8', timeout: 10000, env: { ...process.env, DISPLAY: display } });
+}
 
 // A port free on loopback now, for the widget's DevTools endpoint.
 function freePort() {
@@ -324,15 +333,23 @@ export async function openWidgetPage(options = {}) {
     colorScheme = 'dark',
     reducedMotion = 'no-preference',
     waitForBoot = true,
+    ownDisplay = false,
     env = {},
   } = options;
   const port = await freePort();
   const dirs = freshDirs('zwc-engine-');
+  // A display of its own for a test of what the whole display shares (the clipboard), so that the
+  // widgets of other test files running at the same time do not meet it there.
+  const display = ownDisplay ? await startXvfb() : process.env.DISPLAY;
   const app = startApp({
     binary: TEST_BINARY,
     dirs,
-    env: { ZWC_TEST_DEVTOOLS: String(port), TZ: timezoneId, LANGUAGE: locale.replace('-', '_'), LANG: 'C.UTF-8', ...env },
+    env: { ZWC_TEST_DEVTOOLS: String(port), TZ: timezoneId, LANGUAGE: locale.replace('-', '_'), LANG: 'C.UTF-8', DISPLAY: display, ...env },
   });
+  const stop = async () => {
+    await stopApp(app);
+    if (ownDisplay) stopXvfb(display);
+  };
   let session = null;
   const errors = [];
   try {
@@ -359,7 +376,10 @@ export async function openWidgetPage(options = {}) {
     // The widget's own first card is let finish, then the page is left for a blank one a moment,
     // so that no late answer of its host reaches the test's page (whose web channel would not
     // know the call); what that first page reported is not the test's.
-    await page.waitForFunction(() => document.readyState === 'complete' && document.querySelector('#list .row, #empty:not([hidden])'), undefined, { timeout: 15000 }).catch(() => {});
+    // The window shows once that page has said it is ready (after its first fit): leaving sooner
+    // would leave the window hidden until the host's fallback shows it.
+    await page.waitForFunction(() => document.readyState === 'complete' && document.visibilityState === 'visible'
+      && document.querySelector('#list .row, #empty:not([hidden])'), undefined, { timeout: 15000 }).catch(() => {});
     await session.send('Page.navigate', { url: 'about:blank' });
     await new Promise((r) => setTimeout(r, 600));
     errors.length = 0;
@@ -377,7 +397,8 @@ export async function openWidgetPage(options = {}) {
     if (!/QtWebEngine\/6\.\d+\.\d+ Chrome\/102\./.test(agent)) throw new Error(`not the widget's engine: ${agent}`);
     if (waitForBoot) {
       await page.waitForFunction(
-        () => (window.__zwcTest && window.__zwcTest.booted) || document.querySelector('#list .row, #empty:not([hidden])'),
+        () => document.visibilityState === 'visible'
+          && ((window.__zwcTest && window.__zwcTest.booted) || document.querySelector('#list .row, #empty:not([hidden])')),
         undefined,
         { timeout: 15000 },
       ).catch(() => {});
@@ -395,14 +416,15 @@ export async function openWidgetPage(options = {}) {
       },
       engine: 'widget',
       base: 'zephalo://app',
+      display,
       close: async () => {
         session.close();
-        await stopApp(app);
+        await stop();
       },
     };
   } catch (err) {
     if (session) session.close();
-    await stopApp(app);
+    await stop();
     throw err;
   }
 }
