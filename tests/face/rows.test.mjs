@@ -470,7 +470,10 @@ for (const engine of ENGINES) {
         const pitch = await dragGrip(p, 0, 1.6, { release: false });
         const during = await p.page.$$eval('#list .row', (rs) => rs.map((r) => [r.classList.contains('dragging'), r.style.transform]));
         assert.equal(during[0][0], true);
-        assert.deepEqual(during.slice(1).map((d) => d[1]), [`translateY(${-pitch}px)`, `translateY(${-pitch}px)`, '']);
+        // The row's box is read again at the press, a moment later in its entrance: a rounding apart.
+        const shifts = during.slice(1).map((d) => (d[1] ? Number(/^translateY\((.+)px\)$/.exec(d[1])[1]) : d[1]));
+        assert.equal(shifts[2], '');
+        for (const y of shifts.slice(0, 2)) assert.ok(Math.abs(y + pitch) < 0.01, `${y} is the pitch ${pitch} up`);
         await p.page.mouse.up();
         assert.deepEqual(await names(p), ['New York', 'Tokyo', 'London', 'Kolkata']);
         assert.deepEqual((await p.stored()).cities.map((c) => c.name), ['New York', 'Tokyo', 'London', 'Kolkata']);
