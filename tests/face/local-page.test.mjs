@@ -138,42 +138,45 @@ for (const engine of ENGINES) {
   });
 }
 
-test('the add-city search finds a city by its local name, accent- and case-blind', T, async () => {
-  const cases = [
-    ['de', 'wien', 'Wien', 'Österreich'],
-    ['de', 'ZURICH', 'Zürich', 'Schweiz'],
-    ['fr', 'londres', 'Londres', 'Royaume-Uni'],
-    ['es', 'Londres', 'Londres', 'Reino Unido'],
-    ['ja', '東京', '東京', '日本'],
-    ['zh-CN', '东京', '东京', '日本'],
-    ['ar', 'القاهرة', 'القاهرة', 'مصر'],
-    ['ja', 'tokyo', '東京', '日本'], // the English name still finds it
-  ];
-  const { page, errors, close } = await open('en', [LONDON]);
-  try {
-    await page.evaluate(() => window.__zwcTest.togglePanel('add'));
-    for (const [locale, query, name, country] of cases) {
-      await page.evaluate((l) => window.__zwcTest.setLocale(l), locale);
-      await page.fill('#q', query);
-      const first = await page.evaluate(() => {
-        const r = document.querySelector('#results .res');
-        return r && [r.querySelector('.rn').textContent, r.querySelector('.rc').textContent];
-      });
-      assert.ok(first, `${locale} ${query}: no result`);
-      assert.equal(first[0], name, `${locale} ${query}`);
-      assert.ok(first[1].startsWith(country + ' · UTC'), first[1]);
+// Local names, folded and compared, typed into the engine's field: both engines.
+for (const engine of ENGINES) {
+  test(`the add-city search finds a city by its local name, accent- and case-blind [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
+    const cases = [
+      ['de', 'wien', 'Wien', 'Österreich'],
+      ['de', 'ZURICH', 'Zürich', 'Schweiz'],
+      ['fr', 'londres', 'Londres', 'Royaume-Uni'],
+      ['es', 'Londres', 'Londres', 'Reino Unido'],
+      ['ja', '東京', '東京', '日本'],
+      ['zh-CN', '东京', '东京', '日本'],
+      ['ar', 'القاهرة', 'القاهرة', 'مصر'],
+      ['ja', 'tokyo', '東京', '日本'], // the English name still finds it
+    ];
+    const { page, errors, close } = await open('en', [LONDON], { engine });
+    try {
+      await page.evaluate(() => window.__zwcTest.togglePanel('add'));
+      for (const [locale, query, name, country] of cases) {
+        await page.evaluate((l) => window.__zwcTest.setLocale(l), locale);
+        await page.fill('#q', query);
+        const first = await page.evaluate(() => {
+          const r = document.querySelector('#results .res');
+          return r && [r.querySelector('.rn').textContent, r.querySelector('.rc').textContent];
+        });
+        assert.ok(first, `${locale} ${query}: no result`);
+        assert.equal(first[0], name, `${locale} ${query}`);
+        assert.ok(first[1].startsWith(country + ' · UTC'), first[1]);
+      }
+      // The city added keeps its catalogue record; only its display is local.
+      await page.evaluate((l) => window.__zwcTest.setLocale(l), 'ja');
+      await page.fill('#q', '東京');
+      await page.keyboard.press('Enter');
+      const added = await page.evaluate(() => window.__zwcTest.getSettings().cities.find((c) => c.tz === 'Asia/Tokyo'));
+      assert.deepEqual([added.id, added.name, added.country], ['Tokyo|Asia/Tokyo', 'Tokyo', 'Japan']);
+      assert.deepEqual(pageErrors(errors), []);
+    } finally {
+      await close();
     }
-    // The city added keeps its catalogue record; only its display is local.
-    await page.evaluate((l) => window.__zwcTest.setLocale(l), 'ja');
-    await page.fill('#q', '東京');
-    await page.keyboard.press('Enter');
-    const added = await page.evaluate(() => window.__zwcTest.getSettings().cities.find((c) => c.tz === 'Asia/Tokyo'));
-    assert.deepEqual([added.id, added.name, added.country], ['Tokyo|Asia/Tokyo', 'Tokyo', 'Japan']);
-    assert.deepEqual(pageErrors(errors), []);
-  } finally {
-    await close();
-  }
-});
+  });
+}
 
 test('public holiday names in the language where the data has them, else English; back to English', T, async () => {
   const { page, errors, close } = await open('de', [BERLIN, LONDON], { now: '2025-12-25T11:00:00Z' });
@@ -289,6 +292,8 @@ test(`every script is drawn by a font of the stacks that has it: no empty boxes 
 });
 }
 
+// The window around long names is checked in the widget's engine by window-fit.test.mjs; this one
+// reads the fit the stub host is asked for, which only Debian's Chromium has here.
 test('long local names fit the card with an ellipsis, and the window follows the card', T, async () => {
   const long = [
     C('Ho Chi Minh City', 'Vietnam', 'Asia/Ho_Chi_Minh', 'SGN', { label: 'Nguyễn Thị Minh Khai · Kundenbetreuung' }),
