@@ -35,6 +35,17 @@ async function at({ page, clock }, iso) {
   await page.evaluate(() => window.__zwcTest.refresh());
 }
 
+// The card with one clock, its home, at an instant.
+async function showAt(h, c, iso) {
+  await h.page.evaluate((cs) => {
+    const s = window.__zwcTest.getSettings();
+    s.cities = cs;
+    s.homeId = cs[0].id;
+    window.__zwcTest.rebuild();
+  }, [c]);
+  await at(h, iso);
+}
+
 // The editor's steps are read through Playwright's locators, which only Debian's Chromium has here;
 // the keys they press are checked in both engines (access.test.mjs).
 describe('own working hours', () => {
@@ -218,13 +229,7 @@ for (const engine of ENGINES) {
       const { page, errors, close } = h;
       try {
         for (const [name, c, now, tip] of CASES) {
-          await page.evaluate((cs) => {
-            const s = window.__zwcTest.getSettings();
-            s.cities = cs;
-            s.homeId = cs[0].id;
-            window.__zwcTest.rebuild();
-          }, [c]);
-          await at(h, now);
+          await showAt(h, c, now);
           const [row] = await rowNotes(page);
           assert.equal(row.tip, tip, name);
           if (tip) assert.ok(row.aria.split(', ').includes('back in ' + tip.split(' · in ')[1]), `${name}: ${row.aria}`);
@@ -285,13 +290,7 @@ for (const engine of ENGINES) {
       const { page, errors, close } = h;
       try {
         for (const [name, c, now, tip] of CASES) {
-          await page.evaluate((cs) => {
-            const s = window.__zwcTest.getSettings();
-            s.cities = cs;
-            s.homeId = cs[0].id;
-            window.__zwcTest.rebuild();
-          }, [c]);
-          await at(h, now);
+          await showAt(h, c, now);
           const [row] = await rowNotes(page);
           assert.deepEqual([row.dst, row.dstTip], tip ? ['DST', tip] : [null, null], name);
           if (tip) assert.ok(row.aria.endsWith(', ' + tip.replace('Clocks', 'clocks')), `${name}: ${row.aria}`);
