@@ -110,7 +110,8 @@ function renderPass(what) {
   if (zonesMissing(zones)) ensureZones(zones).then(() => zonesArrived(true));
   // The search lists every zone with its time.
   if (state.panel === 'add') offerAllZones().then(zonesArrived);
-  const refreshing = what.refresh !== undefined ? what.refresh : !(what.panel || what.results);
+  // Rebuilt rows are empty until a refresh fills them: they are always filled at once.
+  const refreshing = (state.settings && what.rows) || (what.refresh !== undefined ? what.refresh : !(what.panel || what.results));
   if (refreshing) refresh();
   // An open add panel follows removals and undo: its counter and, once a
   // slot is free again, its results.
