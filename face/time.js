@@ -268,10 +268,10 @@ export function timeText(h, m, hour12 = true, locale = 'en') {
   return ft.ap ? ft.t + ' ' + ft.ap : ft.t;
 }
 
-// An hour alone, for the scrubber's scale: "6a" in English, "06:00" or
+// An hour alone, for the scrubber's scale: "6a" in English on a 12-hour clock, "06:00" or
 // "午前6時" elsewhere.
 export function hourMark(h, hour12 = true, locale = 'en') {
-  if (isEnglish(locale)) return (h % 12 || 12) + (h < 12 ? 'a' : 'p');
+  if (isEnglish(locale) && hour12) return (h % 12 || 12) + (h < 12 ? 'a' : 'p');
   return hour12
     ? plainSpaces(dateFormat(locale, { hour: 'numeric', hour12: true }).format(new Date(Date.UTC(2000, 0, 1, h))))
     : timeText(h, 0, false, locale);
