@@ -4,7 +4,7 @@
 import { copyTimes, refreshFooter, timelineDots } from './scrubber.js';
 import { fallbackBridge, SITE_PATH, desk } from './bridge.js';
 import { renderDesktop, renderLook, pulseRunning, syncPulse } from './look.js';
-import { renderNotices, sendTraySummary, speakShift, traySummary } from './notices.js';
+import { renderNotices, sendTraySummary, speakShift, traySummary, undoNotice } from './notices.js';
 import { renderPanels, renderResults, renderSettings } from './panels.js';
 import { renderPageTexts } from './page-texts.js';
 import { pill, rebuildRows, refreshHead, refreshRows, rename } from './rows.js';
@@ -171,6 +171,11 @@ document.addEventListener('keydown', (e) => {
   if (mod && key === ',') {
     e.preventDefault();
     actions.togglePanel('settings');
+  }
+  // Ctrl+Z takes back the last removal while its notice shows; in a text
+  // field it stays the field's own undo.
+  if (mod && key === 'z' && !e.shiftKey && !e.altKey && !(e.target.closest && e.target.closest('input, textarea, select')) && undoNotice()) {
+    e.preventDefault();
   }
   if (e.key === 'Escape' && !e.defaultPrevented) {
     if (state.panel) actions.togglePanel(null);

@@ -372,6 +372,60 @@ describe('row actions', () => {
     }
   });
 
+  test('the Undo notice stays under the pointer or the focus, keeps a late click from the link below, answers Ctrl+Z', T, async () => {
+    const p = await open({ hostStub: true });
+    const { page } = p;
+    const names = async () => (await p.rows()).map((r) => r.name);
+    try {
+      // The pointer resting on the notice keeps it past its five seconds; leaving gives it its time again.
+      await p.act(3, 'remove');
+      await page.hover('#toast');
+      await p.clock.runFor(9000);
+      assert.equal(await p.toastText(), 'Removed Kolkata Undo');
+      await page.mouse.move(5, 5);
+      await p.clock.runFor(4000);
+      assert.equal(await p.toastText(), 'Removed Kolkata Undo');
+      await p.clock.runFor(1100);
+      assert.equal(await p.toastText(), null);
+
+      // The focus on its action keeps it too.
+      await p.act(2, 'remove');
+      await page.focus('#toast button');
+      await p.clock.runFor(9000);
+      assert.equal(await p.toastText(), 'Removed Tokyo Undo');
+      await page.evaluate(() => document.activeElement.blur());
+      await p.clock.runFor(5100);
+      assert.equal(await p.toastText(), null);
+
+      // A click aimed at Undo that lands just as the notice goes ends on the notice, not on the
+      // footer's site link underneath (which a click there a moment later does open).
+      await p.act(1, 'remove');
+      const box = await page.locator('#toast button').boundingBox();
+      const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+      await p.clock.runFor(5000);
+      assert.equal(await p.toastText(), null);
+      await page.mouse.click(x, y);
+      assert.deepEqual(await names(), ['London']);
+      assert.deepEqual((await p.calls()).filter((c) => c.name === 'open_site'), []);
+      await p.clock.runFor(1000);
+      assert.ok(await page.evaluate(([px, py]) => !!document.elementFromPoint(px, py).closest('#cta'), [x, y]), 'the site link lies under the notice');
+
+      // Ctrl+Z while the notice shows brings the clock back; once it has gone, nothing.
+      await p.act(0, 'remove');
+      await page.mouse.move(5, 5);
+      await page.keyboard.press('Control+z');
+      assert.deepEqual(await names(), ['London']);
+      assert.equal(await p.toastText(), null);
+      await p.act(0, 'remove');
+      await p.clock.runFor(5100);
+      await page.keyboard.press('Control+z');
+      assert.deepEqual(await names(), []);
+      assert.deepEqual(pageErrors(p.errors), []);
+    } finally {
+      await p.close();
+    }
+  });
+
   test('removing the last city: empty state, no footer, header keeps its date', T, async () => {
     const p = await open({ record: record([TOKYO]) });
     try {
