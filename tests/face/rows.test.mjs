@@ -3,7 +3,8 @@
 // window move) and the refresh schedule, all with a fixed zone, locale and clock.
 import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, closeBrowser, pageErrors, settingsRecord as record } from './harness.mjs';
+import { ENGINES, openPage, closeBrowser, pageErrors, settingsRecord as record, skipFor } from './harness.mjs';
+import { drawnBox } from './widget-engine.mjs';
 
 after(closeBrowser);
 
@@ -476,6 +477,50 @@ describe('row actions', () => {
       await p.close();
     }
   });
+});
+
+// The tools a row shows on hover take the ring's place and leave the time, the day period and
+// the city's name uncovered, at every size, in both densities and both directions. The boxes are
+// the same whether the tools show or not, so no hover is needed.
+describe('the row tools leave the texts free', () => {
+  const overlaps = (looks) => {
+    const drawn = DRAWN;
+    const out = [];
+    const meets = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    for (const { size, density, dir } of looks) {
+      document.documentElement.dir = dir;
+      const S = window.__zwcTest.getSettings();
+      S.size = size;
+      S.density = density;
+      window.__zwcTest.applyLook();
+      for (const row of document.querySelectorAll('#list .row')) {
+        const box = drawn(row);
+        const texts = ['.t', '.ap', '.nm'].map((sel) => [sel, drawn(row.querySelector(sel))]).filter(([, b]) => b.width > 0);
+        for (const tool of row.querySelectorAll('.tools button')) {
+          const t = drawn(tool);
+          const inside = t.x >= box.x - 0.5 && t.y >= box.y - 0.5 && t.x + t.width <= box.x + box.width + 0.5 && t.y + t.height <= box.y + box.height + 0.5;
+          const hit = texts.filter(([, b]) => meets(t, b)).map(([sel]) => sel);
+          if (hit.length || !inside) out.push(`${size}/${density}/${dir} ${row.dataset.id} ${tool.dataset.act}: ${inside ? 'over ' + hit.join(' ') : 'outside the row'}`);
+        }
+      }
+    }
+    document.documentElement.dir = 'ltr';
+    return out;
+  };
+  const LOOKS = ['s', 'm', 'l'].flatMap((size) => ['scenic', 'compact'].flatMap((density) => ['ltr', 'rtl'].map((dir) => ({ size, density, dir }))));
+  for (const engine of ENGINES) {
+    test(`at every size and density, in both directions [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
+      // Wide times: 12:48 PM in London, 9:48 PM in Tokyo.
+      const p = await openPage({ engine, testHooks: true, paused: true, now: '2025-03-04T12:48:00Z', storage: { [KEY]: record(ALL) } });
+      try {
+        await p.page.evaluate(() => document.fonts.ready);
+        const found = await p.page.evaluate(`(() => { const DRAWN = ${drawnBox}; return (${overlaps})(${JSON.stringify(LOOKS)}); })()`);
+        assert.deepEqual(found, []);
+      } finally {
+        await p.close();
+      }
+    });
+  }
 });
 
 describe('reorder by the grip', () => {
