@@ -55,7 +55,7 @@ export function removeCity(id) {
     if (wasHome) settings.homeId = city.id;
     save();
     render({ rows: true });
-  });
+  }, true);
 }
 
 // The clock at index `from` takes index `to`; the others close up around it.

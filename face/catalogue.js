@@ -272,13 +272,29 @@ export const POPULAR = [
 ];
 const CATALOG_HITS = 30; // catalogue results kept before other zones top the list up
 export const MAX_RESULTS = 40;
-let catalogNames = null;
 
-// Former names of catalogue cities, from the database's links within one
-// region (Europe/Kiev for Europe/Kyiv, Asia/Saigon for Asia/Ho_Chi_Minh):
-// each belongs to the city named after the current zone.
+// The names a catalogue city went by, or goes by in English beside its own:
+// what people still type to find it.
+export const OTHER_NAMES = {
+  'Bengaluru': ['Bangalore'],
+  'Mumbai': ['Bombay'],
+  'Kolkata': ['Calcutta'],
+  'Chennai': ['Madras'],
+  'Pune': ['Poona'],
+  'Dhaka': ['Dacca'],
+  'Kyiv': ['Kiev'],
+  'Ho Chi Minh City': ['Saigon'],
+  'Beijing': ['Peking'],
+  'Almaty': ['Alma-Ata'],
+  'Kraków': ['Cracow'],
+};
+
+// Former names of catalogue cities: the list above, and the database's links
+// within one region (Europe/Kiev for Europe/Kyiv, Asia/Saigon for
+// Asia/Ho_Chi_Minh), each belonging to the city named after the current zone.
 function formerNames() {
   const out = new Map();
+  for (const c of CATALOG) if (OTHER_NAMES[c.name]) out.set(c.id, OTHER_NAMES[c.name].map(norm));
   for (const [old, current] of hostZoneLinks()) {
     const [oldRegion, ...oldRest] = old.split('/');
     const [region] = current.split('/');
@@ -340,16 +356,37 @@ export function searchCities(query, locale = 'en') {
   });
   scored.sort((a, b) => a.rank - b.rank || a.i - b.i);
   const out = scored.slice(0, CATALOG_HITS).map((x) => x.c);
-  if (!catalogNames) catalogNames = new Set(CATALOG.map((c) => c.name));
-  for (const z of zoneChoices()) {
-  if (out.length >= MAX_RESULTS) break;
-  if (!norm(z.replace(/_/g, ' ')).includes(q)) continue;
-  const city = cityFromZone(z);
-  // Only an exact namesake hides a zone: "Sao Paulo" still shows beside "São Paulo".
-  if (catalogNames.has(city.name)) continue;
-  out.push(city);
+  const listedIds = new Set(out.map((c) => c.id));
+  // Old zone names match too (Asia/Rangoon, now Asia/Yangon): the database's
+  // list holds the current names only.
+  const links = hostZoneLinks().map(([old]) => old).filter((z) => z.indexOf('/') >= 0);
+  for (const z of zoneChoices().concat(links)) {
+    if (out.length >= MAX_RESULTS) break;
+    if (!norm(z.replace(/_/g, ' ')).includes(q)) continue;
+    const city = zoneResult(z, forms);
+    if (!city || listedIds.has(city.id)) continue;
+    listedIds.add(city.id);
+    out.push(city);
   }
   return out;
+}
+
+// The same name however it is written: accents, case, blanks and punctuation
+// left out ("Sao Paulo" and "São Paulo", "St Johns" and "St. John's").
+const nameKey = (text) => norm(text).replace(/[^\p{L}\p{N}]+/gu, '');
+
+// What a zone the search matched adds to the catalogue's results: for an old
+// name, the city of its current zone (US/Eastern: New York; Asia/Rangoon:
+// Yangon); nothing for a zone named after a catalogue city under any of its
+// names (the catalogue's ranking has placed that city already); else a city
+// made from the zone.
+function zoneResult(zone, forms) {
+  const current = currentZoneName(zone);
+  if (current !== zone) return cityForZone(current);
+  const named = nameKey(zone.split('/').pop().replace(/_/g, ' '));
+  const key = zoneKey(zone);
+  if (key !== null && CATALOG.some((c, j) => zoneKey(c.tz) === key && forms[j].names.some((n) => nameKey(n) === named))) return null;
+  return cityFromZone(zone);
 }
 
 // The engine may report the system zone under an older alias

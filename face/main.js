@@ -4,7 +4,7 @@
 import { copyTimes, refreshFooter, timelineDots } from './scrubber.js';
 import { fallbackBridge, SITE_PATH, desk } from './bridge.js';
 import { renderDesktop, renderLook, pulseRunning, syncPulse } from './look.js';
-import { renderNotices, sendTraySummary, speakShift, traySummary } from './notices.js';
+import { renderNotices, sendTraySummary, speakShift, traySummary, undoNotice } from './notices.js';
 import { renderPanels, renderResults, renderSettings } from './panels.js';
 import { renderPageTexts } from './page-texts.js';
 import { pill, rebuildRows, refreshHead, refreshRows, rename, rowsUnfilled } from './rows.js';
@@ -112,7 +112,8 @@ function renderPass(what) {
   if (zonesMissing(zones)) ensureZones(zones).then(() => zonesArrived(true));
   // The search lists every zone with its time.
   if (state.panel === 'add') offerAllZones().then(zonesArrived);
-  const refreshing = what.refresh !== undefined ? what.refresh : !(what.panel || what.results);
+  // Rebuilt rows are empty until a refresh fills them: they are always filled at once.
+  const refreshing = (state.settings && what.rows) || (what.refresh !== undefined ? what.refresh : !(what.panel || what.results));
   if (refreshing) refresh();
   // An open add panel follows removals and undo: its counter and, once a
   // slot is free again, its results.
@@ -172,6 +173,11 @@ document.addEventListener('keydown', (e) => {
   if (mod && key === ',') {
     e.preventDefault();
     actions.togglePanel('settings');
+  }
+  // Ctrl+Z takes back the last removal while its notice shows; in a text
+  // field it stays the field's own undo.
+  if (mod && key === 'z' && !e.shiftKey && !e.altKey && !(e.target.closest && e.target.closest('input, textarea, select')) && undoNotice()) {
+    e.preventDefault();
   }
   if (e.key === 'Escape' && !e.defaultPrevented) {
     if (state.panel) actions.togglePanel(null);

@@ -14,30 +14,87 @@ const toastEl = byId('toast');
 const announcerEl = byId('announcer');
 
 // One notice line for the whole face. A notice with an action (Undo) stays
-// long enough to be clicked; a plain confirmation disappears quickly.
+// long enough to be clicked, and for as long as the pointer rests on it or it
+// holds the focus; a plain confirmation disappears quickly.
+const ACTION_MS = 5000;
+const PLAIN_MS = 1800;
+// A notice with an action goes on catching clicks this long after it went:
+// a click aimed at its action as it disappears must not reach the footer's
+// link underneath.
+const LEAVING_MS = 700;
 let toastTimer = 0;
+let leavingTimer = 0;
 let shownNotice = 0; // serial of the notice on the line
+let shown = null; // the notice on the line while it shows: { ms, action, undo }
+let held = false; // the pointer rests on the notice or it holds the focus
+
 function hideToast() {
   clearTimeout(toastTimer);
   toastTimer = 0;
+  const hadAction = toastEl.classList.contains('with-action');
+  shown = null;
   toastEl.classList.remove('show');
   toastEl.classList.remove('with-action');
+  clearTimeout(leavingTimer);
+  leavingTimer = 0;
+  toastEl.classList.toggle('leaving', hadAction);
+  if (hadAction) {
+    leavingTimer = setTimeout(() => {
+      leavingTimer = 0;
+      toastEl.classList.remove('leaving');
+    }, LEAVING_MS);
+  }
 }
 
-function showToast({ message, label, action, lasting }) {
+function armTimer() {
+  clearTimeout(toastTimer);
+  toastTimer = shown && shown.ms && !held ? setTimeout(hideToast, shown.ms) : 0;
+}
+
+function runAction() {
+  const action = shown && shown.action;
+  if (!action) return false;
+  // Hide first, so that an action may answer with a notice of its own.
+  hideToast();
+  action();
+  return true;
+}
+
+function showToast({ message, label, action, lasting, undo }) {
   const withAction = !!label && typeof action === 'function';
   toastEl.innerHTML = esc(message) + (withAction ? ' <button type="button" class="link toast-action">' + esc(label) + '</button>' : '');
+  clearTimeout(leavingTimer);
+  leavingTimer = 0;
+  toastEl.classList.remove('leaving');
   toastEl.classList.toggle('with-action', withAction);
-  if (withAction) {
-    toastEl.querySelector('button').addEventListener('click', () => {
-      // Hide first, so that an action may answer with a notice of its own.
-      hideToast();
-      action();
-    }, { once: true });
-  }
+  shown = { ms: lasting ? 0 : withAction ? ACTION_MS : PLAIN_MS, action: withAction ? action : null, undo: withAction && !!undo };
+  held = withAction && (toastEl.matches(':hover') || toastEl.contains(document.activeElement));
+  if (withAction) toastEl.querySelector('button').addEventListener('click', runAction, { once: true });
   toastEl.classList.add('show');
-  clearTimeout(toastTimer);
-  toastTimer = lasting ? 0 : setTimeout(hideToast, withAction ? 5000 : 1800);
+  armTimer();
+}
+
+// Resting on the notice or focusing its action keeps it; leaving it gives it
+// its whole time again. A plain notice lets the pointer through and is not held.
+function hold(on) {
+  const next = on && !!shown && !!shown.action;
+  if (next === held) return;
+  held = next;
+  armTimer();
+}
+toastEl.addEventListener('pointerenter', () => hold(true));
+toastEl.addEventListener('pointerleave', () => hold(toastEl.contains(document.activeElement)));
+toastEl.addEventListener('focusin', () => hold(true));
+toastEl.addEventListener('focusout', (e) => hold(toastEl.contains(e.relatedTarget) || toastEl.matches(':hover')));
+// A click on a notice that is going, or gone a moment ago, ends there.
+toastEl.addEventListener('click', (e) => {
+  if (!shown) e.stopPropagation();
+});
+
+// Ctrl+Z: the Undo of the notice on the line, while it shows. Returns whether
+// there was one.
+export function undoNotice() {
+  return !!shown && shown.undo && runAction();
 }
 
 // One visually hidden polite live region says what a screen reader would

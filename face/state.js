@@ -34,7 +34,7 @@ export const state = {
   desktop: { scheme: null, highContrast: false, reduceMotion: false },
   // The public holiday table, once loaded (null without one).
   holidays: null,
-  // The notice waiting to be shown: { message, label, action, serial }.
+  // The notice waiting to be shown: { message, label, action, undo, serial }.
   notice: null,
   // Words waiting for the screen reader: { text, serial }.
   speech: null,
@@ -83,11 +83,12 @@ export function render(what = {}) {
 }
 
 // Queues a notice for the notice line: a message, optionally with an action
-// button (label and callback), and renders it.
+// button (label and callback), and renders it. An action that takes back
+// what the user just did (`undo`) also answers Ctrl+Z while it shows.
 let noticeSerial = 0;
-export function notify(message, label, action) {
+export function notify(message, label, action, undo = false) {
   noticeSerial += 1;
-  state.notice = { message, label, action, serial: noticeSerial };
+  state.notice = { message, label, action, undo, serial: noticeSerial };
   render({ notice: true });
 }
 

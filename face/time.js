@@ -281,10 +281,10 @@ export function timeText(h, m, hour12 = true, locale = 'en') {
 const hourAlone = (parts) =>
   plainSpaces(parts.map((p) => (p.type === 'literal' && /[A-Za-z]/.test(p.value) ? ' ' : p.value)).join('').replace(/\s+/g, ' ').trim());
 
-// An hour alone, for the scrubber's scale: "6a" in English, "06:00" or
+// An hour alone, for the scrubber's scale: "6a" in English on a 12-hour clock, "06:00" or
 // "午前6時" elsewhere.
 export function hourMark(h, hour12 = true, locale = 'en') {
-  if (isEnglish(locale)) return (h % 12 || 12) + (h < 12 ? 'a' : 'p');
+  if (isEnglish(locale) && hour12) return (h % 12 || 12) + (h < 12 ? 'a' : 'p');
   return hour12
     ? hourAlone(dateFormat(locale, { hour: 'numeric', ...H12 }).formatToParts(new Date(Date.UTC(2000, 0, 1, h))))
     : timeText(h, 0, false, locale);

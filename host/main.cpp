@@ -25,6 +25,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWindow>
 #include <chrono>
 #include <cstdio>
@@ -267,6 +268,15 @@ int main(int argc, char** argv) {
     return std::move(file->body);
   });
 
+  // The engine's expected start-up lines stay off the terminal until the page has loaded (or,
+  // should it never load, for a while).
+  zwc::qt::QuietEngineStart quiet_engine_start;
+  QTimer quiet_engine_deadline;
+  quiet_engine_deadline.setSingleShot(true);
+  QObject::connect(&quiet_engine_deadline, &QTimer::timeout,
+                   [&quiet_engine_start] { quiet_engine_start.end(); });
+  quiet_engine_deadline.start(std::chrono::seconds(30));
+
   // The web profile outlives the window and its page.
   QObject web_owner;
   zwc::qt::FramelessWindow window;
@@ -274,6 +284,11 @@ int main(int argc, char** argv) {
       &window, &web_owner,
       storage_ours ? zwc::qt::FaceStorage::kOnDisk : zwc::qt::FaceStorage::kInMemory);
   if (!face.view) return stop(std::string(zwc::kBuildFailureMessage) + ": host scripts missing");
+  QObject::connect(face.page, &QWebEnginePage::loadFinished, &quiet_engine_deadline,
+                   [&quiet_engine_start, &quiet_engine_deadline] {
+                     quiet_engine_deadline.stop();
+                     quiet_engine_start.end();
+                   });
   window.set_view(face.view);
   window.create_hidden();
   main_handle = window.windowHandle();

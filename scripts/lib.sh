@@ -9,6 +9,8 @@ ZWC_BINARY="$ZWC_BUILD_DIR/zephalo-world-clock"
 ZWC_WINDOW_TITLE="Zephalo World Clock"
 ZWC_PACKAGE="zephalo-world-clock"
 ZWC_APP_ID="app.zephalo.WorldClock"
+# npm's notice of a newer npm is no part of the widget's set-up, and reads as a fault among it.
+export NPM_CONFIG_UPDATE_NOTIFIER=false
 
 # Every Debian 12 package the project builds, runs and tests with.
 ZWC_DEBIAN_PACKAGES=(
@@ -101,7 +103,7 @@ zwc_install_npm_packages() {
     return 0
   fi
   zwc_say "Installing npm packages from package-lock.json"
-  (cd "$ZWC_ROOT" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
+  (cd "$ZWC_ROOT" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --no-update-notifier)
   touch "$modules"
 }
 

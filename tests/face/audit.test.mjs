@@ -127,16 +127,24 @@ describe('axe-core audit', () => {
   });
 });
 
-// axe-core leaves text over the skyline scenes undecided; the rendered pixels decide it here, at
-// times of day that put dark buildings, lit windows and bright skies behind the rows' texts.
+// axe-core leaves text over the skyline scenes undecided; the rendered pixels decide it here, glyph
+// by glyph (text-contrast.mjs), on the card of the README's pictures (New York's tower, Bengaluru's
+// buildings): every three hours of a day, so that each row passes through night, dawn, noon and
+// dusk, its dark buildings, lit windows and bright skies behind its texts.
 describe('text over the skylines', () => {
   const ROW_TEXT = ['#list .row .nm', '#list .row .sub', '#list .row .pill', '#list .row .t', '#list .row .ap', '#list .row .d'];
-  const MOMENTS = [['2025-03-04T12:00:00Z', 'scenic'], ['2025-03-04T02:00:00Z', 'scenic'],
-    ['2025-03-04T18:00:00Z', 'scenic'], ['2025-03-04T07:00:00Z', 'compact']];
+  const CARD = [
+    city('London', 'United Kingdom', 'Europe/London', 'LDN', { landmark: 'bigben' }),
+    city('New York', 'United States', 'America/New_York', 'NYC', { landmark: 'empirestate' }),
+    city('Bengaluru', 'India', 'Asia/Kolkata', 'BLR', { label: 'Priya · Design' }),
+    city('Tokyo', 'Japan', 'Asia/Tokyo', 'TYO', { landmark: 'tokyotower' }),
+  ];
+  const MOMENTS = [0, 3, 6, 9, 12, 15, 18, 21].map((h) => [`2025-03-04T${String(h).padStart(2, '0')}:05:00Z`, 'scenic'])
+    .concat([['2025-03-04T14:05:00Z', 'compact'], ['2025-03-04T02:05:00Z', 'compact']]);
   // The widget's engine draws the captures: its own page per moment, as its clock cannot be moved.
   for (const engine of ENGINES) {
     for (const theme of ['paper', 'forest']) {
-      test(`${theme} theme: every row text reads at 4.5:1, large times at 3:1 [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
+      test(`${theme} theme: every glyph of a row's texts reads at 4.5:1, of the large times at 3:1 [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
         const weak = [];
         let measured = 0;
         let p = null;
@@ -144,7 +152,7 @@ describe('text over the skylines', () => {
           for (const [iso, density] of MOMENTS) {
             if (!p || engine === 'widget') {
               if (p) await p.close();
-              p = await openPage({ engine, testHooks: true, paused: true, now: iso, storage: { [KEY]: record(FOUR, { theme }) } });
+              p = await openPage({ engine, testHooks: true, paused: true, now: iso, storage: { [KEY]: record(CARD, { theme }) } });
               await p.page.evaluate(() => document.fonts.ready);
             } else {
               await p.clock.setSystemTime(iso);
@@ -152,7 +160,7 @@ describe('text over the skylines', () => {
             await setLook(p.page, { density });
             for (const r of await textContrast(p.page, ROW_TEXT)) {
               if (r.ratio !== null) measured += 1;
-              if (r.ratio !== null && r.ratio < r.needed) weak.push(`${iso} ${density} ${r.text}: ${r.ratio.toFixed(2)}`);
+              if (r.ratio !== null && r.ratio < r.needed) weak.push(`${iso} ${density} "${r.text}" at "${r.glyph}": ${r.ratio.toFixed(2)}`);
             }
           }
           assert.deepEqual(weak, []);

@@ -86,7 +86,8 @@ test('the skeleton: head, the controls a user and a screen reader find, what sta
       done: 'Done',
       empty: 'No cities yet. / Add your first city',
       chips: ['Copy times', 'Back to now'],
-      ticks: ['12a', '6a', '12p', '6p', '12a'],
+      // A fresh card takes en-GB's 24-hour clock, and the timeline's scale follows it.
+      ticks: ['00:00', '06:00', '12:00', '18:00', '00:00'],
       cta: ['Free meeting planner', 'zephalo.app'],
     });
   } finally {

@@ -76,6 +76,28 @@ test('the Language row switches the face at run time, tells the host, and is sav
   }
 });
 
+// A language's place names arrive a moment after its texts; the rows stay whole throughout and
+// show the new language at once, with no minute in between (the clock stands still here).
+test('the rows stay whole when the language changes, and switch to it at once', T, async () => {
+  const { page, errors, close } = await open();
+  try {
+    const rows = () => page.evaluate(() => [...document.querySelectorAll('#list .row')].map((r) =>
+      ['.nm', '.t', '.sub', '.d', '.pw'].map((s) => r.querySelector(s).textContent).join(' | ')));
+    for (const [tag, tokyo] of [['de', 'Tokio'], ['ar', 'طوكيو'], ['system', 'Tokyo']]) {
+      await chooseLanguage(page, tag);
+      await page.waitForFunction((name) => [...document.querySelectorAll('#list .row .nm')].some((n) => n.textContent === name), tokyo, { timeout: 5000 })
+        .catch(() => {});
+      const shown = await rows();
+      assert.equal(shown.length, CITIES.length);
+      for (const row of shown) assert.ok(row.split(' | ').every((part) => part.trim()), `${tag}: a part of "${row}" is empty`);
+      assert.ok(shown.some((row) => row.startsWith(tokyo + ' | ')), `${tag}: ${shown.join(' / ')}`);
+    }
+    assert.deepEqual(pageErrors(errors), []);
+  } finally {
+    await close();
+  }
+});
+
 test('"System" follows the host\'s language list, in its order, to the first shipped language', T, async () => {
   const hostStub = { answers: { get_os: { value: { alwaysOnTop: false, openAtLogin: false, platform: 'linux', languages: ['sv_SE', 'fr_CA.UTF-8', 'de'] } } } };
   const { page, calls, close } = await open({ hostStub });

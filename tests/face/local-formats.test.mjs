@@ -45,8 +45,8 @@ test('every formatter, in English and in German, Japanese and Arabic', T, () => 
   checkFormats(formatsOf(time, FORMAT_ROWS.map((r) => r[0])), 'Node');
   // English keeps its own forms exactly, whatever the engine's data says.
   assert.deepEqual(
-    [time.fmtDur(45), time.fmtDur(0), time.fmtDur(59.6), time.roughDelta(-10), time.roughDelta(2880), time.fmtDelta(0), time.fmtOff(-480), time.hourMark(0), time.hourMark(18, false)],
-    ['45m', '0m', '1h', '0h back', '2d ahead', 'same time', 'UTC −8', '12a', '6p'],
+    [time.fmtDur(45), time.fmtDur(0), time.fmtDur(59.6), time.roughDelta(-10), time.roughDelta(2880), time.fmtDelta(0), time.fmtOff(-480), time.hourMark(0), time.hourMark(18), time.hourMark(18, false)],
+    ['45m', '0m', '1h', '0h back', '2d ahead', 'same time', 'UTC −8', '12a', '6p', '18:00'],
   );
   assert.equal(time.listText(['London 2:05 PM', 'Paris 3:05 PM']), 'London 2:05 PM, Paris 3:05 PM');
   assert.equal(time.timeText(0, 0, false, 'ar'), '00:00', 'no Arabic-Indic digits');

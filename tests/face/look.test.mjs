@@ -160,7 +160,10 @@ describe('toast', () => {
       await p.page.click('#toast button');
       s = await state(p.page);
       assert.equal(s.shown, false);
-      assert.equal(s.pe, 'none');
+      // A second click of a double click still ends on the notice, a moment after it went.
+      assert.equal(s.pe, 'auto');
+      await p.clock.runFor(700);
+      assert.equal((await state(p.page)).pe, 'none');
       assert.equal(await p.page.evaluate(() => window.__ran), 1);
 
       // Replaced after two seconds: the new one keeps its own 1.8 s.

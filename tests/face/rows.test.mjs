@@ -4,6 +4,7 @@
 import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { ENGINES, openPage, closeBrowser, drawnBoxOf, pageErrors, settingsRecord as record, skipFor } from './harness.mjs';
+import { drawnBox } from './widget-engine.mjs';
 
 after(closeBrowser);
 
@@ -375,6 +376,60 @@ describe('row actions', () => {
     }
   });
 
+  test('the Undo notice stays under the pointer or the focus, keeps a late click from the link below, answers Ctrl+Z', T, async () => {
+    const p = await open({ hostStub: true });
+    const { page } = p;
+    const names = async () => (await p.rows()).map((r) => r.name);
+    try {
+      // The pointer resting on the notice keeps it past its five seconds; leaving gives it its time again.
+      await p.act(3, 'remove');
+      await page.hover('#toast');
+      await p.clock.runFor(9000);
+      assert.equal(await p.toastText(), 'Removed Kolkata Undo');
+      await page.mouse.move(5, 5);
+      await p.clock.runFor(4000);
+      assert.equal(await p.toastText(), 'Removed Kolkata Undo');
+      await p.clock.runFor(1100);
+      assert.equal(await p.toastText(), null);
+
+      // The focus on its action keeps it too.
+      await p.act(2, 'remove');
+      await page.focus('#toast button');
+      await p.clock.runFor(9000);
+      assert.equal(await p.toastText(), 'Removed Tokyo Undo');
+      await page.evaluate(() => document.activeElement.blur());
+      await p.clock.runFor(5100);
+      assert.equal(await p.toastText(), null);
+
+      // A click aimed at Undo that lands just as the notice goes ends on the notice, not on the
+      // footer's site link underneath (which a click there a moment later does open).
+      await p.act(1, 'remove');
+      const box = await page.locator('#toast button').boundingBox();
+      const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+      await p.clock.runFor(5000);
+      assert.equal(await p.toastText(), null);
+      await page.mouse.click(x, y);
+      assert.deepEqual(await names(), ['London']);
+      assert.deepEqual((await p.calls()).filter((c) => c.name === 'open_site'), []);
+      await p.clock.runFor(1000);
+      assert.ok(await page.evaluate(([px, py]) => !!document.elementFromPoint(px, py).closest('#cta'), [x, y]), 'the site link lies under the notice');
+
+      // Ctrl+Z while the notice shows brings the clock back; once it has gone, nothing.
+      await p.act(0, 'remove');
+      await page.mouse.move(5, 5);
+      await page.keyboard.press('Control+z');
+      assert.deepEqual(await names(), ['London']);
+      assert.equal(await p.toastText(), null);
+      await p.act(0, 'remove');
+      await p.clock.runFor(5100);
+      await page.keyboard.press('Control+z');
+      assert.deepEqual(await names(), []);
+      assert.deepEqual(pageErrors(p.errors), []);
+    } finally {
+      await p.close();
+    }
+  });
+
   test('removing the last city: empty state, no footer, header keeps its date', T, async () => {
     const p = await open({ record: record([TOKYO]) });
     try {
@@ -425,6 +480,50 @@ describe('row actions', () => {
       await p.close();
     }
   });
+});
+
+// The tools a row shows on hover take the ring's place and leave the time, the day period and
+// the city's name uncovered, at every size, in both densities and both directions. The boxes are
+// the same whether the tools show or not, so no hover is needed.
+describe('the row tools leave the texts free', () => {
+  const overlaps = (looks) => {
+    const drawn = DRAWN;
+    const out = [];
+    const meets = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    for (const { size, density, dir } of looks) {
+      document.documentElement.dir = dir;
+      const S = window.__zwcTest.getSettings();
+      S.size = size;
+      S.density = density;
+      window.__zwcTest.applyLook();
+      for (const row of document.querySelectorAll('#list .row')) {
+        const box = drawn(row);
+        const texts = ['.t', '.ap', '.nm'].map((sel) => [sel, drawn(row.querySelector(sel))]).filter(([, b]) => b.width > 0);
+        for (const tool of row.querySelectorAll('.tools button')) {
+          const t = drawn(tool);
+          const inside = t.x >= box.x - 0.5 && t.y >= box.y - 0.5 && t.x + t.width <= box.x + box.width + 0.5 && t.y + t.height <= box.y + box.height + 0.5;
+          const hit = texts.filter(([, b]) => meets(t, b)).map(([sel]) => sel);
+          if (hit.length || !inside) out.push(`${size}/${density}/${dir} ${row.dataset.id} ${tool.dataset.act}: ${inside ? 'over ' + hit.join(' ') : 'outside the row'}`);
+        }
+      }
+    }
+    document.documentElement.dir = 'ltr';
+    return out;
+  };
+  const LOOKS = ['s', 'm', 'l'].flatMap((size) => ['scenic', 'compact'].flatMap((density) => ['ltr', 'rtl'].map((dir) => ({ size, density, dir }))));
+  for (const engine of ENGINES) {
+    test(`at every size and density, in both directions [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
+      // Wide times: 12:48 PM in London, 9:48 PM in Tokyo.
+      const p = await openPage({ engine, testHooks: true, paused: true, now: '2025-03-04T12:48:00Z', storage: { [KEY]: record(ALL) } });
+      try {
+        await p.page.evaluate(() => document.fonts.ready);
+        const found = await p.page.evaluate(`(() => { const DRAWN = ${drawnBox}; return (${overlaps})(${JSON.stringify(LOOKS)}); })()`);
+        assert.deepEqual(found, []);
+      } finally {
+        await p.close();
+      }
+    });
+  }
 });
 
 // The pointer's events are the engine's: the grip is dragged in both.

@@ -57,12 +57,12 @@ test('ranking: code, name start, name, country start, country, zone; catalogue o
 
     const sao = await page.evaluate(() => window.__zwcTest.search('sao'));
     assert.deepEqual(sao.slice(0, 3).map((c) => c.name), ['São Paulo', 'Rio de Janeiro', 'Brasília']);
-    // The zone's own name differs by its accent, so it is offered too.
-    assert.ok(sao.some((c) => c.name === 'Sao Paulo' && c.tz === 'America/Sao_Paulo' && c.code === 'SAO'));
+    // The zone names the catalogue's city without its accent: São Paulo is listed once.
+    assert.deepEqual(sao.filter((c) => c.name.endsWith('Paulo')).map((c) => c.name), ['São Paulo']);
 
     for (const q of ['  Kraków ', 'krakow', 'KRAKOW']) assert.equal((await names(page, q))[0], 'Kraków', q);
-    const johns = await page.evaluate(() => window.__zwcTest.search('st johns'));
-    assert.ok(johns.some((c) => c.name === 'St Johns' && c.tz === 'America/St_Johns'));
+    // The zone America/St_Johns finds the catalogue's St. John's, written as the zone writes it.
+    assert.deepEqual(await names(page, 'st johns'), ["St. John's"]);
 
     const europe = await page.evaluate(() => window.__zwcTest.search('europe'));
     assert.equal(europe.length, 40);
@@ -80,6 +80,38 @@ test('ranking: code, name start, name, country start, country, zone; catalogue o
   } finally {
     await close();
   }
+});
+
+// What people type besides the catalogue's names: former and English names, and old zone names,
+// which the system's database keeps as links to the current ones. Pure modules, in Node: first
+// with the engine's zone list alone (no host), then with the host's names and links.
+test('former names and old zone names find their city, and a zone naming a listed city adds nothing', T, async () => {
+  const { searchCities, ZONES } = await import('../../face/catalogue.js');
+  const { takeZoneRules } = await import('../../face/zone-rules.js');
+  const found = (q) => searchCities(q).map((c) => `${c.name} ${c.tz}`);
+  const first = {
+    Bangalore: 'Bengaluru Asia/Kolkata', bombay: 'Mumbai Asia/Kolkata', Calcutta: 'Kolkata Asia/Kolkata', MADRAS: 'Chennai Asia/Kolkata',
+    Kiev: 'Kyiv Europe/Kyiv', Saigon: 'Ho Chi Minh City Asia/Ho_Chi_Minh', Peking: 'Beijing Asia/Shanghai',
+  };
+  const check = (where) => {
+    for (const [q, want] of Object.entries(first)) assert.equal(found(q)[0], want, `${q} ${where}`);
+    // Each is its city alone: no second entry for the zone under its old name.
+    for (const q of ['Kiev', 'Saigon', 'Calcutta']) assert.equal(found(q).length, 1, `${q} ${where}: ${found(q)}`);
+    // Rio and Brasília keep São Paulo's zone and follow it; the zone itself adds nothing.
+    for (const q of ['Sao Paulo', 'são paulo']) assert.deepEqual(found(q), ['São Paulo', 'Rio de Janeiro', 'Brasília'].map((n) => `${n} America/Sao_Paulo`), `${q} ${where}`);
+  };
+  check('by the engine\'s zones');
+
+  const links = { 'Europe/Kiev': 'Europe/Kyiv', 'Asia/Saigon': 'Asia/Ho_Chi_Minh', 'Asia/Calcutta': 'Asia/Kolkata', 'Asia/Rangoon': 'Asia/Yangon', 'US/Eastern': 'America/New_York' };
+  const current = { 'Europe/Kiev': 'Europe/Kyiv', 'Asia/Saigon': 'Asia/Ho_Chi_Minh', 'Asia/Calcutta': 'Asia/Kolkata', 'Asia/Rangoon': 'Asia/Yangon' };
+  const names = ZONES.map((z) => current[z] || z);
+  const hour = [[0, 0, 'UTC']];
+  const zones = Object.fromEntries([...names, 'America/Sao_Paulo'].map((z) => [z, hour]));
+  assert.ok(takeZoneRules({ zones, from: 0, until: Date.now() + 86400000 * 400, names, links }, { replace: true }));
+  check('by the host\'s names and links');
+  // An old zone name with no catalogue city finds its current zone's city.
+  assert.deepEqual(found('Rangoon'), ['Yangon Asia/Yangon']);
+  assert.ok(found('eastern').includes('New York America/New_York'));
 });
 
 function results(page) {

@@ -144,11 +144,14 @@ for (const engine of ENGINES) {
       assert.equal(rec.hour12, false, 'stored as a boolean');
       assert.equal(await page.evaluate(() => document.querySelector('#list .row .t').textContent), '12:00');
       assert.equal(await page.evaluate(() => document.querySelector('#ws').selectedOptions[0].text), '09:00');
+      const ticks = () => page.$$eval('#track .ticks span', (spans) => spans.map((e) => e.textContent));
+      assert.deepEqual(await ticks(), ['00:00', '06:00', '12:00', '18:00', '00:00'], 'the timeline\'s scale follows the clock');
       assert.equal(await page.evaluate(() => document.activeElement.dataset.v), 'false', 'focus stays on the choice');
       await choose('hour12', 'true');
       assert.equal((await storedRecord(page)).hour12, true);
       assert.equal(await page.evaluate(() => document.querySelector('#list .row .t').textContent), '12:00');
       assert.equal(await page.evaluate(() => document.querySelector('#list .row .ap').textContent), 'PM');
+      assert.deepEqual(await ticks(), ['12a', '6a', '12p', '6p', '12a']);
 
       // Work hours 12 to 13: London at noon has one hour of work left.
       await page.selectOption('#ws', '12');

@@ -173,5 +173,21 @@ for (const engine of ENGINES) {
       });
       assert.deepEqual(sizes, [2, 2]);
     });
+
+    // The add panel asks the host for every zone name and the links from old names; without a
+    // host the engine's own list (which still says Europe/Kiev, Asia/Calcutta) stands in.
+    test('the search finds a city by a former name or an old zone name, and lists it once', T, async () => {
+      await run(() => window.__zwcTest.togglePanel('add'));
+      if (engine === 'widget') await h.page.waitForFunction(() => window.__zwcTest.search('Rangoon').length > 0, undefined, { timeout: 10000 });
+      const got = await run((qs) => Object.fromEntries(qs.map((q) => [q, window.__zwcTest.search(q).map((c) => c.name)])),
+        ['Bangalore', 'Bombay', 'Calcutta', 'Madras', 'Kiev', 'Saigon', 'Peking', 'Sao Paulo', 'Rangoon']);
+      assert.deepEqual(got, {
+        Bangalore: ['Bengaluru'], Bombay: ['Mumbai'], Calcutta: ['Kolkata'], Madras: ['Chennai'], Kiev: ['Kyiv'],
+        Saigon: ['Ho Chi Minh City'], Peking: ['Beijing'], 'Sao Paulo': ['São Paulo', 'Rio de Janeiro', 'Brasília'],
+        // The system's database links Asia/Rangoon to Asia/Yangon; the engine alone knows the old name.
+        Rangoon: [engine === 'widget' ? 'Yangon' : 'Rangoon'],
+      });
+      await run(() => window.__zwcTest.togglePanel(null));
+    });
   });
 }
