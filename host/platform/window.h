@@ -43,8 +43,10 @@ class Window {
   virtual Result<bool> is_visible() = 0;
   virtual Status set_always_on_top(bool on_top) = 0;
 
-  // Hands the window to the window manager for a move that follows the
-  // pointer until the button is released.
+  // Called when the left button goes down on the card: once the pointer has
+  // travelled the desktop's drag distance with the button held, the window
+  // follows it (the window manager's move where there is one) until the
+  // button is released. A click that never travels moves nothing.
   virtual Status start_dragging() = 0;
 
   // Runs the live dot's pulse over the page, or stops it and clears the

@@ -39,8 +39,10 @@ class FramelessWindow : public QWidget {
   // window is cut to it.
   void set_card_outline(double margin, double width, double height, double radius);
   void set_stays_on_top(bool on_top);
-  // A move that follows the pointer until the button is released; the window
-  // manager's when it offers one, our own otherwise.
+  // Called while the left button is down on the card: once the pointer has
+  // travelled the desktop's drag distance with the button held, a move that
+  // follows the pointer until the release (the window manager's when it
+  // offers one, our own otherwise). False when the button is already up.
   bool start_move();
 
  protected:
@@ -59,7 +61,9 @@ class FramelessWindow : public QWidget {
   CardShape* shape_ = nullptr;
   std::function<void(WindowEventKind)> on_event_;
   QTimer pointer_follow_;
+  QPoint press_point_;
   QPoint grab_offset_;
+  bool moving_ = false;
   bool on_top_ = false;
 };
 

@@ -1,0 +1,24 @@
+// What the X server itself says about the pointer and the stacking of the
+// windows, where Qt only knows the events it has handled so far.
+#pragma once
+
+class QWidget;
+
+namespace zwc::qt {
+
+// Whether the left button is down now. Outside X11, Qt's record of it.
+bool left_button_held();
+
+// Whether another mapped window stands above the widget's window and
+// overlaps it. Under a window manager its stacking of the managed windows
+// counts; without one, the X server's. False outside X11 or for a hidden
+// widget.
+bool covered_by_other_window(const QWidget& widget);
+
+// Raises the widget's window and gives it the focus on behalf of the user
+// (a global key, the tray): under a window manager as a pager asks, which
+// focus-stealing prevention lets through; without one, Qt's own raise and
+// focus.
+void bring_forward(QWidget& widget);
+
+}  // namespace zwc::qt
