@@ -39,8 +39,12 @@ class Window {
   // Visibility and stacking.
   virtual Status show() = 0;
   virtual Status hide() = 0;
+  // Raises the window and gives it the focus.
   virtual Status set_focus() = 0;
   virtual Result<bool> is_visible() = 0;
+  // Whether the shown window is the one the user sees in front: it has the
+  // focus, or no other window covers any of it.
+  virtual Result<bool> is_front_most() = 0;
   virtual Status set_always_on_top(bool on_top) = 0;
 
   // Called when the left button goes down on the card: once the pointer has

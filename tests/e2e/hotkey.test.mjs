@@ -1,12 +1,16 @@
 // Control+Alt+Shift+W shows and hides the widget from anywhere: one toggle per press, none for a
-// release or for the key repeating while held; and a combination another client already holds
-// does not stop the widget from starting.
+// release or for the key repeating while held; a press on a widget another window covers brings
+// it forward instead of hiding it; and a combination another client already holds does not stop
+// the widget from starting.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { mapState, skipReason, sleep, startApp, waitForState } from './harness.mjs';
+import { mapState, poll, skipReason, sleep, startApp, waitForState, windowInfo } from './harness.mjs';
 import { pastShowFallback, xdotool } from './hooks.mjs';
+import {
+  activeWindow, stackingOrder, typeInto, windowManagerMissing, withWindowManager,
+} from './window-manager.mjs';
 
 const TIMEOUT = 60000;
 const COMBO = 'ctrl+alt+shift+w';
@@ -41,6 +45,41 @@ test('the hotkey hides and shows the widget', { skip: skipReason, timeout: TIMEO
   }
 });
 
+test('a press on a covered widget brings it forward; a press on the one in front hides it', { skip: skipReason || windowManagerMissing, timeout: TIMEOUT }, async () => {
+  await withWindowManager(async ({ bus, start }) => {
+    const app = startApp({ env: bus.env });
+    try {
+      const wid = Number(await app.findWindow({ visible: true }));
+      await pastShowFallback(app);
+      const editor = await start('Other app');
+      const card = windowInfo(wid);
+      const above = (a, b) => { const order = stackingOrder(); return order.indexOf(a) > order.indexOf(b); };
+
+      // The user works in another window that lies over the card.
+      xdotool('windowmove', editor.wid, card.x + 40, card.y + 40);
+      await typeInto(editor.wid);
+      await poll(() => above(editor.wid, wid), { what: 'the other window over the card' });
+      xdotool('key', COMBO);
+      await poll(() => activeWindow() === wid && above(wid, editor.wid), { timeoutMs: 5000, what: 'the card raised and focused' });
+      assert.equal(mapState(wid), 'IsViewable');
+      // Now in front: the next press hides it, the one after shows it again.
+      xdotool('key', COMBO);
+      await waitForState(wid, 'IsUnMapped');
+      xdotool('key', COMBO);
+      await waitForState(wid, 'IsViewable');
+
+      // Uncovered but without the focus, the card is in front all the same: a press hides it.
+      xdotool('windowmove', editor.wid, 0, 0);
+      await typeInto(editor.wid);
+      await poll(() => windowInfo(editor.wid).x < card.x - 400, { what: 'the other window away from the card' });
+      xdotool('key', COMBO);
+      await waitForState(wid, 'IsUnMapped');
+    } finally {
+      await app.stop();
+    }
+  });
+});
+
 test('holding the combination toggles once', { skip: skipReason, timeout: TIMEOUT }, async () => {
   const app = startApp();
   try {
@@ -71,7 +110,11 @@ test('the widget starts when another client already holds the combination', { sk
     await pastShowFallback(holder);
     assert.ok(second.running);
     assert.doesNotMatch(second.output(), /BadAccess|X Error/i, 'no X error spam');
-    // The combination stays with the client that held it first.
+    // The combination stays with the client that held it first. Both start at the same place:
+    // the second is moved off the first, which would otherwise come forward, not hide.
+    xdotool('windowmove', wid, 100, 100);
+    await poll(() => windowInfo(wid).x === 100, { what: 'the second widget moved away' });
+    await sleep(500);  // past the snap after that move
     xdotool('key', COMBO);
     await waitForState(holderWid, 'IsUnMapped');
     await sleep(300);
