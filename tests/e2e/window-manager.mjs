@@ -59,9 +59,16 @@ export async function typeInto(wid) {
   return poll(() => { const t = userTime(wid); return t > before && t; }, { what: 'the input recorded' });
 }
 
+// The names of the root window's properties.
+const rootProperties = () => new Set((xtool('xprop', ['-root']) ?? '').split('\n')
+  .map((line) => line.match(/^([\w]+)\(/)?.[1]).filter(Boolean));
+
 // Runs body({ env, bus, start }) with metacity managing the display; start(title) opens another
-// program's window. Everything started here ends with the body.
+// program's window. Everything started here ends with the body, and so do the properties the
+// window manager put on the root (it leaves _NET_SUPPORTED and the rest behind): Qt takes them for
+// a running window manager and asks it for moves and focus that nobody then gives.
 export async function withWindowManager(body) {
+  const before = rootProperties();
   const bus = await startBus();
   const env = { ...process.env, ...bus.env, GSETTINGS_BACKEND: 'memory' };
   const wm = spawn('metacity', ['--no-composite'], { env, stdio: 'ignore' });
@@ -73,5 +80,6 @@ export async function withWindowManager(body) {
     for (const o of others) await o.stop();
     await stopChild(wm);
     await bus.stop();
+    for (const name of rootProperties()) if (!before.has(name)) xtool('xprop', ['-root', '-remove', name]);
   }
 }

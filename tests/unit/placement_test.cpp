@@ -149,6 +149,53 @@ TEST(Snap, PullsNearCardEdgesToTheGapAndKeepsOthers) {
   }
 }
 
+TEST(Reachable, PullsTheHeaderBackInsideTheWorkAreas) {
+  const PhysicalRect left{{0, 0}, {1920, 1080}};
+  const PhysicalRect right{{1920, 0}, {1280, 720}};
+  const struct {
+    const char* name;
+    double scale;
+    std::vector<PhysicalRect> work;
+    PhysicalPosition from;
+    PhysicalPosition to;
+  } cases[] = {
+      {"inside", 1.0, {kWork1080}, {700, 300}, {700, 300}},
+      // Dropped with only a corner showing: the card's right edge comes to the screen's.
+      {"mostly off the right", 1.0, {kWork1080}, {1805, 800}, {1558, 800}},
+      {"header above the top", 1.0, {kWork1080}, {300, -100}, {300, -22}},
+      {"header below the bottom", 1.0, {kWork1080}, {300, 1000}, {300, 958}},
+      {"body below the bottom is fine", 1.0, {kWork1080}, {300, 950}, {300, 950}},
+      {"off the left", 1.0, {kWork1080}, {-200, 300}, {-22, 300}},
+      {"across two monitors that hold it", 1.0, {left, right}, {1700, 300}, {1700, 300}},
+      // The right monitor ends at 720: the header goes to the monitor it overlaps most.
+      {"partly below a shorter monitor's bottom", 1.0, {left, right}, {1700, 900}, {1558, 900}},
+      {"mostly on the shorter monitor", 1.0, {left, right}, {2000, 690}, {2000, 638}},
+      {"far from every monitor goes to the nearest", 1.0, {left, right}, {5000, 5000}, {2838, 638}},
+      // At 2: margin 44, header 120.
+      {"scale 2 bottom", 2.0, {{{0, 0}, {3840, 2160}}}, {600, 2100}, {600, 1996}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Monitor> monitors;
+    for (const auto& w : c.work) monitors.push_back(make_monitor(c.scale, w));
+    const PhysicalSize size{static_cast<uint32_t>(384 * c.scale),
+                            static_cast<uint32_t>(612 * c.scale)};
+    EXPECT_EQ(reachable_position(c.from, size, monitors[0], monitors), c.to) << c.name;
+  }
+}
+
+TEST(Snap, PullsACardDroppedMostlyOffScreenBackAndSavesThePlace) {
+  FakeHost host;
+  TempFolder config;
+  AppState& state = host.give_state(config.path());
+  host.window.monitors = {make_monitor(1.0, kWork1080)};
+  host.window.current = 0;
+  host.window.position = {1805, 800};
+  snap_to_work_area(*host.app);
+  // Pulled in to the screen's edge, then snapped 8 px inside it.
+  EXPECT_EQ(host.window.position, (PhysicalPosition{1550, 800}));
+  EXPECT_EQ(state.prefs, (Prefs{1550, 800, false}));
+}
+
 TEST(Snap, MovesLogsAndSavesEvenWhenNothingMoves) {
   LoggedHost host;
   TempFolder config;
