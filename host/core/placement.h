@@ -30,7 +30,7 @@ inline constexpr int32_t kRestoreBottom = 60;
 // The card's top edge to the lower edge of its header (title, date and
 // buttons), logical pixels: the part that stays inside the work area after a
 // move, as window managers keep title bars within reach.
-inline constexpr double kHeaderHeight = 60;
+inline constexpr double kHeaderHeight = 64;
 
 // Whether a saved window position leaves enough of the card on the monitor.
 bool saved_place_usable(PhysicalPosition saved, const Monitor& monitor);

@@ -1,13 +1,14 @@
 // Where the window stands: the default place on a first start, the snap to a work-area edge 350 ms
-// after a move with the position saved in window.json, its restoration on the next start, and the
-// default place again when window.json is corrupt. Kills while it saves: prefs-crash.test.mjs.
+// after a move with the position saved in window.json, its restoration on the next start, the
+// default place again when window.json is corrupt, and a card dropped mostly off the screen pulled
+// back until its header shows. Kills while it saves: prefs-crash.test.mjs.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 
 import { poll, skipReason, startApp, windowInfo } from './harness.mjs';
-import { prefsPath, writePrefs, xdotool } from './hooks.mjs';
+import { pageEval, pageReady, prefsPath, startHooked, writePrefs, xdotool } from './hooks.mjs';
 
 const TIMEOUT = 60000;
 // Xvfb screen of 1920 × 1080 at scale 1, no panels: the work area is the whole screen.
@@ -57,5 +58,24 @@ test('a corrupt window.json gives the default place and is replaced after the ne
     await poll(() => readPrefs(app) === prefsText(700, 400), { timeoutMs: 3000, what: 'a valid window.json' });
   } finally {
     await app.stop({ removeDirs: true });
+  }
+});
+
+test('a card dropped with only a corner on the screen is pulled back until its header shows', { skip: skipReason, timeout: TIMEOUT }, async () => {
+  const app = startHooked();
+  try {
+    const wid = await app.findWindow({ visible: true });
+    await pageReady(app);
+    await waitForPlace(wid, DEFAULT_PLACE, 'the default place');
+    xdotool('windowmove', wid, 1805, 800);
+    // The card's right edge at the screen's, then snapped to 8 px inside it; the height stays.
+    await waitForPlace(wid, [1550, 800], 'the header pulled back inside the screen');
+    await poll(() => readPrefs(app) === prefsText(1550, 800), { timeoutMs: 3000, what: 'window.json' });
+    // The header is no taller than what the host keeps inside: all of it shows.
+    const header = await pageEval(app, "(() => { const c = document.getElementById('card').getBoundingClientRect(); const h = document.querySelector('.head').getBoundingClientRect(); return { left: c.left, right: c.right, top: c.top, bottom: h.bottom }; })()");
+    assert.ok(header.bottom - header.top <= 64, `header of ${header.bottom - header.top} px`);
+    assert.ok(1550 + header.left >= 0 && 1550 + header.right <= 1920, `header from ${1550 + header.left} to ${1550 + header.right}`);
+  } finally {
+    await app.stop();
   }
 });

@@ -163,16 +163,16 @@ TEST(Reachable, PullsTheHeaderBackInsideTheWorkAreas) {
       // Dropped with only a corner showing: the card's right edge comes to the screen's.
       {"mostly off the right", 1.0, {kWork1080}, {1805, 800}, {1558, 800}},
       {"header above the top", 1.0, {kWork1080}, {300, -100}, {300, -22}},
-      {"header below the bottom", 1.0, {kWork1080}, {300, 1000}, {300, 958}},
+      {"header below the bottom", 1.0, {kWork1080}, {300, 1000}, {300, 954}},
       {"body below the bottom is fine", 1.0, {kWork1080}, {300, 950}, {300, 950}},
       {"off the left", 1.0, {kWork1080}, {-200, 300}, {-22, 300}},
       {"across two monitors that hold it", 1.0, {left, right}, {1700, 300}, {1700, 300}},
       // The right monitor ends at 720: the header goes to the monitor it overlaps most.
       {"partly below a shorter monitor's bottom", 1.0, {left, right}, {1700, 900}, {1558, 900}},
-      {"mostly on the shorter monitor", 1.0, {left, right}, {2000, 690}, {2000, 638}},
-      {"far from every monitor goes to the nearest", 1.0, {left, right}, {5000, 5000}, {2838, 638}},
-      // At 2: margin 44, header 120.
-      {"scale 2 bottom", 2.0, {{{0, 0}, {3840, 2160}}}, {600, 2100}, {600, 1996}},
+      {"mostly on the shorter monitor", 1.0, {left, right}, {2000, 690}, {2000, 634}},
+      {"far from every monitor goes to the nearest", 1.0, {left, right}, {5000, 5000}, {2838, 634}},
+      // At 2: margin 44, header 128.
+      {"scale 2 bottom", 2.0, {{{0, 0}, {3840, 2160}}}, {600, 2100}, {600, 1988}},
   };
   for (const auto& c : cases) {
     std::vector<Monitor> monitors;
