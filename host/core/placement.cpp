@@ -137,6 +137,11 @@ PhysicalPosition reachable_position(PhysicalPosition position, PhysicalSize size
           clamp_i32(clamp_into(header.y, header.h, target->y, target->h) - margin)};
 }
 
+int32_t fitted_top(int32_t home_top, int64_t height, const Monitor& monitor) {
+  const Area a = work_area_of(monitor);
+  return clamp_i32(std::min<int64_t>(home_top, std::max(a.y, a.y + a.h - height)));
+}
+
 bool saved_place_usable(PhysicalPosition saved, const Monitor& monitor) {
   const int64_t margin = scaled(kCardMargin, monitor.scale_factor);
   const int64_t left = int64_t{saved.x} + margin;
@@ -195,6 +200,17 @@ void snap_to_work_area(App& app) {
   if (!position || !size || !monitor || !monitor.value()) return;
 
   const PhysicalPosition old = position.value();
+  if (state->fit_home) {
+    // Where the fit moved the grown card, the user's own place is the one
+    // to keep; anywhere else, the user has moved the card since.
+    if (old == state->fit_place) {
+      state->prefs.px = state->fit_home->x;
+      state->prefs.py = state->fit_home->y;
+      save_prefs(*state);
+      return;
+    }
+    state->fit_home.reset();
+  }
   auto monitors = window->available_monitors();
   const PhysicalPosition reachable = reachable_position(
       old, size.value(), *monitor.value(), monitors ? monitors.value() : std::vector<Monitor>{});

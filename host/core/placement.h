@@ -49,6 +49,13 @@ PhysicalPosition snapped_position(PhysicalPosition position, PhysicalSize size,
 PhysicalPosition reachable_position(PhysicalPosition position, PhysicalSize size,
                                     const Monitor& current, const std::vector<Monitor>& monitors);
 
+// The window's top for a window `height` physical pixels tall whose user
+// put its top at `home_top`: there when the window fits below it in the
+// work area, else as near as the work area's bottom allows, and never
+// pushed above the work area's top (a window whose top already lies above
+// it stays).
+int32_t fitted_top(int32_t home_top, int64_t height, const Monitor& monitor);
+
 // Puts the window at the saved place when some monitor still shows it, else
 // at the default place of the primary monitor; writes its log lines. The
 // record is neither changed nor saved.
