@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_platform.h"
@@ -183,17 +184,25 @@ TEST(Reachable, PullsTheHeaderBackInsideTheWorkAreas) {
   }
 }
 
-TEST(Snap, PullsACardDroppedMostlyOffScreenBackAndSavesThePlace) {
+// Snaps a window at `from` on the 1080 screen with the given operations
+// failing; the window's place and the saved record after.
+std::pair<PhysicalPosition, Prefs> snap_from(PhysicalPosition from,
+                                             std::vector<std::string> failing = {}) {
   FakeHost host;
   TempFolder config;
   AppState& state = host.give_state(config.path());
   host.window.monitors = {make_monitor(1.0, kWork1080)};
   host.window.current = 0;
-  host.window.position = {1805, 800};
+  host.window.position = from;
+  host.window.failing = std::move(failing);
   snap_to_work_area(*host.app);
+  return {host.window.position, state.prefs};
+}
+
+TEST(Snap, PullsACardDroppedMostlyOffScreenBackAndSavesThePlace) {
   // Pulled in to the screen's edge, then snapped 8 px inside it.
-  EXPECT_EQ(host.window.position, (PhysicalPosition{1550, 800}));
-  EXPECT_EQ(state.prefs, (Prefs{1550, 800, false}));
+  EXPECT_EQ(snap_from({1805, 800}),
+            std::make_pair(PhysicalPosition{1550, 800}, Prefs{1550, 800, false}));
 }
 
 TEST(Snap, MovesLogsAndSavesEvenWhenNothingMoves) {
@@ -220,15 +229,7 @@ TEST(Snap, MovesLogsAndSavesEvenWhenNothingMoves) {
 }
 
 TEST(Snap, AFailedMoveStillSavesTheComputedPlace) {
-  FakeHost host;
-  TempFolder config;
-  AppState& state = host.give_state(config.path());
-  host.window.monitors = {make_monitor(1.0, kWork1080)};
-  host.window.current = 0;
-  host.window.position = {-10, 300};
-  host.window.failing = {"move"};
-  snap_to_work_area(*host.app);
-  EXPECT_EQ(state.prefs, (Prefs{-14, 300, false}));
+  EXPECT_EQ(snap_from({-10, 300}, {"move"}).second, (Prefs{-14, 300, false}));
 }
 
 TEST(Snap, DoesNothingWithoutPositionSizeOrMonitor) {
