@@ -92,6 +92,7 @@ void FramelessWindow::show_widget() {
 void FramelessWindow::set_logical_size(QSize size) { setFixedSize(size.expandedTo(QSize(1, 1))); }
 
 void FramelessWindow::set_card_outline(double margin, double width, double height, double radius) {
+  card_margin_ = margin;
   if (shape_) shape_->set_outline(margin, width, height, radius);
 }
 

@@ -38,6 +38,9 @@ class FramelessWindow : public QWidget {
   // The card inside the window (logical pixels): without a compositor the
   // window is cut to it.
   void set_card_outline(double margin, double width, double height, double radius);
+  // The transparent margin around the card, logical pixels (0 before the
+  // first outline).
+  double card_margin() const { return card_margin_; }
   void set_stays_on_top(bool on_top);
   // Called while the left button is down on the card: once the pointer has
   // travelled the desktop's drag distance with the button held, a move that
@@ -65,6 +68,7 @@ class FramelessWindow : public QWidget {
   QPoint grab_offset_;
   bool moving_ = false;
   bool on_top_ = false;
+  double card_margin_ = 0;
 };
 
 }  // namespace zwc::qt

@@ -105,7 +105,9 @@ Result<bool> QtWindow::is_visible() {
 Result<bool> QtWindow::is_front_most() {
   if (!window_) return kWindowGone;
   if (!window_->isVisible()) return false;
-  return window_->isActiveWindow() || !covered_by_other_window(*window_);
+  const double ratio = window_->devicePixelRatioF();
+  const int inset = static_cast<int>(std::floor(window_->card_margin() * ratio));
+  return window_->isActiveWindow() || !covered_by_other_window(*window_, inset);
 }
 
 Status QtWindow::set_always_on_top(bool on_top) {

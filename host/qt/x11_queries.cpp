@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -77,6 +78,23 @@ std::optional<Box> box_on_root(xcb_connection_t* connection, xcb_window_t window
   return Box{at->dst_x, at->dst_y, geometry->width, geometry->height};
 }
 
+// The window with the frame its window manager drew around it, for a
+// managed window (_NET_FRAME_EXTENTS: left, right, top, bottom).
+Box with_frame(xcb_connection_t* connection, xcb_window_t window, Box box) {
+  const xcb_atom_t property = intern(connection, "_NET_FRAME_EXTENTS");
+  if (property == XCB_ATOM_NONE) return box;
+  auto reply = owned(xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 4),
+      nullptr));
+  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16) {
+    return box;
+  }
+  const auto* e = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+  return {box.x - static_cast<int32_t>(e[0]), box.y - static_cast<int32_t>(e[2]),
+          box.width + static_cast<int32_t>(e[0] + e[1]),
+          box.height + static_cast<int32_t>(e[2] + e[3])};
+}
+
 bool overlap(const Box& a, const Box& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
@@ -136,12 +154,17 @@ bool left_button_held() {
   return pointer->mask & XCB_KEY_BUT_MASK_BUTTON_1;
 }
 
-bool covered_by_other_window(const QWidget& widget) {
+bool covered_by_other_window(const QWidget& widget, int inset) {
   xcb_connection_t* connection = x11_connection();
   if (!connection || !widget.isVisible()) return false;
-  const Stack stack = stack_of(connection, static_cast<xcb_window_t>(widget.winId()));
-  const auto own_box = box_on_root(connection, stack.own);
+  const xcb_window_t id = static_cast<xcb_window_t>(widget.winId());
+  const Stack stack = stack_of(connection, id);
+  auto own_box = box_on_root(connection, id);
   if (!own_box) return false;
+  own_box->x += inset;
+  own_box->y += inset;
+  own_box->width = std::max(1, own_box->width - 2 * inset);
+  own_box->height = std::max(1, own_box->height - 2 * inset);
   bool above = false;
   for (xcb_window_t window : stack.windows) {
     if (window == stack.own) {
@@ -149,8 +172,8 @@ bool covered_by_other_window(const QWidget& widget) {
       continue;
     }
     if (!above || !shows(connection, window)) continue;
-    if (const auto box = box_on_root(connection, window); box && overlap(*box, *own_box))
-      return true;
+    const auto box = box_on_root(connection, window);
+    if (box && overlap(with_frame(connection, window, *box), *own_box)) return true;
   }
   return false;
 }

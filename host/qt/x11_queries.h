@@ -10,10 +10,11 @@ namespace zwc::qt {
 bool left_button_held();
 
 // Whether another mapped window stands above the widget's window and
-// overlaps it. Under a window manager its stacking of the managed windows
-// counts; without one, the X server's. False outside X11 or for a hidden
-// widget.
-bool covered_by_other_window(const QWidget& widget);
+// overlaps it, `inset` device pixels in from each of its edges (the
+// transparent margin around the card, which may reach under a panel).
+// Under a window manager its stacking of the managed windows counts;
+// without one, the X server's. False outside X11 or for a hidden widget.
+bool covered_by_other_window(const QWidget& widget, int inset);
 
 // Raises the widget's window and gives it the focus on behalf of the user
 // (a global key, the tray): under a window manager as a pager asks, which

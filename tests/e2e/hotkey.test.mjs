@@ -6,7 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { mapState, poll, skipReason, sleep, startApp, waitForState, windowInfo } from './harness.mjs';
+import { mapState, poll, skipReason, sleep, startApp, waitForState, windowInfo, xprop } from './harness.mjs';
 import { pastShowFallback, xdotool } from './hooks.mjs';
 import {
   activeWindow, stackingOrder, typeInto, windowManagerMissing, withWindowManager,
@@ -65,15 +65,27 @@ test('a press on a covered widget brings it forward; a press on the one in front
       // Now in front: the next press hides it, the one after shows it again.
       xdotool('key', COMBO);
       await waitForState(wid, 'IsUnMapped');
+      await typeInto(editor.wid);
       xdotool('key', COMBO);
       await waitForState(wid, 'IsViewable');
+      await poll(() => activeWindow() === wid && above(wid, editor.wid), { timeoutMs: 5000, what: 'the card shown with the focus' });
 
-      // Uncovered but without the focus, the card is in front all the same: a press hides it.
-      xdotool('windowmove', editor.wid, 0, 0);
-      await typeInto(editor.wid);
-      await poll(() => windowInfo(editor.wid).x < card.x - 400, { what: 'the other window away from the card' });
-      xdotool('key', COMBO);
-      await waitForState(wid, 'IsUnMapped');
+      // Uncovered but without the focus, the card is in front all the same: a press hides it, also
+      // when the other window reaches into the transparent margin around the card.
+      for (const [what, right] of [['over the margin only', card.x + 12], ['away from the card', card.x - 100]]) {
+        if (mapState(wid) !== 'IsViewable') {
+          xdotool('key', COMBO);
+          await waitForState(wid, 'IsViewable');
+        }
+        // The window manager puts the frame's corner where asked: its borders are counted in.
+        const [left, frameRight] = (xprop(editor.wid, '_NET_FRAME_EXTENTS').match(/\d+/g) ?? [0, 0]).map(Number);
+        xdotool('windowmove', editor.wid, right - frameRight - 300 - left, card.y + 100);
+        const edge = await poll(() => { const i = windowInfo(editor.wid); const e = i.x + i.width + frameRight; return Math.abs(e - right) <= 2 && e; }, { what: `the other window ${what}` });
+        assert.ok(edge <= card.x + 12 && (edge > card.x) === (what === 'over the margin only'), `${what}: other window's frame ends at ${edge}`);
+        await typeInto(editor.wid);
+        xdotool('key', COMBO);
+        await waitForState(wid, 'IsUnMapped');
+      }
     } finally {
       await app.stop();
     }
