@@ -107,7 +107,7 @@ Result<bool> QtWindow::is_front_most() {
   if (!window_->isVisible()) return false;
   const double ratio = window_->devicePixelRatioF();
   const int inset = static_cast<int>(std::floor(window_->card_margin() * ratio));
-  return window_->isActiveWindow() || !covered_by_other_window(*window_, inset);
+  return has_focus(*window_) || !covered_by_other_window(*window_, inset);
 }
 
 Status QtWindow::set_always_on_top(bool on_top) {

@@ -154,6 +154,14 @@ bool left_button_held() {
   return pointer->mask & XCB_KEY_BUT_MASK_BUTTON_1;
 }
 
+bool has_focus(const QWidget& widget) {
+  xcb_connection_t* connection = x11_connection();
+  if (!connection || !window_manager_runs(connection)) return widget.isActiveWindow();
+  const auto active = root_windows(connection, "_NET_ACTIVE_WINDOW");
+  if (!active || active->empty()) return widget.isActiveWindow();
+  return active->front() == static_cast<xcb_window_t>(widget.winId());
+}
+
 bool covered_by_other_window(const QWidget& widget, int inset) {
   xcb_connection_t* connection = x11_connection();
   if (!connection || !widget.isVisible()) return false;

@@ -9,6 +9,11 @@ namespace zwc::qt {
 // Whether the left button is down now. Outside X11, Qt's record of it.
 bool left_button_held();
 
+// Whether the widget's window has the focus: under a window manager its
+// _NET_ACTIVE_WINDOW (a global key's grab takes the focus from Qt's view of
+// it for a moment), elsewhere Qt's record.
+bool has_focus(const QWidget& widget);
+
 // Whether another mapped window stands above the widget's window and
 // overlaps it, `inset` device pixels in from each of its edges (the
 // transparent margin around the card, which may reach under a panel).

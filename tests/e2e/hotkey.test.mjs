@@ -69,6 +69,13 @@ test('a press on a covered widget brings it forward; a press on the one in front
       xdotool('key', COMBO);
       await waitForState(wid, 'IsViewable');
       await poll(() => activeWindow() === wid && above(wid, editor.wid), { timeoutMs: 5000, what: 'the card shown with the focus' });
+      // With the focus, the card is in front even under a window kept above it.
+      editor.keepAbove(true);
+      await poll(() => above(editor.wid, wid), { what: 'the other window kept above the card' });
+      assert.equal(activeWindow(), wid);
+      xdotool('key', COMBO);
+      await waitForState(wid, 'IsUnMapped');
+      editor.keepAbove(false);
 
       // Uncovered but without the focus, the card is in front all the same: a press hides it, also
       // when the other window reaches into the transparent margin around the card.

@@ -29,7 +29,7 @@ export function stackingOrder() {
   return (line.match(/0x[0-9a-f]+/g) ?? []).map(Number);
 }
 
-// Starts a GTK window titled `title`; resolves with { wid, present(time), stop() }.
+// Starts a GTK window titled `title`; resolves with { wid, present(time), keepAbove(on), stop() }.
 async function startOtherApp(title, env) {
   const child = spawn('/usr/bin/python3', [OTHER_APP, title], { env, stdio: ['pipe', 'pipe', 'ignore'] });
   let said = '';
@@ -40,6 +40,7 @@ async function startOtherApp(title, env) {
   return {
     wid,
     present: (time) => child.stdin.write(`present ${time}\n`),
+    keepAbove: (on) => child.stdin.write(`above ${on ? 1 : 0}\n`),
     stop: () => { child.stdin.end(); return stopChild(child); },
   };
 }
