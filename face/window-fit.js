@@ -47,7 +47,9 @@ export function loadFaces(patienceMs = 1000) {
   });
 }
 
-// Pressing on the card anywhere but a control moves the whole window.
+// Pressing on the card anywhere but a control may move the whole window: the
+// host starts the move once the pointer has travelled the desktop's drag
+// distance with the button held, so a plain click moves nothing.
 const NO_DRAG = 'button, input, select, a, .grip, .scrub, .panel, .tools, .rename, .toast, .hours-ed';
 card.addEventListener('pointerdown', (ev) => {
   if (ev.button !== 0 || ev.target.closest(NO_DRAG)) return;

@@ -8,6 +8,7 @@
 
 #include "core/prefs.h"
 #include "core/settings_copy.h"
+#include "platform/geometry.h"
 
 namespace zwc {
 
@@ -28,6 +29,12 @@ struct AppState {
   // A save not yet written to settings_path.
   bool settings_dirty = false;
   Prefs prefs;
+  // While the card has grown (a panel open) and the fit moved the window up
+  // to keep it inside the work area: where the user had put the window, to
+  // go back to once the card fits there again, and where the fit put it (a
+  // window found anywhere else was moved by the user since).
+  std::optional<PhysicalPosition> fit_home;
+  PhysicalPosition fit_place;
 };
 
 inline void save_prefs(const AppState& state) { save_prefs(state.prefs_path, state.prefs); }

@@ -8,6 +8,7 @@
 #include "core/command_args.h"
 #include "core/desktop_shortcut.h"
 #include "core/log_format.h"
+#include "core/placement.h"
 #include "core/scaling.h"
 #include "core/shell_handlers.h"
 #include "core/site.h"
@@ -314,29 +315,47 @@ void apply_os_settings(App& app, std::optional<bool> always_on_top,
 }
 
 // fit: the window takes the card's size plus its transparent margin, and
-// stays inside the work area vertically.
+// stays inside the work area vertically; moved up for a grown card, it goes
+// back to the user's place once the card fits there again.
 
 namespace {
 
 // Twice the 22-pixel card margin.
 constexpr double kFitAllowance = 44.0;
 
-// Limits the logical height to the work area and moves the window up when
-// its bottom would leave the work area; returns the possibly limited height.
-double limit_to_work_area(Window& window, double height) {
+// Limits the logical height to the work area and gives the window the top
+// that keeps it inside (placement's fitted_top), from the place the user
+// chose; returns the possibly limited height.
+double fit_into_work_area(App& app, Window& window, double width, double height) {
   auto monitor = window.current_monitor();
   auto position = window.outer_position();
-  if (!monitor || !monitor.value() || !position) return height;
-  const double s = monitor.value()->scale_factor;
-  const auto& work = monitor.value()->work_area;
-  const int64_t wy = work.position.y;
-  const int64_t wh = work.size.height;
-  const int32_t p = static_cast<int32_t>(std::min<int64_t>(to_i32_saturating(height * s), wh));
-  const PhysicalPosition at = position.value();
-  if (int64_t{at.y} + p > wy + wh) {
-    window.set_outer_position({at.x, clamp_i32(std::max(wy, wy + wh - p))});
+  if (!monitor || !monitor.value() || !position) {
+    window.set_size({width, height});
+    return height;
   }
-  return p / s;
+  const double s = monitor.value()->scale_factor;
+  const int64_t p =
+      std::min<int64_t>(to_i32_saturating(height * s), monitor.value()->work_area.size.height);
+  const double limited = p / s;
+  const PhysicalPosition at = position.value();
+  AppState* state = app.state();
+  const bool displaced = state && state->fit_home && state->fit_place == at;
+  const PhysicalPosition home = displaced ? *state->fit_home : at;
+  const PhysicalPosition target{at.x, fitted_top(home.y, p, *monitor.value())};
+  // Up before growing and down after shrinking, so that the window never
+  // reaches past the work area's bottom on the way.
+  if (target.y < at.y) window.set_outer_position(target);
+  window.set_size({width, limited});
+  if (target.y > at.y) window.set_outer_position(target);
+  if (state) {
+    if (target == home) {
+      state->fit_home.reset();
+    } else {
+      state->fit_home = home;
+      state->fit_place = target;
+    }
+  }
+  return limited;
 }
 
 }  // namespace
@@ -345,8 +364,7 @@ void fit_window_to_card(App& app, double width, double height, double radius) {
   Window* window = app.main_window();
   if (!window) return;
   const double w = std::ceil(width) + kFitAllowance;
-  const double h = limit_to_work_area(*window, std::ceil(height) + kFitAllowance);
-  window->set_size({w, h});
+  const double h = fit_into_work_area(app, *window, w, std::ceil(height) + kFitAllowance);
   window->set_card_outline(kFitAllowance / 2, {width, height}, radius);
   const auto position = window->outer_position();
   const auto size = window->outer_size();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <vector>
 
 #include "core/app.h"
 #include "core/app_state.h"
@@ -26,6 +27,11 @@ inline constexpr int32_t kRestoreTop = 20;
 inline constexpr int32_t kRestoreRight = 80;
 inline constexpr int32_t kRestoreBottom = 60;
 
+// The card's top edge to the lower edge of its header (title, date and
+// buttons), logical pixels: the part that stays inside the work area after a
+// move, as window managers keep title bars within reach.
+inline constexpr double kHeaderHeight = 64;
+
 // Whether a saved window position leaves enough of the card on the monitor.
 bool saved_place_usable(PhysicalPosition saved, const Monitor& monitor);
 
@@ -36,13 +42,28 @@ PhysicalPosition default_place(const Monitor& monitor);
 PhysicalPosition snapped_position(PhysicalPosition position, PhysicalSize size,
                                   const Monitor& monitor);
 
+// The position nearest to `position` at which the card's header lies inside
+// the work areas of `monitors` (scaled as `current`): the position itself
+// when they hold it, else the header pulled into the work area it overlaps
+// most, or the nearest one when it overlaps none.
+PhysicalPosition reachable_position(PhysicalPosition position, PhysicalSize size,
+                                    const Monitor& current, const std::vector<Monitor>& monitors);
+
+// The window's top for a window `height` physical pixels tall whose user
+// put its top at `home_top`: there when the window fits below it in the
+// work area, else as near as the work area's bottom allows, and never
+// pushed above the work area's top (a window whose top already lies above
+// it stays).
+int32_t fitted_top(int32_t home_top, int64_t height, const Monitor& monitor);
+
 // Puts the window at the saved place when some monitor still shows it, else
 // at the default place of the primary monitor; writes its log lines. The
 // record is neither changed nor saved.
 void place_window(Window& window, const Prefs& prefs, const DebugLog& log);
 
-// After the user stops moving the window, pull the card to a nearby
-// work-area edge and remember the position.
+// After the user stops moving the window, pull its header back inside the
+// work area, then the card to a nearby work-area edge, and remember the
+// position.
 
 // Quiet time after the last move of a burst before the snap runs.
 inline constexpr std::chrono::milliseconds kSnapDelay{350};

@@ -19,11 +19,15 @@ void toggle_window(App& app) {
   Window* window = app.main_window();
   if (!window) return;
   auto visible = window->is_visible();
-  if (visible && visible.value()) {
-    window->hide();
+  if (!visible || !visible.value()) return show_window(app);
+  // A widget behind another window is one the user cannot see: the press
+  // is for seeing it. A failed query counts as in front.
+  auto front = window->is_front_most();
+  if (front && !front.value()) {
+    window->set_focus();
     return;
   }
-  show_window(app);
+  window->hide();
 }
 
 void on_hotkey(App& app, const HotkeyEvent& event) {

@@ -17,8 +17,9 @@ namespace zwc {
 // Shows and focuses the widget, visible or not.
 void show_window(App& app);
 
-// Hides a visible widget, shows and focuses a hidden one (a failed
-// visibility query counts as hidden).
+// Hides the widget the user sees in front, raises and focuses one that is
+// shown but covered and unfocused, shows and focuses a hidden one (a failed
+// visibility query counts as hidden, a failed front query as in front).
 void toggle_window(App& app);
 
 // Control+Alt+Shift+W, by key position.

@@ -39,12 +39,18 @@ class Window {
   // Visibility and stacking.
   virtual Status show() = 0;
   virtual Status hide() = 0;
+  // Raises the window and gives it the focus.
   virtual Status set_focus() = 0;
   virtual Result<bool> is_visible() = 0;
+  // Whether the shown window is the one the user sees in front: it has the
+  // focus, or no other window covers any of it.
+  virtual Result<bool> is_front_most() = 0;
   virtual Status set_always_on_top(bool on_top) = 0;
 
-  // Hands the window to the window manager for a move that follows the
-  // pointer until the button is released.
+  // Called when the left button goes down on the card: once the pointer has
+  // travelled the desktop's drag distance with the button held, the window
+  // follows it (the window manager's move where there is one) until the
+  // button is released. A click that never travels moves nothing.
   virtual Status start_dragging() = 0;
 
   // Runs the live dot's pulse over the page, or stops it and clears the

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QStyleHints>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 #include <QWheelEvent>
@@ -13,6 +14,7 @@
 
 #include "qt/card_shape.h"
 #include "qt/pulse_overlay.h"
+#include "qt/x11_queries.h"
 #include "qt/x11_window_state.h"
 
 namespace zwc::qt {
@@ -90,6 +92,7 @@ void FramelessWindow::show_widget() {
 void FramelessWindow::set_logical_size(QSize size) { setFixedSize(size.expandedTo(QSize(1, 1))); }
 
 void FramelessWindow::set_card_outline(double margin, double width, double height, double radius) {
+  card_margin_ = margin;
   if (shape_) shape_->set_outline(margin, width, height, radius);
 }
 
@@ -106,16 +109,30 @@ void FramelessWindow::set_stays_on_top(bool on_top) {
 }
 
 bool FramelessWindow::start_move() {
-  if (QWindow* window = windowHandle(); window && window->startSystemMove()) return true;
-  if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) return false;
-  grab_offset_ = QCursor::pos() - frameGeometry().topLeft();
+  if (!left_button_held()) return false;
+  press_point_ = QCursor::pos();
+  moving_ = false;
   pointer_follow_.start();
   return true;
 }
 
 void FramelessWindow::follow_pointer() {
-  if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) return pointer_follow_.stop();
-  const QPoint target = QCursor::pos() - grab_offset_;
+  // A click that never travelled is no move: handed to the window manager,
+  // it would leave the window stuck to the pointer after the release.
+  if (!left_button_held()) return pointer_follow_.stop();
+  const QPoint pointer = QCursor::pos();
+  if (!moving_) {
+    if ((pointer - press_point_).manhattanLength() <
+        QGuiApplication::styleHints()->startDragDistance())
+      return;
+    // The window manager checks nothing: the button must still be down now.
+    if (QWindow* window = windowHandle(); window && window->startSystemMove()) {
+      return pointer_follow_.stop();
+    }
+    grab_offset_ = press_point_ - frameGeometry().topLeft();
+    moving_ = true;
+  }
+  const QPoint target = pointer - grab_offset_;
   if (target != frameGeometry().topLeft()) move(target);
 }
 

@@ -38,9 +38,14 @@ class FramelessWindow : public QWidget {
   // The card inside the window (logical pixels): without a compositor the
   // window is cut to it.
   void set_card_outline(double margin, double width, double height, double radius);
+  // The transparent margin around the card, logical pixels (0 before the
+  // first outline).
+  double card_margin() const { return card_margin_; }
   void set_stays_on_top(bool on_top);
-  // A move that follows the pointer until the button is released; the window
-  // manager's when it offers one, our own otherwise.
+  // Called while the left button is down on the card: once the pointer has
+  // travelled the desktop's drag distance with the button held, a move that
+  // follows the pointer until the release (the window manager's when it
+  // offers one, our own otherwise). False when the button is already up.
   bool start_move();
 
  protected:
@@ -59,8 +64,11 @@ class FramelessWindow : public QWidget {
   CardShape* shape_ = nullptr;
   std::function<void(WindowEventKind)> on_event_;
   QTimer pointer_follow_;
+  QPoint press_point_;
   QPoint grab_offset_;
+  bool moving_ = false;
   bool on_top_ = false;
+  double card_margin_ = 0;
 };
 
 }  // namespace zwc::qt

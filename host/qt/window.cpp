@@ -2,10 +2,12 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <cmath>
 
 #include "qt/pulse_overlay.h"
 #include "qt/screens.h"
+#include "qt/x11_queries.h"
 
 namespace zwc::qt {
 
@@ -84,13 +86,28 @@ Status QtWindow::hide() {
 
 Status QtWindow::set_focus() {
   if (!window_) return kWindowGone;
-  window_->activateWindow();
+  // A window the window manager has not mapped yet takes Qt's activation,
+  // which waits for the map; a mapped one is brought forward at once.
+  const QWindow* native = window_->windowHandle();
+  if (native && native->isExposed()) {
+    bring_forward(*window_);
+  } else {
+    window_->activateWindow();
+  }
   return {};
 }
 
 Result<bool> QtWindow::is_visible() {
   if (!window_) return kWindowGone;
   return window_->isVisible();
+}
+
+Result<bool> QtWindow::is_front_most() {
+  if (!window_) return kWindowGone;
+  if (!window_->isVisible()) return false;
+  const double ratio = window_->devicePixelRatioF();
+  const int inset = static_cast<int>(std::floor(window_->card_margin() * ratio));
+  return has_focus(*window_) || !covered_by_other_window(*window_, inset);
 }
 
 Status QtWindow::set_always_on_top(bool on_top) {

@@ -28,6 +28,7 @@ class QtWindow : public Window {
   Status hide() override;
   Status set_focus() override;
   Result<bool> is_visible() override;
+  Result<bool> is_front_most() override;
   Status set_always_on_top(bool on_top) override;
   Status start_dragging() override;
   Status emit(const std::string& event, const std::string& payload_json) override;

@@ -6,64 +6,12 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
-import { join } from 'node:path';
 
-import { ROOT, poll, skipReason, startApp, windowInfo, xprop, xtool } from './harness.mjs';
-import { busMissing, startBus, stopChild } from './bus.mjs';
-import { invoke, pageReady, pastShowFallback, startHooked, xdotool } from './hooks.mjs';
+import { poll, skipReason, startApp, windowInfo } from './harness.mjs';
+import { invoke, pageReady, pastShowFallback, startHooked } from './hooks.mjs';
+import { activeWindow, typeInto, windowManagerMissing as missing, withWindowManager } from './window-manager.mjs';
 
 const TIMEOUT = 120000;
-const OTHER_APP = join(ROOT, 'tests', 'e2e', 'fakes', 'other_app.py');
-const missing = busMissing || (existsSync('/usr/bin/metacity') ? false : 'metacity is not installed');
-
-const activeWindow = () => Number(xtool('xdotool', ['getactivewindow']));
-
-// Starts a GTK window titled `title`; resolves with { wid, present(time), stop() }.
-async function startOtherApp(title, env) {
-  const child = spawn('/usr/bin/python3', [OTHER_APP, title], { env, stdio: ['pipe', 'pipe', 'ignore'] });
-  let said = '';
-  child.stdout.setEncoding('utf8');
-  child.stdout.on('data', (chunk) => { said += chunk; });
-  await poll(() => said.includes('ready'), { timeoutMs: 15000, what: `${title} mapped` });
-  const wid = Number(await poll(() => xtool('xdotool', ['search', '--name', `^${title}$`])?.split('\n')[0], { what: `${title} found` }));
-  return {
-    wid,
-    present: (time) => child.stdin.write(`present ${time}\n`),
-    stop: () => { child.stdin.end(); return stopChild(child); },
-  };
-}
-
-// The X time of the user's last input in a GTK window (kept on its user-time window).
-function userTime(wid) {
-  const holder = xprop(wid, '_NET_WM_USER_TIME_WINDOW').match(/0x[0-9a-f]+/)?.[0] ?? wid;
-  return Number(xprop(holder, '_NET_WM_USER_TIME').match(/=\s*(\d+)/)?.[1]);
-}
-
-// Focuses the window as the user would and types into it; resolves with the input's X time.
-async function typeInto(wid) {
-  xdotool('windowactivate', '--sync', wid);
-  await poll(() => activeWindow() === wid, { what: 'the other program focused' });
-  const before = userTime(wid) || 0;
-  xdotool('key', 'a');
-  return poll(() => { const t = userTime(wid); return t > before && t; }, { what: 'the input recorded' });
-}
-
-async function withWindowManager(body) {
-  const bus = await startBus();
-  const env = { ...process.env, ...bus.env, GSETTINGS_BACKEND: 'memory' };
-  const wm = spawn('metacity', ['--no-composite'], { env, stdio: 'ignore' });
-  const others = [];
-  try {
-    await poll(() => /window id/.test(xtool('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']) ?? ''), { what: 'the window manager' });
-    await body({ env, bus, start: async (title) => { const o = await startOtherApp(title, env); others.push(o); return o; } });
-  } finally {
-    for (const o of others) await o.stop();
-    await stopChild(wm);
-    await bus.stop();
-  }
-}
 
 test('under focus-stealing prevention a second launch focuses the widget', { skip: skipReason || missing, timeout: TIMEOUT }, async () => {
   await withWindowManager(async ({ bus, start }) => {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/placement.h"
 #include "core/site.h"
 #include "fake_platform.h"
 
@@ -179,6 +180,56 @@ TEST(Fit, LimitsOnlyWithAMonitorAndNeverMovesDownOrSideways) {
     EXPECT_EQ(host.run("fit", c.args).value(), "null") << c.name;
     EXPECT_EQ(host.window.calls, c.calls) << c.name;
   }
+}
+
+// A 300 px wide card in a 1920x1040 work area: window 344 wide, 44 taller than the card.
+TEST(Fit, ACardMovedUpForAPanelGoesBackToTheUsersPlaceOnceItFitsThere) {
+  CommandHost host;
+  host.window.monitors = {make_monitor(1.0, {{0, 0}, {1920, 1040}})};
+  host.window.current = 0;
+  host.window.position = {700, 500};
+  const auto fit = [&](const char* args) {
+    host.window.calls.clear();
+    host.run("fit", args);
+    return host.window.calls;
+  };
+  using Calls = std::vector<std::string>;
+  EXPECT_EQ(fit(R"({"width":300,"height":800})"), (Calls{"move 700,196", "resize 344x844"}));
+  // The window manager's snap of that move keeps the user's place as the saved one.
+  snap_to_work_area(*host.app);
+  EXPECT_EQ(host.app->state()->prefs.px, 700);
+  EXPECT_EQ(host.app->state()->prefs.py, 500);
+  // Shrinking part of the way comes down as far as it fits, then all the way.
+  EXPECT_EQ(fit(R"({"width":300,"height":600})"), (Calls{"resize 344x644", "move 700,396"}));
+  EXPECT_EQ(fit(R"({"width":300,"height":496})"), (Calls{"resize 344x540", "move 700,500"}));
+  // Back home, the place is forgotten: the next fit there moves nothing.
+  EXPECT_EQ(fit(R"({"width":300,"height":496})"), (Calls{"resize 344x540"}));
+  EXPECT_EQ(host.window.position, (PhysicalPosition{700, 500}));
+}
+
+TEST(Fit, AUserMoveWhileTheCardIsGrownIsTheNewPlace) {
+  CommandHost host;
+  host.window.monitors = {make_monitor(1.0, {{0, 0}, {1920, 1040}})};
+  host.window.current = 0;
+  host.window.position = {700, 500};
+  host.run("fit", R"({"width":300,"height":800})");
+  EXPECT_EQ(host.window.position, (PhysicalPosition{700, 196}));
+  // The user drags the grown card; the snap after the drag saves that place.
+  host.window.position = {300, 100};
+  snap_to_work_area(*host.app);
+  EXPECT_EQ(host.app->state()->prefs.px, 300);
+  EXPECT_EQ(host.app->state()->prefs.py, 100);
+  host.window.calls.clear();
+  host.run("fit", R"({"width":300,"height":496})");
+  EXPECT_EQ(host.window.calls, (std::vector<std::string>{"resize 344x540"}));
+
+  // Moved before any snap ran, the window is not taken back either.
+  host.run("fit", R"({"width":300,"height":1000})");
+  EXPECT_EQ(host.window.position, (PhysicalPosition{300, 0}));
+  host.window.position = {900, 0};
+  host.window.calls.clear();
+  host.run("fit", R"({"width":300,"height":496})");
+  EXPECT_EQ(host.window.calls, (std::vector<std::string>{"resize 344x540"}));
 }
 
 TEST(Fit, AFailedQueryAfterTheResizeShowsAsAnError) {

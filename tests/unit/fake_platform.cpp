@@ -167,6 +167,11 @@ Result<bool> FakeWindow::is_visible() {
   return visible;
 }
 
+Result<bool> FakeWindow::is_front_most() {
+  if (fails("front")) return Error{"cannot tell"};
+  return visible && front_most;
+}
+
 Status FakeWindow::set_always_on_top(bool value) {
   Status s = record(std::string("on_top ") + (value ? "true" : "false"), "on_top");
   if (s) on_top = value;

@@ -74,6 +74,7 @@ class FakeWindow : public Window {
   Status hide() override;
   Status set_focus() override;
   Result<bool> is_visible() override;
+  Result<bool> is_front_most() override;
   Status set_always_on_top(bool on_top) override;
   Status start_dragging() override;
   Status emit(const std::string& event, const std::string& payload_json) override;
@@ -85,13 +86,14 @@ class FakeWindow : public Window {
   std::optional<LogicalSize> logical_size;
   bool visible = false;
   bool focused = false;
+  bool front_most = true;  // while visible: focused or not covered
   bool on_top = false;
   std::vector<Monitor> monitors;
   std::optional<size_t> current;  // index into monitors
   std::optional<size_t> primary;  // index into monitors
 
   // Names of operations that fail: "position", "size", "current", "monitors",
-  // "primary", "move", "resize", "show", "hide", "focus", "visible",
+  // "primary", "move", "resize", "show", "hide", "focus", "visible", "front",
   // "on_top", "drag", "emit", "ring".
   std::vector<std::string> failing;
   // Every request in order, e.g. "show", "move 10,20", "emit ui:open \"add\"".

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_platform.h"
@@ -149,6 +150,61 @@ TEST(Snap, PullsNearCardEdgesToTheGapAndKeepsOthers) {
   }
 }
 
+TEST(Reachable, PullsTheHeaderBackInsideTheWorkAreas) {
+  const PhysicalRect left{{0, 0}, {1920, 1080}};
+  const PhysicalRect right{{1920, 0}, {1280, 720}};
+  const struct {
+    const char* name;
+    double scale;
+    std::vector<PhysicalRect> work;
+    PhysicalPosition from;
+    PhysicalPosition to;
+  } cases[] = {
+      {"inside", 1.0, {kWork1080}, {700, 300}, {700, 300}},
+      // Dropped with only a corner showing: the card's right edge comes to the screen's.
+      {"mostly off the right", 1.0, {kWork1080}, {1805, 800}, {1558, 800}},
+      {"header above the top", 1.0, {kWork1080}, {300, -100}, {300, -22}},
+      {"header below the bottom", 1.0, {kWork1080}, {300, 1000}, {300, 954}},
+      {"body below the bottom is fine", 1.0, {kWork1080}, {300, 950}, {300, 950}},
+      {"off the left", 1.0, {kWork1080}, {-200, 300}, {-22, 300}},
+      {"across two monitors that hold it", 1.0, {left, right}, {1700, 300}, {1700, 300}},
+      // The right monitor ends at 720: the header goes to the monitor it overlaps most.
+      {"partly below a shorter monitor's bottom", 1.0, {left, right}, {1700, 900}, {1558, 900}},
+      {"mostly on the shorter monitor", 1.0, {left, right}, {2000, 690}, {2000, 634}},
+      {"far from every monitor goes to the nearest", 1.0, {left, right}, {5000, 5000}, {2838, 634}},
+      // At 2: margin 44, header 128.
+      {"scale 2 bottom", 2.0, {{{0, 0}, {3840, 2160}}}, {600, 2100}, {600, 1988}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Monitor> monitors;
+    for (const auto& w : c.work) monitors.push_back(make_monitor(c.scale, w));
+    const PhysicalSize size{static_cast<uint32_t>(384 * c.scale),
+                            static_cast<uint32_t>(612 * c.scale)};
+    EXPECT_EQ(reachable_position(c.from, size, monitors[0], monitors), c.to) << c.name;
+  }
+}
+
+// Snaps a window at `from` on the 1080 screen with the given operations
+// failing; the window's place and the saved record after.
+std::pair<PhysicalPosition, Prefs> snap_from(PhysicalPosition from,
+                                             std::vector<std::string> failing = {}) {
+  FakeHost host;
+  TempFolder config;
+  AppState& state = host.give_state(config.path());
+  host.window.monitors = {make_monitor(1.0, kWork1080)};
+  host.window.current = 0;
+  host.window.position = from;
+  host.window.failing = std::move(failing);
+  snap_to_work_area(*host.app);
+  return {host.window.position, state.prefs};
+}
+
+TEST(Snap, PullsACardDroppedMostlyOffScreenBackAndSavesThePlace) {
+  // Pulled in to the screen's edge, then snapped 8 px inside it.
+  EXPECT_EQ(snap_from({1805, 800}),
+            std::make_pair(PhysicalPosition{1550, 800}, Prefs{1550, 800, false}));
+}
+
 TEST(Snap, MovesLogsAndSavesEvenWhenNothingMoves) {
   LoggedHost host;
   TempFolder config;
@@ -173,15 +229,7 @@ TEST(Snap, MovesLogsAndSavesEvenWhenNothingMoves) {
 }
 
 TEST(Snap, AFailedMoveStillSavesTheComputedPlace) {
-  FakeHost host;
-  TempFolder config;
-  AppState& state = host.give_state(config.path());
-  host.window.monitors = {make_monitor(1.0, kWork1080)};
-  host.window.current = 0;
-  host.window.position = {-10, 300};
-  host.window.failing = {"move"};
-  snap_to_work_area(*host.app);
-  EXPECT_EQ(state.prefs, (Prefs{-14, 300, false}));
+  EXPECT_EQ(snap_from({-10, 300}, {"move"}).second, (Prefs{-14, 300, false}));
 }
 
 TEST(Snap, DoesNothingWithoutPositionSizeOrMonitor) {

@@ -21,20 +21,24 @@ TEST(ToggleWindow, TogglesOrShows) {
   struct Case {
     const char* name;
     bool visible;
-    bool query_fails;
+    bool front_most;
+    const char* failing;
     bool force_show;
     Calls calls;
   } cases[] = {
-      {"visible hides", true, false, false, {"hide"}},
-      {"hidden shows and focuses", false, false, false, {"show", "focus"}},
-      {"failed query counts as hidden", true, true, false, {"show", "focus"}},
-      {"show on visible focuses", true, false, true, {"show", "focus"}},
-      {"show on hidden", false, false, true, {"show", "focus"}},
+      {"visible in front hides", true, true, "", false, {"hide"}},
+      {"visible behind another window comes forward", true, false, "", false, {"focus"}},
+      {"failed front query counts as in front", true, false, "front", false, {"hide"}},
+      {"hidden shows and focuses", false, true, "", false, {"show", "focus"}},
+      {"failed query counts as hidden", true, true, "visible", false, {"show", "focus"}},
+      {"show on visible focuses", true, true, "", true, {"show", "focus"}},
+      {"show on hidden", false, true, "", true, {"show", "focus"}},
   };
   for (const auto& c : cases) {
     FakeHost host;
     host.window.visible = c.visible;
-    if (c.query_fails) host.window.failing = {"visible"};
+    host.window.front_most = c.front_most;
+    if (*c.failing) host.window.failing = {c.failing};
     if (c.force_show) {
       show_window(*host.app);
     } else {

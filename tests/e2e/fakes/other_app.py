@@ -1,6 +1,7 @@
 """Another program the user works in: a plain GTK window that takes keys, so the window manager
 records the time of the user's last input in it (_NET_WM_USER_TIME). Prints "ready" once mapped;
-a line "present <time>" on stdin asks the window manager to activate it as of that X time."""
+a line "present <time>" on stdin asks the window manager to activate it as of that X time, and
+"above 1" or "above 0" to keep it above other windows or not."""
 import sys
 
 import gi
@@ -23,6 +24,8 @@ def on_input(source, condition):
     words = line.split()
     if words[:1] == ['present']:
         window.present_with_time(int(words[1]))
+    elif words[:1] == ['above']:
+        window.set_keep_above(words[1:] == ['1'])
     return True
 
 
