@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/prefs.h"
+#include "core/save_notice.h"
 #include "core/settings_copy.h"
 
 namespace zwc {
@@ -28,8 +29,14 @@ struct AppState {
   // A save not yet written to settings_path.
   bool settings_dirty = false;
   Prefs prefs;
+  // A change of prefs not yet written to prefs_path.
+  bool prefs_dirty = false;
+  // Why the last write failed, as the card tells it; none once it succeeded.
+  SaveFailure save_failure;
 };
 
-inline void save_prefs(const AppState& state) { save_prefs(state.prefs_path, state.prefs); }
+inline bool save_prefs(const AppState& state, int* error = nullptr) {
+  return save_prefs(state.prefs_path, state.prefs, error);
+}
 
 }  // namespace zwc

@@ -2,6 +2,8 @@
 // before any effect; a malformed argument rejects the call with no effect.
 #pragma once
 
+#include <ctime>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -51,8 +53,17 @@ std::string settings_copy_if_newer(App& app, const WebRecords& web);
 // null, while the storage is not this process's.
 std::string keep_settings_copy(App& app, std::optional<nlohmann::json> settings,
                                std::optional<nlohmann::json> native);
-// Writes a save still waiting (also before the program ends).
+// Writes whatever is still waiting: a save of the face and window.json
+// (also before the program ends). While a write fails the card says why,
+// and it is tried again every few seconds.
 void write_settings(App& app);
+// Writes window.json now (state->prefs), or keeps it waiting as above.
+void save_window_prefs(App& app);
+// Reads the host's copy from disk (settings_copy.h): a copy with bad parts
+// is repaired, one that cannot be used at all is renamed aside with the
+// date (`now`), never written over; both leave a line on stderr.
+std::optional<SettingsCopy> read_settings_file(const std::filesystem::path& file,
+                                               const DebugLog& log, std::time_t now);
 // While another process holds the storage: saves are answered but not kept.
 void release_settings_storage(App& app);
 // The storage is this process's again: the copy is read anew (the older

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/commands.h"
 #include "core/log_format.h"
 #include "core/scaling.h"
 
@@ -123,7 +124,7 @@ void snap_to_work_area(App& app) {
                   std::to_string(snapped.y) + " (work " + render(monitor.value()->work_area) + ")");
   state->prefs.px = snapped.x;
   state->prefs.py = snapped.y;
-  save_prefs(*state);
+  save_window_prefs(app);
 }
 
 }  // namespace zwc

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/utf8.h"
+#include "freedesktop/bounded_json.h"
 #include "freedesktop/atomic_file.h"
 
 namespace zwc {
@@ -45,6 +46,7 @@ class PrefsReader : public nlohmann::json_sax<json> {
   bool end_array() override { return close(); }
 
   bool key(string_t& name) override {
+    if (name.size() > kStoredJsonBounds.max_string) return false;
     if (depth_ == 1) key_ = name;
     return true;
   }
@@ -135,7 +137,7 @@ std::string render_coordinate(const std::optional<int32_t>& value) {
 }  // namespace
 
 Prefs decode_prefs(std::string_view bytes) {
-  if (!is_valid_utf8(bytes)) return {};
+  if (bytes.size() > kStoredJsonBounds.max_bytes || !is_valid_utf8(bytes)) return {};
   // The parser would skip a byte-order mark; the file format has none.
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return {};
   PrefsReader reader;
@@ -157,8 +159,8 @@ Prefs read_prefs(const std::filesystem::path& path) {
   return decode_prefs(bytes);
 }
 
-void save_prefs(const std::filesystem::path& path, const Prefs& prefs) {
-  replace_file_atomically(path, encode_prefs(prefs));
+bool save_prefs(const std::filesystem::path& path, const Prefs& prefs, int* error) {
+  return replace_file_atomically(path, encode_prefs(prefs), error);
 }
 
 }  // namespace zwc
