@@ -14,17 +14,24 @@ const toastEl = byId('toast');
 const announcerEl = byId('announcer');
 
 // One notice line for the whole face. A notice with an action (Undo) stays
-// long enough to be clicked; a plain confirmation disappears quickly.
+// long enough to be clicked; a plain confirmation disappears quickly. A
+// lasting notice (the host's, about the widget itself) comes back once a
+// passing one has gone, until it is ended.
 let toastTimer = 0;
 let shownNotice = 0; // serial of the notice on the line
+let lastingNotice = null;
 function hideToast() {
   clearTimeout(toastTimer);
   toastTimer = 0;
   toastEl.classList.remove('show');
   toastEl.classList.remove('with-action');
+  if (lastingNotice && !toastEl.classList.contains('lasting')) showToast(lastingNotice);
 }
 
-function showToast({ message, label, action, lasting }) {
+function showToast(notice) {
+  const { message, label, action, lasting } = notice;
+  if (lasting) lastingNotice = notice;
+  toastEl.classList.toggle('lasting', !!lasting);
   const withAction = !!label && typeof action === 'function';
   toastEl.innerHTML = esc(message) + (withAction ? ' <button type="button" class="link toast-action">' + esc(label) + '</button>' : '');
   toastEl.classList.toggle('with-action', withAction);
@@ -54,7 +61,12 @@ export function renderNotices() {
   const notice = state.notice;
   if (notice && notice.serial !== shownNotice) {
     shownNotice = notice.serial;
-    showToast(notice);
+    if (!notice.ended) {
+      showToast(notice);
+    } else if (lastingNotice) {
+      lastingNotice = null;
+      if (toastEl.classList.contains('lasting')) hideToast();
+    }
   }
   const speech = state.speech;
   if (speech && speech.serial !== spokenSerial) {
