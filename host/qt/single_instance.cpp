@@ -93,7 +93,11 @@ std::optional<QString> LocalSingleInstance::endpoint_folder() {
   std::optional<std::filesystem::path> runtime_folder;
   if (!runtime.isEmpty() && QDir(runtime).exists()) runtime_folder = runtime.toStdString();
   if (runtime_folder) return runtime;
-  const auto folder = private_temp_folder(QDir::tempPath().toStdString());
+  // Qt answers no temporary folder when TMPDIR names one that does not
+  // exist; the system's own is then the one every launch agrees on.
+  QString temp = QDir::tempPath();
+  if (temp.isEmpty()) temp = QStringLiteral("/tmp");
+  const auto folder = private_temp_folder(temp.toStdString());
   if (!folder) return std::nullopt;
   return QString::fromStdString(folder->string());
 }
