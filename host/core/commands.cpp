@@ -46,8 +46,9 @@ CommandAnswer run_fit(App& app, const json& args) {
     if (!given) return Error{given.error()};
     radius = given.value();
   }
-  fit_window_to_card(app, width.value(), height.value(), radius);
-  return std::string(kNull);
+  const std::optional<double> room = fit_window_to_card(app, width.value(), height.value(), radius);
+  if (!room) return std::string(kNull);
+  return json{{"maxHeight", *room}}.dump();
 }
 
 CommandAnswer run_open_site(App& app, const json& args) {
@@ -416,11 +417,21 @@ double limit_to_work_area(Window& window, double height) {
   return p / s;
 }
 
+// The tallest card, as drawn, that the work area of the window's monitor
+// has room for with the margin; none when the monitor is not known.
+std::optional<double> card_room(Window& window) {
+  auto monitor = window.current_monitor();
+  if (!monitor || !monitor.value()) return std::nullopt;
+  const double s = monitor.value()->scale_factor;
+  const double height = std::floor(static_cast<double>(monitor.value()->work_area.size.height) / s);
+  return std::max(0.0, height - kFitAllowance);
+}
+
 }  // namespace
 
-void fit_window_to_card(App& app, double width, double height, double radius) {
+std::optional<double> fit_window_to_card(App& app, double width, double height, double radius) {
   Window* window = app.main_window();
-  if (!window) return;
+  if (!window) return std::nullopt;
   const double w = std::ceil(width) + kFitAllowance;
   const double h = limit_to_work_area(*window, std::ceil(height) + kFitAllowance);
   window->set_size({w, h});
@@ -430,6 +441,7 @@ void fit_window_to_card(App& app, double width, double height, double radius) {
   app.log().write("fit " + format_number(width) + "x" + format_number(height) + " -> " +
                   format_number(w) + "x" + format_number(h) + "; outer " + render_result(position) +
                   " " + render_result(size));
+  return card_room(*window);
 }
 
 }  // namespace zwc

@@ -29,6 +29,22 @@ export const skipReason = process.env.DISPLAY
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// A private X server of its own screen ('640x480x24'), which keeps its state when a client
+// disconnects (-noreset). Resolves { display: ':N', process }; the caller ends it by its process.
+export function startXvfb(screen) {
+  return new Promise((resolveStart, reject) => {
+    const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp', '-noreset'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    });
+    const timer = setTimeout(() => reject(new Error('Xvfb did not start within 20 s')), 20000);
+    server.once('error', reject);
+    server.stdio[3].once('data', (data) => {
+      clearTimeout(timer);
+      resolveStart({ display: `:${String(data).trim()}`, process: server });
+    });
+  });
+}
+
 // Calls fn until it returns a value other than undefined/null/false, or throws after timeoutMs.
 export async function poll(fn, { timeoutMs = 10000, intervalMs = 50, what = 'condition' } = {}) {
   const deadline = Date.now() + timeoutMs;

@@ -4,10 +4,10 @@
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 
-import { poll, startApp, windowInfo } from './harness.mjs';
+import { poll, startApp, startXvfb, windowInfo } from './harness.mjs';
 import { prefsPath, xdotool } from './hooks.mjs';
 
 const TIMEOUT = 180000;
@@ -33,24 +33,11 @@ const skip = missing.length ? `missing ${missing.join(', ')}` : false;
 let xvfb = null;
 let savedDisplay;
 
-// A private X server that keeps its RandR monitors when a client disconnects (-noreset).
-function startXvfb() {
-  return new Promise((resolve, reject) => {
-    xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', SCREEN, '-nolisten', 'tcp', '-noreset'], {
-      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-    });
-    const timer = setTimeout(() => reject(new Error('Xvfb did not start within 20 s')), 20000);
-    xvfb.once('error', reject);
-    xvfb.stdio[3].once('data', (data) => {
-      clearTimeout(timer);
-      resolve(`:${String(data).trim()}`);
-    });
-  });
-}
-
 before(async () => {
   if (skip) return;
-  const display = await startXvfb();
+  // -noreset keeps its RandR monitors when a client disconnects.
+  let display;
+  ({ display, process: xvfb } = await startXvfb(SCREEN));
   for (const [name, geometry, output] of MONITORS) {
     execFileSync('xrandr', ['--setmonitor', name, geometry, output], {
       env: { ...process.env, DISPLAY: display }, timeout: 10000, stdio: 'ignore',
