@@ -7,7 +7,6 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "freedesktop/bounded_json.h"
 #include "core/command_args.h"
 #include "core/desktop_shortcut.h"
 #include "core/log_format.h"
@@ -17,6 +16,7 @@
 #include "core/translations.h"
 #include "core/tray_summary.h"
 #include "freedesktop/atomic_file.h"
+#include "freedesktop/bounded_json.h"
 
 namespace zwc {
 namespace {

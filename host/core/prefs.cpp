@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/utf8.h"
-#include "freedesktop/bounded_json.h"
 #include "freedesktop/atomic_file.h"
+#include "freedesktop/bounded_json.h"
 
 namespace zwc {
 namespace {

@@ -7,6 +7,7 @@
 //   const props = xprop(wid, '_NET_WM_STATE');
 //   await app.stop();
 
+import { before, after } from 'node:test';
 import { spawn, execFileSync } from 'node:child_process';
 import { createWriteStream, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -29,6 +30,19 @@ export const skipReason = process.env.DISPLAY
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// A skip reason naming the commands of the list that are not installed, or false.
+export function missingTools(...tools) {
+  const missing = tools.filter((tool) => {
+    try {
+      execFileSync('sh', ['-c', `command -v ${tool}`], { stdio: 'ignore', timeout: 5000 });
+      return false;
+    } catch {
+      return true;
+    }
+  });
+  return missing.length ? `missing ${missing.join(', ')}` : false;
+}
+
 // A private X server of its own screen ('640x480x24'), which keeps its state when a client
 // disconnects (-noreset). Resolves { display: ':N', process }; the caller ends it by its process.
 export function startXvfb(screen) {
@@ -42,6 +56,28 @@ export function startXvfb(screen) {
       clearTimeout(timer);
       resolveStart({ display: `:${String(data).trim()}`, process: server });
     });
+  });
+}
+
+// Runs the calling file's tests on a private X server of that screen: started before them, with
+// DISPLAY (the harness's X tools and every widget started) pointed at it, and ended after them.
+// `setup(display)` runs once it is up; nothing starts when `skip` is set.
+export function usePrivateDisplay(screen, { skip = false, setup } = {}) {
+  let server = null;
+  let savedDisplay;
+  before(async () => {
+    if (skip) return;
+    const started = await startXvfb(screen);
+    server = started.process;
+    if (setup) setup(started.display);
+    savedDisplay = process.env.DISPLAY;
+    process.env.DISPLAY = started.display;
+  });
+  after(() => {
+    if (!server) return;
+    if (savedDisplay === undefined) delete process.env.DISPLAY;
+    else process.env.DISPLAY = savedDisplay;
+    if (server.exitCode === null) server.kill('SIGTERM');
   });
 }
 

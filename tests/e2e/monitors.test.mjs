@@ -2,12 +2,12 @@
 // monitors of different scale factors, the second one away from the origin: the "monitor" log
 // lines, the snap, window.json and the restored place all use the X server's own pixels.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 
-import { poll, startApp, startXvfb, windowInfo } from './harness.mjs';
+import { missingTools, poll, startApp, usePrivateDisplay, windowInfo } from './harness.mjs';
 import { prefsPath, xdotool } from './hooks.mjs';
 
 const TIMEOUT = 180000;
@@ -20,38 +20,17 @@ const MONITORS = [
 ];
 const SCALES = 'LEFT=1;RIGHT=2';
 
-const missing = ['Xvfb', 'xrandr', 'xdotool', 'xwininfo'].filter((tool) => {
-  try {
-    execFileSync('sh', ['-c', `command -v ${tool}`], { stdio: 'ignore' });
-    return false;
-  } catch {
-    return true;
-  }
-});
-const skip = missing.length ? `missing ${missing.join(', ')}` : false;
+const skip = missingTools('Xvfb', 'xrandr', 'xdotool', 'xwininfo');
 
-let xvfb = null;
-let savedDisplay;
-
-before(async () => {
-  if (skip) return;
-  // -noreset keeps its RandR monitors when a client disconnects.
-  let display;
-  ({ display, process: xvfb } = await startXvfb(SCREEN));
-  for (const [name, geometry, output] of MONITORS) {
-    execFileSync('xrandr', ['--setmonitor', name, geometry, output], {
-      env: { ...process.env, DISPLAY: display }, timeout: 10000, stdio: 'ignore',
-    });
-  }
-  // The harness's X tools and the widget use this display.
-  savedDisplay = process.env.DISPLAY;
-  process.env.DISPLAY = display;
-});
-
-after(() => {
-  if (savedDisplay === undefined) delete process.env.DISPLAY;
-  else process.env.DISPLAY = savedDisplay;
-  if (xvfb && xvfb.exitCode === null) xvfb.kill('SIGTERM');
+usePrivateDisplay(SCREEN, {
+  skip,
+  setup: (display) => {
+    for (const [name, geometry, output] of MONITORS) {
+      execFileSync('xrandr', ['--setmonitor', name, geometry, output], {
+        env: { ...process.env, DISPLAY: display }, timeout: 10000, stdio: 'ignore',
+      });
+    }
+  },
 });
 
 const monitorLine = (name, sf, x, y, w, h) => {

@@ -11,20 +11,11 @@
 
 import { execFileSync, spawn } from 'node:child_process';
 
-import { poll } from './harness.mjs';
+import { missingTools, poll } from './harness.mjs';
 
 const isRoot = process.getuid?.() === 0;
-const unshareMissing = (() => {
-  try {
-    execFileSync('sh', ['-c', 'command -v unshare && command -v nsenter'], { stdio: 'ignore', timeout: 5000 });
-    return false;
-  } catch {
-    return 'unshare or nsenter is not installed';
-  }
-})();
-
 // Why a mount namespace cannot be made here, or false.
-export const mountSpaceSkip = !isRoot ? 'mount namespaces need root' : unshareMissing;
+export const mountSpaceSkip = !isRoot ? 'mount namespaces need root' : missingTools('unshare', 'nsenter');
 
 // Runs the shell lines (with the given positional arguments) in a new mount namespace and keeps
 // it; resolves once they have run.

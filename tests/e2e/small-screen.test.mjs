@@ -2,13 +2,12 @@
 // card holds, the card is whole on the screen, header and footer included; where it would be
 // taller than the work area its list scrolls inside it. On a private X server of that size.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { freshDirs, poll, startXvfb, windowInfo } from './harness.mjs';
+import { freshDirs, missingTools, poll, usePrivateDisplay, windowInfo } from './harness.mjs';
 import { pageEval, pageReady, pageSettled, startHooked } from './hooks.mjs';
 import { record } from '../reliability/record.mjs';
 
@@ -16,31 +15,8 @@ const APP = 'zephalo://app';
 const SCREEN = { width: 640, height: 480 };
 const TIMEOUT = 180000;
 
-const skip = (() => {
-  try {
-    execFileSync('sh', ['-c', 'command -v Xvfb && command -v xdotool && command -v xwininfo'], { stdio: 'ignore', timeout: 5000 });
-    return false;
-  } catch {
-    return 'Xvfb, xdotool or xwininfo is not installed';
-  }
-})();
-
-let xvfb = null;
-let savedDisplay;
-
-before(async () => {
-  if (skip) return;
-  let display;
-  ({ display, process: xvfb } = await startXvfb(`${SCREEN.width}x${SCREEN.height}x24`));
-  savedDisplay = process.env.DISPLAY;
-  process.env.DISPLAY = display;
-});
-
-after(() => {
-  if (savedDisplay === undefined) delete process.env.DISPLAY;
-  else process.env.DISPLAY = savedDisplay;
-  if (xvfb && xvfb.exitCode === null) xvfb.kill('SIGTERM');
-});
+const skip = missingTools('Xvfb', 'xdotool', 'xwininfo');
+usePrivateDisplay(`${SCREEN.width}x${SCREEN.height}x24`, { skip });
 
 const city = (name, country, tz, code) => ({ id: `${name}|${tz}`, name, country, code, tz });
 const CITIES = [

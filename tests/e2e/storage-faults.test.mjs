@@ -164,16 +164,34 @@ function fill(path) {
 
 const DISK_FULL = "Your changes can't be saved: the disk is full";
 
+// Runs body(start, run) with widgets started in the mount namespace by start(env), records the
+// scenario (body sets run.lost when a change was lost) and, whatever happens, ends the last widget,
+// the namespace and the test's folders.
+async function inSpace(scenario, dirs, space, body) {
+  const run = { app: null, lost: false };
+  let ok = false;
+  const start = (env) => {
+    run.app = startHooked({ ...space.run(TEST_BINARY), dirs, env });
+    return run.app;
+  };
+  try {
+    await body(start, run);
+    ok = true;
+  } finally {
+    record(SUITE, scenario, { tried: 1, survived: ok ? 1 : 0, lost: run.lost ? 1 : 0 });
+    if (run.app) await run.app.stop({ removeDirs: false });
+    space.close();
+    rmSync(dirs.base, { recursive: true, force: true });
+  }
+}
+
 test('a full disk: the card says so, the change is kept and written once there is space, also at quit', { skip: skipReason || mountSpaceSkip, timeout: TIMEOUT }, async () => {
   const dirs = freshDirs();
   const { space, disk, env } = await diskSpace(dirs, 64);
   const file = space.path(join(disk, 'config', APP_FOLDER, 'settings.json'));
   const filler = space.path(join(disk, 'filler'));
-  let app = null;
-  let ok = false;
-  let lost = false;
-  try {
-    app = startHooked({ ...space.run(TEST_BINARY), dirs, env });
+  await inSpace('full disk', dirs, space, async (start, run) => {
+    let app = start(env);
     await app.findWindow({ visible: true, timeoutMs: 30000 });
     await pageReady(app);
     await pageSettled(app);
@@ -192,22 +210,16 @@ test('a full disk: the card says so, the change is kept and written once there i
     await poll(async () => (await notice(app)) === DISK_FULL, { timeoutMs: 8000, what: 'the disk-full notice again' });
     rmSync(filler);
     await app.stop({ removeDirs: false });
-    lost = copyOnDisk(file)?.settings?.size !== 'm';
+    run.lost = copyOnDisk(file)?.settings?.size !== 'm';
     assert.equal(copyOnDisk(file)?.settings?.size, 'm', 'written at quit at the latest');
 
-    app = startHooked({ ...space.run(TEST_BINARY), dirs, env });
+    app = start(env);
     await pageReady(app);
     await pageSettled(app);
     const after = await shown(app);
-    lost = lost || after.size !== 'm';
+    run.lost = after.size !== 'm';
     assert.equal(after.size, 'm', 'the change is there after a restart');
-    ok = true;
-  } finally {
-    record(SUITE, 'full disk', { tried: 1, survived: ok ? 1 : 0, lost: lost ? 1 : 0 });
-    if (app) await app.stop({ removeDirs: false });
-    space.close();
-    rmSync(dirs.base, { recursive: true, force: true });
-  }
+  });
 });
 
 // Each case: the shell lines that block the configuration, the folder the notice names, and how to
@@ -242,11 +254,10 @@ for (const c of UNWRITABLE) {
     const env = blocked.configHome ? { XDG_CONFIG_HOME: blocked.configHome } : {};
     const file = join(blocked.folder, 'settings.json');
     const told = `Your changes can't be saved: ${blocked.folder} can't be written`;
-    let app = null;
-    let ok = false;
-    let lost = false;
-    try {
-      app = startHooked({ ...space.run(TEST_BINARY), dirs, env });
+    await inSpace(c.name, dirs, space, async (start, run) => {
+      // Until the change is on disk, it counts as lost.
+      run.lost = true;
+      const app = start(env);
       await app.findWindow({ visible: true, timeoutMs: 30000 });
       await pageReady(app);
       await pageSettled(app);
@@ -257,18 +268,9 @@ for (const c of UNWRITABLE) {
       assert.equal((await shown(app)).size, 'l', 'the change is kept in memory');
       space.sh(blocked.unblock, target);
       await poll(() => copyOnDisk(space.path(file))?.settings?.size === 'l', { timeoutMs: 8000, what: 'the change written once the folder takes writes' });
+      run.lost = false;
       await poll(async () => (await notice(app)) === null, { timeoutMs: 3000, what: 'the notice gone' });
-      lost = false;
-      ok = true;
-    } catch (err) {
-      lost = true;
-      throw err;
-    } finally {
-      record(SUITE, c.name, { tried: 1, survived: ok ? 1 : 0, lost: lost ? 1 : 0 });
-      if (app) await app.stop({ removeDirs: false });
-      space.close();
-      rmSync(dirs.base, { recursive: true, force: true });
-    }
+    });
   });
 }
 

@@ -16,9 +16,9 @@ std::string nested(std::size_t depth) { return std::string(depth, '[') + std::st
 TEST(BoundedJson, RefusesAnythingBeyondTheBoundsWhileParsing) {
   EXPECT_EQ(parse_bounded_json(R"({"a":[1,{"b":"12345678"}]})", kSmall),
             json::parse(R"({"a":[1,{"b":"12345678"}]})"));
-  for (const std::string& bad : {nested(5), std::string(R"({"a":"123456789"})"),
-                                 std::string(R"({"123456789":1})"), std::string(1001, ' '),
-                                 std::string("[1,"), std::string("")}) {
+  for (const std::string& bad :
+       {nested(5), std::string(R"({"a":"123456789"})"), std::string(R"({"123456789":1})"),
+        std::string(1001, ' '), std::string("[1,"), std::string("")}) {
     EXPECT_TRUE(parse_bounded_json(bad, kSmall).is_discarded()) << bad.substr(0, 40);
   }
 }

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <cerrno>
 #include <ctime>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "freedesktop/atomic_file.h"
 #include "core/commands.h"
 #include "fake_platform.h"
+#include "freedesktop/atomic_file.h"
 
 namespace zwc {
 namespace {
@@ -92,8 +92,8 @@ TEST(SettingsCopy, ABadPartIsLeftOutAndTheRestKept) {
        json{{"cities", kept_cities}}, json()},
       {R"({"stamp":4,"settings":{"deep":)" + deep + "," + cities + "}}", 4,
        json{{"cities", kept_cities}}, json()},
-      {R"({"stamp":5,"settings":{)" + cities +
-           R"(,"theme":"paper","junk":")" + long_label + R"("}})",
+      {R"({"stamp":5,"settings":{)" + cities + R"(,"theme":"paper","junk":")" + long_label +
+           R"("}})",
        5, json{{"cities", kept_cities}, {"theme", "paper"}}, json()},
   };
   for (const Case& c : cases) {
