@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 #include "core/utf8.h"
 #include "freedesktop/atomic_file.h"
@@ -154,6 +155,10 @@ std::string encode_prefs(const Prefs& prefs) {
 }
 
 Prefs read_prefs(const std::filesystem::path& path) {
+  // A file far larger than the record is not one; it is not read in at all.
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kStoredJsonBounds.max_bytes) return {};
   std::string bytes;
   if (!read_whole_file(path, bytes)) return {};
   return decode_prefs(bytes);
