@@ -209,8 +209,9 @@ function hostBridge(host) {
     if (Object.keys(changed).length) send('set_os', changed);
   }
 
-  // Resolves true when the host sized the window, false when it could not;
-  // never rejects, so callers need not guard it.
+  // Resolves the host's answer when it sized the window ({ maxHeight }: the
+  // tallest card its work area has room for), true when it said no more,
+  // false when it could not; never rejects, so callers need not guard it.
   function fit(width, height, radius) {
     const args = { width, height };
     if (Number.isFinite(radius)) args.radius = radius;
@@ -221,12 +222,12 @@ function hostBridge(host) {
       answer = Promise.reject(err);
     }
     return answer.then(
-      () => {
+      (value) => {
         if (!shown) {
           shown = true;
           send('ready');
         }
-        return true;
+        return isRecord(value) ? value : true;
       },
       () => false,
     );

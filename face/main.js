@@ -17,9 +17,9 @@ import { holidayOn } from './public-holidays.js';
 import { MAX_CITIES, hasOwnHours, isRecord, nativeOf, settingsFrom } from './settings-model.js';
 import { searchCities } from './catalogue.js';
 import { cityName, countryName, loadLocalNames, localHolidays, localNamesReady } from './local-names.js';
-import { home, notify, notifyLasting, setRenderer, shiftedNow, snapshotAt, state, textDirection } from './state.js';
+import { endLasting, home, notify, notifyLasting, setRenderer, shiftedNow, snapshotAt, state, textDirection } from './state.js';
 import * as time from './time.js';
-import { _ } from './i18n.js';
+import { _, fill } from './i18n.js';
 import { ensureZones, offerAllZones, renewZones, zonesMissing, zonesRunOutSoon } from './zone-sync.js';
 
 const IDLE_MS = 90000; // a preview ends by itself this long after its last change
@@ -202,11 +202,15 @@ byId('cta').addEventListener('click', () => desk.openSite(SITE_PATH));
 desk.on('ui:open', (name) => {
   if ((name === 'add' || name === 'settings') && state.panel !== name) actions.togglePanel(name);
 });
-// A notice from the host about the widget itself stays until the page is
-// loaded again.
-desk.on('notice', (text) => {
-  // The host writes its notices in English, which is the catalogue's key.
-  if (typeof text === 'string' && text) notifyLasting(_(text));
+// A notice from the host about the widget itself stays until the host says
+// it is over (null) or the page is loaded again. The host writes its notices
+// in English, which is the catalogue's key, either as the text alone or as
+// { text, values } for a text with {placeholders}.
+desk.on('notice', (notice) => {
+  if (typeof notice === 'string' && notice) notifyLasting(_(notice));
+  else if (isRecord(notice) && typeof notice.text === 'string' && notice.text) {
+    notifyLasting(fill(_(notice.text), isRecord(notice.values) ? notice.values : {}));
+  } else if (notice === null) endLasting();
 });
 // A host that changes window settings by itself reports them, and the open
 // settings panel follows.

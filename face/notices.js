@@ -14,8 +14,11 @@ const toastEl = byId('toast');
 const announcerEl = byId('announcer');
 
 // One notice line for the whole face. A notice with an action (Undo) stays
+// One notice line for the whole face. A notice with an action (Undo) stays
 // long enough to be clicked, and for as long as the pointer rests on it or it
-// holds the focus; a plain confirmation disappears quickly.
+// holds the focus; a plain confirmation disappears quickly. A lasting notice
+// (the host's, about the widget itself) comes back once a passing one has
+// gone, until it is ended.
 const ACTION_MS = 5000;
 const PLAIN_MS = 1800;
 // A notice with an action goes on catching clicks this long after it went:
@@ -27,6 +30,7 @@ let leavingTimer = 0;
 let shownNotice = 0; // serial of the notice on the line
 let shown = null; // the notice on the line while it shows: { ms, action, undo }
 let held = false; // the pointer rests on the notice or it holds the focus
+let lastingNotice = null;
 
 function hideToast() {
   clearTimeout(toastTimer);
@@ -44,6 +48,7 @@ function hideToast() {
       toastEl.classList.remove('leaving');
     }, LEAVING_MS);
   }
+  if (lastingNotice && !toastEl.classList.contains('lasting')) showToast(lastingNotice);
 }
 
 function armTimer() {
@@ -60,12 +65,19 @@ function runAction() {
   return true;
 }
 
-function showToast({ message, label, action, lasting, undo }) {
+function showToast(notice) {
+  const { message, label, action, lasting, undo } = notice;
+  if (lasting) lastingNotice = notice;
+  toastEl.classList.toggle('lasting', !!lasting);
   const withAction = !!label && typeof action === 'function';
   toastEl.innerHTML = esc(message) + (withAction ? ' <button type="button" class="link toast-action">' + esc(label) + '</button>' : '');
-  clearTimeout(leavingTimer);
-  leavingTimer = 0;
-  toastEl.classList.remove('leaving');
+  // A plain notice shown while an action's is going (the lasting one coming
+  // back) keeps its late clicks caught.
+  if (withAction) {
+    clearTimeout(leavingTimer);
+    leavingTimer = 0;
+    toastEl.classList.remove('leaving');
+  }
   toastEl.classList.toggle('with-action', withAction);
   shown = { ms: lasting ? 0 : withAction ? ACTION_MS : PLAIN_MS, action: withAction ? action : null, undo: withAction && !!undo };
   held = withAction && (toastEl.matches(':hover') || toastEl.contains(document.activeElement));
@@ -111,7 +123,12 @@ export function renderNotices() {
   const notice = state.notice;
   if (notice && notice.serial !== shownNotice) {
     shownNotice = notice.serial;
-    showToast(notice);
+    if (!notice.ended) {
+      showToast(notice);
+    } else if (lastingNotice) {
+      lastingNotice = null;
+      if (toastEl.classList.contains('lasting')) hideToast();
+    }
   }
   const speech = state.speech;
   if (speech && speech.serial !== spokenSerial) {

@@ -100,6 +100,13 @@ export function notifyLasting(message) {
   render({ notice: true });
 }
 
+// Ends the lasting notice: what the host had to say is over.
+export function endLasting() {
+  noticeSerial += 1;
+  state.notice = { ended: true, serial: noticeSerial };
+  render({ notice: true });
+}
+
 // Queues words for the screen reader's polite announcement.
 export function say(text) {
   noticeSerial += 1;

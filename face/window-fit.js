@@ -6,13 +6,36 @@ import { desk } from './bridge.js';
 import { byId, capturePointer, viewportRect } from './dom.js';
 
 const card = byId('card');
+const list = byId('list');
+// The list keeps at least one row when the room is short.
+const MIN_LIST = 76;
+
+// A work area shorter than the card (a 640 × 480 screen) would cut it: the
+// host answers each fit with the tallest card it has room for, and the
+// list gives up the height that does not fit, scrolling inside the card
+// with the header and the footer kept. The rest of the card keeps its
+// height, so the limit it works out does not change its own input.
+function takeRoom(answer) {
+  const room = answer && Number.isFinite(answer.maxHeight) ? answer.maxHeight : null;
+  if (room === null) {
+    card.style.removeProperty('--list-room');
+    return;
+  }
+  const box = viewportRect(card);
+  const rest = box.height - viewportRect(list).height;
+  const limit = Math.max(MIN_LIST, Math.floor((room - rest) / box.zoom)) + 'px';
+  if (card.style.getPropertyValue('--list-room') !== limit) card.style.setProperty('--list-room', limit);
+}
 
 // The corner radius goes with the size: where the desktop cannot show the
 // window's transparency, the host cuts the window to the card's outline.
 function reportSize() {
   const box = viewportRect(card);
   const radius = (parseFloat(getComputedStyle(card).borderTopLeftRadius) || 0) * box.zoom;
-  return desk.fit(box.width, box.height, radius);
+  return desk.fit(box.width, box.height, radius).then((answer) => {
+    if (answer !== false) takeRoom(answer === true ? null : answer);
+    return answer;
+  });
 }
 
 // The host sizes the window around the card, so every change of the card's

@@ -42,6 +42,7 @@
 #include "core/desktop_look.h"
 #include "core/engine_flags.h"
 #include "core/placement.h"
+#include "core/scale_factor.h"
 #include "core/setup.h"
 #include "core/shell_handlers.h"
 #include "freedesktop/autostart.h"
@@ -85,6 +86,35 @@ void prefer_x11() {
   const bool reachable = probe && !xcb_connection_has_error(probe);
   if (probe) xcb_disconnect(probe);
   if (reachable) qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+// The X screen's size in device pixels, when the widget runs on X.
+std::optional<zwc::ScreenPixels> x_screen_pixels() {
+  if (qgetenv("QT_QPA_PLATFORM") != "xcb") return std::nullopt;
+  int number = 0;
+  xcb_connection_t* connection = xcb_connect(nullptr, &number);
+  std::optional<zwc::ScreenPixels> pixels;
+  if (connection && !xcb_connection_has_error(connection)) {
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; it.rem && i < number; ++i) xcb_screen_next(&it);
+    if (it.rem) pixels = zwc::ScreenPixels{it.data->width_in_pixels, it.data->height_in_pixels};
+  }
+  if (connection) xcb_disconnect(connection);
+  return pixels;
+}
+
+// A QT_SCALE_FACTOR that would hide or cut the card is dropped before the
+// toolkit reads it (see scale_factor.h); the widget then runs at the
+// desktop's own scale.
+void drop_unusable_scale_factor() {
+  if (!qEnvironmentVariableIsSet(zwc::kScaleFactorVariable)) return;
+  const std::string value = qgetenv(zwc::kScaleFactorVariable).toStdString();
+  const auto refusal = zwc::scale_factor_refusal(value, x_screen_pixels());
+  if (!refusal) return;
+  qunsetenv(zwc::kScaleFactorVariable);
+  std::fprintf(stderr, "%s\n", refusal->c_str());
+  const zwc::qt::QtEnvironment environment;
+  zwc::DebugLog(environment).write(*refusal);
 }
 
 // The engine's switches: the user's own, then the host's (see engine_flags.h).
@@ -201,6 +231,7 @@ int main(int argc, char** argv) {
   zwc::qt::capture_user_environment();
   const std::string startup_id = zwc::accepted_startup_id(launch_startup_id());
   prefer_x11();
+  drop_unusable_scale_factor();
   zwc::qt::choose_devtools_endpoint();
   set_engine_flags();
   choose_opengl_use();

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/prefs.h"
+#include "core/save_notice.h"
 #include "core/settings_copy.h"
 #include "platform/geometry.h"
 
@@ -35,8 +36,14 @@ struct AppState {
   // window found anywhere else was moved by the user since).
   std::optional<PhysicalPosition> fit_home;
   PhysicalPosition fit_place;
+  // A change of prefs not yet written to prefs_path.
+  bool prefs_dirty = false;
+  // Why the last write failed, as the card tells it; none once it succeeded.
+  SaveFailure save_failure;
 };
 
-inline void save_prefs(const AppState& state) { save_prefs(state.prefs_path, state.prefs); }
+inline bool save_prefs(const AppState& state, int* error = nullptr) {
+  return save_prefs(state.prefs_path, state.prefs, error);
+}
 
 }  // namespace zwc

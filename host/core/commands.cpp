@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "core/command_args.h"
@@ -15,6 +17,7 @@
 #include "core/translations.h"
 #include "core/tray_summary.h"
 #include "freedesktop/atomic_file.h"
+#include "freedesktop/bounded_json.h"
 
 namespace zwc {
 namespace {
@@ -44,8 +47,9 @@ CommandAnswer run_fit(App& app, const json& args) {
     if (!given) return Error{given.error()};
     radius = given.value();
   }
-  fit_window_to_card(app, width.value(), height.value(), radius);
-  return std::string(kNull);
+  const std::optional<double> room = fit_window_to_card(app, width.value(), height.value(), radius);
+  if (!room) return std::string(kNull);
+  return json{{"maxHeight", *room}}.dump();
 }
 
 CommandAnswer run_open_site(App& app, const json& args) {
@@ -198,9 +202,10 @@ CommandAnswer dispatch_command(App& app, std::string_view name, const json& args
 
 CommandAnswer dispatch_command_text(App& app, std::string_view name, std::string_view args_json) {
   if (args_json.empty()) return dispatch_command(app, name, json::object());
-  json args = json::parse(args_json, nullptr, /*allow_exceptions=*/false);
+  json args = parse_bounded_json(args_json, kMessageJsonBounds);
   if (args.is_discarded()) {
-    return Error{"invalid arguments for command " + std::string(name) + ": not JSON"};
+    return Error{"invalid arguments for command " + std::string(name) +
+                 ": not JSON, or nested or sized beyond what the host takes"};
   }
   return dispatch_command(app, name, args);
 }
@@ -249,14 +254,89 @@ std::string keep_settings_copy(App& app, std::optional<json> settings, std::opti
   return std::to_string(copy.stamp);
 }
 
+namespace {
+
+// While a write fails, it is tried again this often: the change is written
+// within seconds of the disk or folder taking writes again.
+constexpr std::chrono::milliseconds kSaveRetryDelay{2000};
+
+// Tells the user on the card (and stderr and the log) when writing starts
+// or stops failing, and keeps trying while it fails.
+void note_save_result(App& app, const SaveFailure& failure) {
+  AppState* state = app.state();
+  if (!state) return;
+  if (failure.problem != SaveProblem::kNone && !app.settings_timer().active()) {
+    app.settings_timer().start(kSaveRetryDelay);
+  }
+  if (failure == state->save_failure) return;
+  state->save_failure = failure;
+  const std::string line = "storage: " + save_failure_line(failure);
+  app.log().write(line);
+  std::fprintf(stderr, "%s\n", line.c_str());
+  if (Window* window = app.main_window()) window->emit("notice", save_notice_json(failure));
+}
+
+}  // namespace
+
 void write_settings(App& app) {
   app.settings_timer().stop();
   AppState* state = app.state();
-  if (!state || !state->settings_dirty || !state->settings) return;
-  // A failed write is tried again at the next save; web storage still has it.
-  if (replace_file_atomically(state->settings_path, encode_settings_copy(*state->settings))) {
-    state->settings_dirty = false;
+  if (!state) return;
+  SaveFailure failure;
+  int error = 0;
+  if (state->settings_dirty && state->settings) {
+    if (replace_file_atomically(state->settings_path, encode_settings_copy(*state->settings),
+                                &error)) {
+      state->settings_dirty = false;
+    } else {
+      failure = save_failure_of(error, state->settings_path.parent_path());
+    }
   }
+  if (state->prefs_dirty) {
+    if (save_prefs(*state, &error)) {
+      state->prefs_dirty = false;
+    } else if (failure.problem == SaveProblem::kNone) {
+      failure = save_failure_of(error, state->prefs_path.parent_path());
+    }
+  }
+  note_save_result(app, failure);
+}
+
+void save_window_prefs(App& app) {
+  AppState* state = app.state();
+  if (!state) return;
+  state->prefs_dirty = true;
+  write_settings(app);
+}
+
+std::optional<SettingsCopy> read_settings_file(const std::filesystem::path& file,
+                                               const DebugLog& log, std::time_t now) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec) return std::nullopt;
+  std::string text;
+  SettingsCopyReading reading;
+  if (size <= kStoredJsonBounds.max_bytes && read_whole_file(file, text)) {
+    reading = read_settings_copy(text);
+  }
+  std::string line;
+  if (reading.verdict == SettingsCopyReading::Verdict::kRepaired) {
+    line = "settings: parts of " + file.string() + " could not be used; the rest is kept";
+  } else if (reading.verdict == SettingsCopyReading::Verdict::kUnusable && size > 0) {
+    // Kept aside, not written over: the user may still want it back.
+    std::tm local{};
+    localtime_r(&now, &local);
+    const auto aside = set_aside_name(file, local);
+    std::filesystem::rename(file, aside, ec);
+    line = "settings: " + file.string() + " could not be read; " +
+           (ec ? "it could not be kept aside either (" + ec.message() + ")"
+               : "kept as " + aside.string());
+  }
+  if (!line.empty()) {
+    log.write(line);
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  return std::move(reading.copy);
 }
 
 void release_settings_storage(App& app) {
@@ -266,9 +346,7 @@ void release_settings_storage(App& app) {
 void take_settings_storage(App& app) {
   AppState* state = app.state();
   if (!state) return;
-  std::string text;
-  state->settings.reset();
-  if (read_whole_file(state->settings_path, text)) state->settings = decode_settings_copy(text);
+  state->settings = read_settings_file(state->settings_path, app.log(), std::time(nullptr));
   state->settings_dirty = false;
   state->settings_writable = true;
 }
@@ -301,7 +379,7 @@ void apply_os_settings(App& app, std::optional<bool> always_on_top,
     if (Window* window = app.main_window()) window->set_always_on_top(*always_on_top);
     if (AppState* state = app.state()) {
       state->prefs.always_on_top = *always_on_top;
-      save_prefs(*state);
+      save_window_prefs(app);
     }
   }
   if (open_at_login) {
@@ -358,11 +436,21 @@ double fit_into_work_area(App& app, Window& window, double width, double height)
   return limited;
 }
 
+// The tallest card, as drawn, that the work area of the window's monitor
+// has room for with the margin; none when the monitor is not known.
+std::optional<double> card_room(Window& window) {
+  auto monitor = window.current_monitor();
+  if (!monitor || !monitor.value()) return std::nullopt;
+  const double s = monitor.value()->scale_factor;
+  const double height = std::floor(static_cast<double>(monitor.value()->work_area.size.height) / s);
+  return std::max(0.0, height - kFitAllowance);
+}
+
 }  // namespace
 
-void fit_window_to_card(App& app, double width, double height, double radius) {
+std::optional<double> fit_window_to_card(App& app, double width, double height, double radius) {
   Window* window = app.main_window();
-  if (!window) return;
+  if (!window) return std::nullopt;
   const double w = std::ceil(width) + kFitAllowance;
   const double h = fit_into_work_area(app, *window, w, std::ceil(height) + kFitAllowance);
   window->set_card_outline(kFitAllowance / 2, {width, height}, radius);
@@ -371,6 +459,7 @@ void fit_window_to_card(App& app, double width, double height, double radius) {
   app.log().write("fit " + format_number(width) + "x" + format_number(height) + " -> " +
                   format_number(w) + "x" + format_number(h) + "; outer " + render_result(position) +
                   " " + render_result(size));
+  return card_room(*window);
 }
 
 }  // namespace zwc

@@ -2,6 +2,8 @@
 // before any effect; a malformed argument rejects the call with no effect.
 #pragma once
 
+#include <ctime>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -30,8 +32,11 @@ std::string os_settings_report(App& app);
 void apply_os_settings(App& app, std::optional<bool> always_on_top,
                        std::optional<bool> open_at_login);
 // [fit] Sizes the window to the card's CSS size plus its margin, and tells
-// the window where the card with its corner radius lies.
-void fit_window_to_card(App& app, double width, double height, double radius = 0);
+// the window where the card with its corner radius lies. Answers the
+// tallest card the work area has room for ({"maxHeight"}, CSS pixels as
+// drawn), so that a card taller than a small screen can give up height
+// inside (its list scrolls) instead of being cut; null without a monitor.
+std::optional<double> fit_window_to_card(App& app, double width, double height, double radius = 0);
 // [ready] The page has drawn its first card: the window may show.
 void show_ready_page(App& app);
 // [drag] Starts a window move that follows the pointer.
@@ -51,8 +56,17 @@ std::string settings_copy_if_newer(App& app, const WebRecords& web);
 // null, while the storage is not this process's.
 std::string keep_settings_copy(App& app, std::optional<nlohmann::json> settings,
                                std::optional<nlohmann::json> native);
-// Writes a save still waiting (also before the program ends).
+// Writes whatever is still waiting: a save of the face and window.json
+// (also before the program ends). While a write fails the card says why,
+// and it is tried again every few seconds.
 void write_settings(App& app);
+// Writes window.json now (state->prefs), or keeps it waiting as above.
+void save_window_prefs(App& app);
+// Reads the host's copy from disk (settings_copy.h): a copy with bad parts
+// is repaired, one that cannot be used at all is renamed aside with the
+// date (`now`), never written over; both leave a line on stderr.
+std::optional<SettingsCopy> read_settings_file(const std::filesystem::path& file,
+                                               const DebugLog& log, std::time_t now);
 // While another process holds the storage: saves are answered but not kept.
 void release_settings_storage(App& app);
 // The storage is this process's again: the copy is read anew (the older

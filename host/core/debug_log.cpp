@@ -1,6 +1,9 @@
 #include "core/debug_log.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -36,6 +39,15 @@ File open_for_append(const std::filesystem::path& path) {
 #endif
 }
 
+// The log was asked for: a log that cannot be written is said once on
+// stderr, so the user knows where it is not.
+void tell_unwritable_once(const std::filesystem::path& path, int error) {
+  static std::atomic<bool> told{false};
+  if (told.exchange(true)) return;
+  std::fprintf(stderr, "debug log: cannot write %s: %s\n", path.string().c_str(),
+               std::strerror(error));
+}
+
 }  // namespace
 
 void DebugLog::write(std::string message) const {
@@ -51,8 +63,12 @@ void DebugLog::write(std::string message) const {
   // lands whole at the end even when two runs write at the same time. The
   // buffer is declared first so that it outlives the stream.
   std::vector<char> buffer(message.size() + 1);
+  errno = 0;
   File file = open_for_append(path);
-  if (!file) return;
+  if (!file) {
+    tell_unwritable_once(path, errno ? errno : EPERM);
+    return;
+  }
   std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size());
   std::fwrite(message.data(), 1, message.size(), file.get());
   file.reset();

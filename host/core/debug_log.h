@@ -17,7 +17,8 @@ class DebugLog {
   explicit DebugLog(const Environment& environment) : environment_(environment) {}
 
   // Appends the message and a line feed to the log file in the temporary
-  // folder when the log is on. Every failure is silent.
+  // folder when the log is on. A log that cannot be written changes nothing
+  // else; the first time, stderr says where it could not be written.
   void write(std::string message) const;
 
  private:

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/commands.h"
 #include "core/log_format.h"
 #include "core/scaling.h"
 
@@ -220,7 +221,7 @@ void snap_to_work_area(App& app) {
                   std::to_string(snapped.y) + " (work " + render(monitor.value()->work_area) + ")");
   state->prefs.px = snapped.x;
   state->prefs.py = snapped.y;
-  save_prefs(*state);
+  save_window_prefs(app);
 }
 
 }  // namespace zwc

@@ -2,9 +2,11 @@
 
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 #include "core/utf8.h"
 #include "freedesktop/atomic_file.h"
+#include "freedesktop/bounded_json.h"
 
 namespace zwc {
 namespace {
@@ -45,6 +47,7 @@ class PrefsReader : public nlohmann::json_sax<json> {
   bool end_array() override { return close(); }
 
   bool key(string_t& name) override {
+    if (name.size() > kStoredJsonBounds.max_string) return false;
     if (depth_ == 1) key_ = name;
     return true;
   }
@@ -135,7 +138,7 @@ std::string render_coordinate(const std::optional<int32_t>& value) {
 }  // namespace
 
 Prefs decode_prefs(std::string_view bytes) {
-  if (!is_valid_utf8(bytes)) return {};
+  if (bytes.size() > kStoredJsonBounds.max_bytes || !is_valid_utf8(bytes)) return {};
   // The parser would skip a byte-order mark; the file format has none.
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return {};
   PrefsReader reader;
@@ -152,13 +155,17 @@ std::string encode_prefs(const Prefs& prefs) {
 }
 
 Prefs read_prefs(const std::filesystem::path& path) {
+  // A file far larger than the record is not one; it is not read in at all.
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kStoredJsonBounds.max_bytes) return {};
   std::string bytes;
   if (!read_whole_file(path, bytes)) return {};
   return decode_prefs(bytes);
 }
 
-void save_prefs(const std::filesystem::path& path, const Prefs& prefs) {
-  replace_file_atomically(path, encode_prefs(prefs));
+bool save_prefs(const std::filesystem::path& path, const Prefs& prefs, int* error) {
+  return replace_file_atomically(path, encode_prefs(prefs), error);
 }
 
 }  // namespace zwc

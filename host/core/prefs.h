@@ -33,9 +33,9 @@ std::string encode_prefs(const Prefs& prefs);
 Prefs read_prefs(const std::filesystem::path& path);
 
 // Writes the record to the file. The file is replaced atomically, so a
-// crash leaves the old record or the new one; failures are ignored and the
-// record is written again on the next save. Only the event-loop thread
-// saves, so no two writes overlap.
-void save_prefs(const std::filesystem::path& path, const Prefs& prefs);
+// crash leaves the old record or the new one; false (with the system's
+// error number in `error`) when it could not be written. Only the
+// event-loop thread saves, so no two writes overlap.
+bool save_prefs(const std::filesystem::path& path, const Prefs& prefs, int* error = nullptr);
 
 }  // namespace zwc

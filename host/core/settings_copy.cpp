@@ -1,27 +1,53 @@
 #include "core/settings_copy.h"
 
+#include "freedesktop/bounded_json.h"
+
 namespace zwc {
 namespace {
 
 using json = nlohmann::json;
+using Verdict = SettingsCopyReading::Verdict;
 
-bool object_or_null(const json& value) { return value.is_object() || value.is_null(); }
+// A record: an object, or null while the face has not saved it. Anything
+// else is left out (null), and the face starts that record afresh.
+json record_of(json& file, const char* name, bool& repaired) {
+  const auto found = file.find(name);
+  if (found == file.end() || found->is_null()) return json();
+  if (!found->is_object()) {
+    repaired = true;
+    return json();
+  }
+  return std::move(*found);
+}
 
 }  // namespace
 
-std::optional<SettingsCopy> decode_settings_copy(std::string_view text) {
-  const json file = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!file.is_object()) return std::nullopt;
-  const auto stamp = file.find("stamp");
-  if (stamp == file.end() || !stamp->is_number_integer() || stamp->get<int64_t>() < 0) {
-    return std::nullopt;
-  }
+SettingsCopyReading read_settings_copy(std::string_view text) {
+  bool repaired = false;
+  json file = parse_pruned_json(text, kStoredJsonBounds, repaired);
+  if (!file.is_object()) return {};
   SettingsCopy copy;
-  copy.stamp = stamp->get<uint64_t>();
-  copy.settings = file.value("settings", json());
-  copy.native = file.value("native", json());
-  if (!object_or_null(copy.settings) || !object_or_null(copy.native)) return std::nullopt;
-  return copy;
+  // Without a usable number the copy counts as the oldest save: it still
+  // fills a web storage that lost its records, and never overrides one.
+  const auto stamp = file.find("stamp");
+  if (stamp != file.end() && stamp->is_number_unsigned()) {
+    copy.stamp = stamp->get<uint64_t>();
+  } else {
+    repaired = true;
+  }
+  copy.settings = record_of(file, "settings", repaired);
+  copy.native = record_of(file, "native", repaired);
+  return {repaired ? Verdict::kRepaired : Verdict::kWhole, std::move(copy)};
+}
+
+std::optional<SettingsCopy> decode_settings_copy(std::string_view text) {
+  return read_settings_copy(text).copy;
+}
+
+std::filesystem::path set_aside_name(const std::filesystem::path& file, const std::tm& at) {
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &at);
+  return file.parent_path() / (file.filename().string() + ".bad-" + stamp);
 }
 
 std::string encode_settings_copy(const SettingsCopy& copy) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -37,8 +38,26 @@ struct WebRecords {
 
 enum class RecordSource { kWebStorage, kCopy };
 
-// Nothing when the text is not a whole copy (a missing, cut or foreign file).
+// What a copy on disk is worth. A part that is out of place (a stamp that
+// is not a whole number, a record that is not an object, a value nested too
+// deep or a string longer than any the face writes) is left out and the
+// rest kept, as the face repairs its records; the face then repairs the
+// records themselves. Unusable: the text is not an object of JSON at all (a
+// cut or foreign file), so nothing in it can be kept.
+struct SettingsCopyReading {
+  enum class Verdict { kWhole, kRepaired, kUnusable };
+  Verdict verdict = Verdict::kUnusable;
+  std::optional<SettingsCopy> copy;  // none when unusable
+};
+SettingsCopyReading read_settings_copy(std::string_view text);
+
+// The copy as read_settings_copy repairs it; nothing when it is unusable.
 std::optional<SettingsCopy> decode_settings_copy(std::string_view text);
+
+// The name an unusable copy is kept aside under, beside it, so that the
+// next save does not write over what the user may still want back:
+// "settings.json.bad-20270104-093000" (the given local time).
+std::filesystem::path set_aside_name(const std::filesystem::path& file, const std::tm& at);
 std::string encode_settings_copy(const SettingsCopy& copy);
 
 // The copy when it is there and newer than what web storage holds.

@@ -1,5 +1,8 @@
 #include "core/setup.h"
 
+#include <ctime>
+
+#include "core/commands.h"
 #include "core/placement.h"
 #include "core/shell_handlers.h"
 #include "freedesktop/atomic_file.h"
@@ -48,10 +51,7 @@ SetupOutcome run_setup(App& app, const std::vector<uint8_t>& tray_icon_png) {
   const auto path = *folder / ZWC_APP_ID / kPrefsFileName;
   const Prefs prefs = read_prefs(path);
   auto state = std::make_unique<AppState>(path, prefs);
-  std::string copy_text;
-  if (read_whole_file(state->settings_path, copy_text)) {
-    state->settings = decode_settings_copy(copy_text);
-  }
+  state->settings = read_settings_file(state->settings_path, app.log(), std::time(nullptr));
   app.set_state(std::move(state));
 
   Window* window = app.main_window();

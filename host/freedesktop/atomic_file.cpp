@@ -1,5 +1,6 @@
 #include "freedesktop/atomic_file.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -7,8 +8,6 @@
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <cerrno>
 #endif
 
 namespace zwc {
@@ -34,12 +33,17 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
+// Sets errno on failure.
 bool write_and_sync(const fs::path& path, std::string_view text) {
   // Only the user may read what the program keeps about them.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
+  // A short write without an error number is the disk running out.
+  errno = ENOSPC;
   bool ok = write_all(fd, text) && ::fsync(fd) == 0;
+  const int failure = errno;
   ok = ::close(fd) == 0 && ok;
+  if (!ok && errno == 0) errno = failure;
   return ok;
 }
 
@@ -54,6 +58,7 @@ void sync_folder(const fs::path& folder) {
 #else
 
 bool write_and_sync(const fs::path& path, std::string_view text) {
+  errno = EIO;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.flush();
@@ -66,19 +71,28 @@ void sync_folder(const fs::path&) {}
 
 }  // namespace
 
-bool replace_file_atomically(const fs::path& target, std::string_view text) {
+bool replace_file_atomically(const fs::path& target, std::string_view text, int* error) {
+  int ignored = 0;
+  int& failure = error ? *error : ignored;
+  failure = 0;
   std::error_code ec;
   // A folder made here holds only this program's files: private to the user.
   if (fs::create_directories(target.parent_path(), ec)) {
     fs::permissions(target.parent_path(), fs::perms::owner_all, ec);
+  } else if (ec) {
+    failure = ec.value();
+    return false;
   }
   const fs::path temporary = temporary_beside(target);
+  errno = 0;
   if (!write_and_sync(temporary, text)) {
+    failure = errno ? errno : EIO;
     fs::remove(temporary, ec);
     return false;
   }
   fs::rename(temporary, target, ec);
   if (ec) {
+    failure = ec.value();
     fs::remove(temporary, ec);
     return false;
   }

@@ -14,6 +14,13 @@ std::filesystem::path instance_folder(const std::optional<std::filesystem::path>
   return temp / (std::string(ZWC_APP_ID "-") + std::to_string(uid));
 }
 
+std::filesystem::path instance_folder_try(const std::filesystem::path& temp, uint32_t uid,
+                                          int attempt) {
+  const std::filesystem::path usual = instance_folder(std::nullopt, temp, uid);
+  if (attempt == 0) return usual;
+  return usual.string() + "." + std::to_string(attempt);
+}
+
 FolderVerdict judge_instance_folder(const FolderFacts& facts, uint32_t uid) {
   if (!facts.directory) return FolderVerdict::kNotAFolder;
   if (facts.owner != uid) return FolderVerdict::kOtherOwner;

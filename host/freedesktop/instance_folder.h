@@ -31,6 +31,15 @@ enum class FolderVerdict {
 std::filesystem::path instance_folder(const std::optional<std::filesystem::path>& runtime,
                                       const std::filesystem::path& temp, uint32_t uid);
 
+// Anyone may create a name in the shared temporary folder first, the usual
+// one included. Every launch of the user then tries the same further names
+// in the same order, "<app id>-<uid>.1" to ".<kInstanceFolderTries - 1>",
+// and takes the first that is or becomes a private folder of the user's,
+// so all of them still meet in one folder. Try 0 is the usual name.
+inline constexpr int kInstanceFolderTries = 16;
+std::filesystem::path instance_folder_try(const std::filesystem::path& temp, uint32_t uid,
+                                          int attempt);
+
 FolderVerdict judge_instance_folder(const FolderFacts& facts, uint32_t uid);
 
 // The line that says why a folder is refused; empty when it is not.

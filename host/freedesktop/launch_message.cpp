@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "freedesktop/bounded_json.h"
+
 namespace zwc {
 namespace {
 
@@ -40,7 +42,7 @@ std::optional<SecondLaunch> decode_launch_message(std::string_view bytes) {
   }
   const std::string_view line = bytes.substr(0, bytes.size() - 1);
   if (line.find('\n') != std::string_view::npos) return std::nullopt;
-  const json message = json::parse(line, nullptr, /*allow_exceptions=*/false);
+  const json message = parse_bounded_json(line, kMessageJsonBounds);
   if (!message.is_object()) return std::nullopt;
   const auto args = message.find("args");
   const auto cwd = message.find("cwd");

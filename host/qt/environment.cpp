@@ -23,7 +23,10 @@ std::optional<std::string> QtEnvironment::get_env(const std::string& name) const
 }
 
 std::optional<std::filesystem::path> QtEnvironment::temp_dir() const {
-  return as_path(QDir::tempPath());
+  // Qt answers nothing when TMPDIR names a folder that does not exist; the
+  // folder as named still says where a file could not be written.
+  const QString dir = QDir::tempPath();
+  return as_path(dir.isEmpty() ? qEnvironmentVariable("TMPDIR") : dir);
 }
 
 std::optional<std::filesystem::path> QtEnvironment::config_dir() const {

@@ -1,5 +1,6 @@
 #include "qt/restart.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QStringList>
@@ -24,6 +25,8 @@ void restart_in_place(char** argv) {
   if (::close_range(3, UINT_MAX, 0) != 0) {
     for (int fd = 3; fd < 4096; ++fd) ::close(fd);
   }
+  // The new image takes the user's mask as its own start does.
+  ::umask(user_umask());
   ::execve("/proc/self/exe", argv, envp.data());
 }
 

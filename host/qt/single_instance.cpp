@@ -45,10 +45,10 @@ bool same_user(const QLocalSocket& socket) {
 }
 
 // This user's folder in the shared temporary folder: made when missing,
-// closed to others when it is open, refused (with a line on stderr) when it
-// is not a folder of this user's, because whoever owns it could put an
-// endpoint or a lock there first.
-bool make_private_folder(const std::filesystem::path& folder) {
+// closed to others when it is open, refused when it is not a folder of this
+// user's, because whoever owns it could put an endpoint or a lock there
+// first. The refusal's line, if any, goes to `refusal`.
+bool make_private_folder(const std::filesystem::path& folder, std::string& refusal) {
   mkdir(folder.c_str(), 0700);
   FolderFacts facts;
   struct stat status {};
@@ -58,10 +58,29 @@ bool make_private_folder(const std::filesystem::path& folder) {
   const FolderVerdict verdict = judge_instance_folder(facts, getuid());
   if (verdict == FolderVerdict::kTighten && chmod(folder.c_str(), 0700) == 0) return true;
   if (verdict == FolderVerdict::kUse) return true;
-  const std::string refusal = instance_folder_refusal(folder, verdict);
-  std::fprintf(stderr, "%s\n",
-               refusal.empty() ? "single instance: cannot close its folder" : refusal.c_str());
+  refusal = instance_folder_refusal(folder, verdict);
+  if (refusal.empty()) refusal = "single instance: cannot close " + folder.string();
   return false;
+}
+
+// The first of the user's names in the temporary folder that is, or can be
+// made, a private folder of the user's (see instance_folder_try).
+std::optional<std::filesystem::path> private_temp_folder(const std::filesystem::path& temp) {
+  std::string first_refusal;
+  for (int attempt = 0; attempt < kInstanceFolderTries; ++attempt) {
+    const std::filesystem::path folder = instance_folder_try(temp, getuid(), attempt);
+    std::string refusal;
+    if (make_private_folder(folder, refusal)) {
+      if (!first_refusal.empty()) {
+        std::fprintf(stderr, "%s; using %s\n", first_refusal.c_str(), folder.c_str());
+      }
+      return folder;
+    }
+    if (first_refusal.empty()) first_refusal = refusal;
+  }
+  std::fprintf(stderr, "%s, nor any of its %d alternatives\n", first_refusal.c_str(),
+               kInstanceFolderTries - 1);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -73,10 +92,14 @@ std::optional<QString> LocalSingleInstance::endpoint_folder() {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
   std::optional<std::filesystem::path> runtime_folder;
   if (!runtime.isEmpty() && QDir(runtime).exists()) runtime_folder = runtime.toStdString();
-  const std::filesystem::path folder =
-      instance_folder(runtime_folder, QDir::tempPath().toStdString(), getuid());
-  if (!runtime_folder && !make_private_folder(folder)) return std::nullopt;
-  return QString::fromStdString(folder.string());
+  if (runtime_folder) return runtime;
+  // Qt answers no temporary folder when TMPDIR names one that does not
+  // exist; the system's own is then the one every launch agrees on.
+  QString temp = QDir::tempPath();
+  if (temp.isEmpty()) temp = QStringLiteral("/tmp");
+  const auto folder = private_temp_folder(temp.toStdString());
+  if (!folder) return std::nullopt;
+  return QString::fromStdString(folder->string());
 }
 
 bool LocalSingleInstance::claim(const SecondLaunch& self,

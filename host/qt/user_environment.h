@@ -7,8 +7,12 @@
 
 namespace zwc::qt {
 
-// Takes the copy; called first thing in main, before anything changes it.
+// Takes the copy and sets the widget's own mask; called first thing in
+// main, before anything changes either.
 void capture_user_environment();
+
+// The mask the user started the widget with.
+mode_t user_umask();
 
 // The copy, without this launch's own startup identity (it was the widget's
 // and is used up). Before capture: the current environment.

@@ -132,6 +132,11 @@ Status QtWindow::run_ring(std::optional<RingBeat> beat) {
 
 Status QtWindow::emit(const std::string& event, const std::string& payload_json) {
   if (!channel_) return Error{"the page's channel is gone"};
+  // The card's notice is kept for a page that loads again, as the host's own is.
+  if (event == "notice") {
+    channel_->set_notice(QString::fromStdString(payload_json));
+    return {};
+  }
   channel_->send_event(QString::fromStdString(event), QString::fromStdString(payload_json));
   return {};
 }

@@ -43,7 +43,8 @@ test('fit sizes the window to the card plus its margin, within the work area', {
           await waitFor('the move', () => windowInfo(wid).y === c.from[1]);
           await sleep(600);  // past the snap after the move
         }
-        assert.equal(await invoke(app, 'fit', c.args), null);
+        // The answer: the tallest card the 1080-pixel work area has room for beside the margin.
+        assert.deepEqual(await invoke(app, 'fit', c.args), { maxHeight: 1036 });
         const info = await waitFor('the new size', () => {
           const i = windowInfo(wid);
           return i.width === c.size[0] && i.height === c.size[1] && i;

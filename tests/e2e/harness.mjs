@@ -7,6 +7,7 @@
 //   const props = xprop(wid, '_NET_WM_STATE');
 //   await app.stop();
 
+import { before, after } from 'node:test';
 import { spawn, execFileSync } from 'node:child_process';
 import { createWriteStream, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -28,6 +29,57 @@ export const skipReason = process.env.DISPLAY
   : 'no X display (DISPLAY is not set; scripts/test provides one)';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// A skip reason naming the commands of the list that are not installed, or false.
+export function missingTools(...tools) {
+  const missing = tools.filter((tool) => {
+    try {
+      execFileSync('sh', ['-c', `command -v ${tool}`], { stdio: 'ignore', timeout: 5000 });
+      return false;
+    } catch {
+      return true;
+    }
+  });
+  return missing.length ? `missing ${missing.join(', ')}` : false;
+}
+
+// A private X server of its own screen ('640x480x24'), which keeps its state when a client
+// disconnects (-noreset). Resolves { display: ':N', process }; the caller ends it by its process.
+export function startXvfb(screen) {
+  return new Promise((resolveStart, reject) => {
+    const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp', '-noreset'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    });
+    const timer = setTimeout(() => reject(new Error('Xvfb did not start within 20 s')), 20000);
+    server.once('error', reject);
+    server.stdio[3].once('data', (data) => {
+      clearTimeout(timer);
+      resolveStart({ display: `:${String(data).trim()}`, process: server });
+    });
+  });
+}
+
+// Runs the calling file's tests on a private X server of that screen: started before them, with
+// DISPLAY (the harness's X tools and every widget started) pointed at it, and ended after them.
+// `setup(display)` runs once it is up; nothing starts when `skip` is set.
+export function usePrivateDisplay(screen, { skip = false, setup } = {}) {
+  let server = null;
+  let savedDisplay;
+  before(async () => {
+    if (skip) return;
+    const started = await startXvfb(screen);
+    server = started.process;
+    if (setup) setup(started.display);
+    savedDisplay = process.env.DISPLAY;
+    process.env.DISPLAY = started.display;
+  });
+  after(() => {
+    if (!server) return;
+    if (savedDisplay === undefined) delete process.env.DISPLAY;
+    else process.env.DISPLAY = savedDisplay;
+    if (server.exitCode === null) server.kill('SIGTERM');
+  });
+}
 
 // Calls fn until it returns a value other than undefined/null/false, or throws after timeoutMs.
 export async function poll(fn, { timeoutMs = 10000, intervalMs = 50, what = 'condition' } = {}) {

@@ -6,9 +6,11 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chmodSync, chownSync, existsSync, lstatSync, mkdirSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
+import { execFileSync } from 'node:child_process';
 
 import { poll, skipReason, startApp, windowInfo } from './harness.mjs';
 import { invoke, pageReady, pastShowFallback, startHooked } from './hooks.mjs';
+import { record } from '../reliability/record.mjs';
 
 const TIMEOUT = 90000;
 
@@ -138,21 +140,39 @@ test("without a runtime folder: a private folder of the user's own; another user
     }
   });
 
-  await t.test("another user's folder: refused on stderr, the widget runs without it", { skip: uid === 0 ? false : 'needs root to make a folder of another user' }, async () => {
+  // Another user (an unprivileged uid, through setpriv) takes the usual name first: the widget
+  // refuses it, every launch meets in the same further folder of the user's own, and a second
+  // launch still hands over instead of starting a second widget.
+  await t.test("another user's folder: refused on stderr, and still one widget", { skip: uid === 0 ? false : 'needs root to act as another user through setpriv' }, async () => {
     const first = startApp({ env });
     await first.stop({ removeDirs: false });
     const dirs = first.dirs;
     rmSync(folderIn(dirs), { recursive: true, force: true });
-    mkdirSync(folderIn(dirs));
-    chmodSync(folderIn(dirs), 0o777);
-    chownSync(folderIn(dirs), 65534, 65534);
+    // A shared temporary folder, as /tmp is (the test's folder around it only to pass through).
+    chmodSync(dirs.base, 0o711);
+    chmodSync(dirs.tmp, 0o1777);
+    execFileSync('setpriv', ['--reuid=65534', '--regid=65534', '--clear-groups', 'mkdir', '-m', '0777', folderIn(dirs)], { timeout: 5000 });
+    assert.equal(lstatSync(folderIn(dirs)).uid, 65534, "the other user's folder");
     const app = startApp({ env, dirs });
+    let second = null;
+    let ok = false;
     try {
       await app.findWindow({ visible: true });
-      assert.match(app.output(), new RegExp(`single instance: not using ${folderIn(dirs)}: it belongs to another user`));
+      assert.match(app.output(), new RegExp(`single instance: not using ${folderIn(dirs)}: it belongs to another user; using ${folderIn(dirs)}\\.1`));
+      const own = lstatSync(`${folderIn(dirs)}.1`);
+      assert.equal(own.uid, uid);
+      assert.equal(own.mode & 0o777, 0o700);
+      second = startApp({ env, dirs });
+      assert.equal((await second.waitForExit(10000)).code, 0, second.output());
+      assert.equal(second.windows().length, 0, 'the second launch made no window');
+      assert.doesNotMatch(second.output(), /still closing/);
+      assert.ok(app.running, 'the first widget runs on');
       assert.deepEqual(readdirSync(folderIn(dirs)), [], 'nothing put into it');
       assert.equal(statSync(folderIn(dirs)).mode & 0o777, 0o777, 'left as it was');
+      ok = true;
     } finally {
+      record('instance', "another user's folder in the temporary folder", { tried: 1, survived: ok ? 1 : 0, lost: 0 });
+      if (second) await second.stop({ removeDirs: false });
       await app.stop({ removeDirs: true });
     }
   });

@@ -2,12 +2,12 @@
 // monitors of different scale factors, the second one away from the origin: the "monitor" log
 // lines, the snap, window.json and the restored place all use the X server's own pixels.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 
-import { poll, startApp, windowInfo } from './harness.mjs';
+import { missingTools, poll, startApp, usePrivateDisplay, windowInfo } from './harness.mjs';
 import { prefsPath, xdotool } from './hooks.mjs';
 
 const TIMEOUT = 180000;
@@ -20,51 +20,17 @@ const MONITORS = [
 ];
 const SCALES = 'LEFT=1;RIGHT=2';
 
-const missing = ['Xvfb', 'xrandr', 'xdotool', 'xwininfo'].filter((tool) => {
-  try {
-    execFileSync('sh', ['-c', `command -v ${tool}`], { stdio: 'ignore' });
-    return false;
-  } catch {
-    return true;
-  }
-});
-const skip = missing.length ? `missing ${missing.join(', ')}` : false;
+const skip = missingTools('Xvfb', 'xrandr', 'xdotool', 'xwininfo');
 
-let xvfb = null;
-let savedDisplay;
-
-// A private X server that keeps its RandR monitors when a client disconnects (-noreset).
-function startXvfb() {
-  return new Promise((resolve, reject) => {
-    xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', SCREEN, '-nolisten', 'tcp', '-noreset'], {
-      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-    });
-    const timer = setTimeout(() => reject(new Error('Xvfb did not start within 20 s')), 20000);
-    xvfb.once('error', reject);
-    xvfb.stdio[3].once('data', (data) => {
-      clearTimeout(timer);
-      resolve(`:${String(data).trim()}`);
-    });
-  });
-}
-
-before(async () => {
-  if (skip) return;
-  const display = await startXvfb();
-  for (const [name, geometry, output] of MONITORS) {
-    execFileSync('xrandr', ['--setmonitor', name, geometry, output], {
-      env: { ...process.env, DISPLAY: display }, timeout: 10000, stdio: 'ignore',
-    });
-  }
-  // The harness's X tools and the widget use this display.
-  savedDisplay = process.env.DISPLAY;
-  process.env.DISPLAY = display;
-});
-
-after(() => {
-  if (savedDisplay === undefined) delete process.env.DISPLAY;
-  else process.env.DISPLAY = savedDisplay;
-  if (xvfb && xvfb.exitCode === null) xvfb.kill('SIGTERM');
+usePrivateDisplay(SCREEN, {
+  skip,
+  setup: (display) => {
+    for (const [name, geometry, output] of MONITORS) {
+      execFileSync('xrandr', ['--setmonitor', name, geometry, output], {
+        env: { ...process.env, DISPLAY: display }, timeout: 10000, stdio: 'ignore',
+      });
+    }
+  },
 });
 
 const monitorLine = (name, sf, x, y, w, h) => {

@@ -253,7 +253,8 @@ test('absurd card sizes from the page neither crash nor stall the host', { skip:
     for (let round = 0; round < 3; round += 1) {
       await invoke(app, 'hide');
       for (const [width, height] of sizes) {
-        assert.equal(await invoke(app, 'fit', { width, height }), null, `${width} x ${height}`);
+        // Whatever the size asked for, the answer is the room of the 1080-pixel work area.
+        assert.deepEqual(await invoke(app, 'fit', { width, height }), { maxHeight: 1036 }, `${width} x ${height}`);
         tried += 1;
       }
       await invoke(app, 'ready');

@@ -238,7 +238,10 @@ for (const c of unwritable) {
       const saved = await poll(() => { const r = readRecord(file); return typeof r === 'object' && r; },
         { timeoutMs: 5000, what: 'window.json to be written' });
       assert.deepEqual(saved, { px: 700, py: 260, onTop: true }, 'the position and the kept choice are saved');
-      assert.deepEqual(readdirSync(join(configHome, APP_FOLDER)), ['window.json'], 'no temporary file left');
+      // The page's save that waited meanwhile is written too (settings.json), and no temporary file is left.
+      const written = await poll(() => { const f = readdirSync(join(configHome, APP_FOLDER)); return f.includes('settings.json') && f; },
+        { timeoutMs: 5000, what: 'the waiting settings.json' });
+      assert.deepEqual(written.sort(), ['settings.json', 'window.json'], 'no temporary file left');
       assert.ok(app.running);
       ok = true;
     } finally {

@@ -119,6 +119,29 @@ test("a host's notice stays on the card, unlike a confirmation", T, async () => 
   });
 });
 
+test("a host's notice with a folder in it is filled in, outlasts a passing notice and ends when the host says so", T, async () => {
+  await withHost({}, async (h) => {
+    const toast = () => h.page.evaluate(() => {
+      const el = document.getElementById('toast');
+      return [el.textContent, el.classList.contains('show')];
+    });
+    const told = 'Your changes can\'t be saved: /home/ada/.config/app.zephalo.WorldClock can\'t be written';
+    await h.emit('notice', { text: "Your changes can't be saved: {folder} can't be written", values: { folder: '/home/ada/.config/app.zephalo.WorldClock' } });
+    await h.page.clock.runFor(6000);
+    assert.deepEqual(await toast(), [told, true]);
+    await h.page.evaluate(async () => (await import('./state.js')).notify('Copied'));
+    assert.deepEqual(await toast(), ['Copied', true]);
+    await h.page.clock.runFor(3000);
+    assert.deepEqual(await toast(), [told, true], 'the lasting notice is back');
+    await h.emit('notice', null);
+    await h.page.clock.runFor(100);
+    assert.equal((await toast())[1], false, 'gone once the host says it is over');
+    await h.page.evaluate(async () => (await import('./state.js')).notify('Copied'));
+    await h.page.clock.runFor(3000);
+    assert.equal((await toast())[1], false, 'and it does not come back');
+  });
+});
+
 test("the host's copy: every save reaches the host, its number is kept, and a newer copy wins at boot", T, async () => {
   const copy = { theme: 'paper', cities: [{ id: 'Lima|America/Lima', name: 'Lima', country: 'Peru', tz: 'America/Lima', code: 'LIM' }], homeId: 'Lima|America/Lima' };
   const older = { theme: 'forest', cities: [] };

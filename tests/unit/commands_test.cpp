@@ -99,7 +99,8 @@ TEST(Fit, TheWorkedExampleLimitsTheHeightAndMovesTheWindowUp) {
   host.window.monitors = {make_monitor(1.25, {{0, 0}, {1920, 1032}})};
   host.window.current = 0;
   host.window.position = {1500, 600};
-  EXPECT_EQ(host.run("fit", R"({"width":359.2,"height":512.4})").value(), "null");
+  // The work area has room for a card of 1032 / 1.25 = 825 CSS pixels less the margin.
+  EXPECT_EQ(host.run("fit", R"({"width":359.2,"height":512.4})").value(), R"({"maxHeight":781.0})");
   EXPECT_EQ(host.window.calls, (std::vector<std::string>{"move 1500,336", "resize 404x556.8"}));
   EXPECT_EQ(host.log_text(),
             "fit 359.2x512.4 -> 404x556.8; outer Ok(PhysicalPosition { x: 1500, y: 336 }) "
@@ -177,7 +178,9 @@ TEST(Fit, LimitsOnlyWithAMonitorAndNeverMovesDownOrSideways) {
     host.window.current = c.no_monitor ? std::nullopt : std::optional<size_t>(0);
     host.window.position = c.at;
     host.window.failing = c.failing;
-    EXPECT_EQ(host.run("fit", c.args).value(), "null") << c.name;
+    const bool monitor = !c.no_monitor && c.failing != std::vector<std::string>{"current"};
+    EXPECT_EQ(host.run("fit", c.args).value(), monitor ? R"({"maxHeight":996.0})" : "null")
+        << c.name;
     EXPECT_EQ(host.window.calls, c.calls) << c.name;
   }
 }
@@ -323,6 +326,16 @@ TEST(Commands, ArgumentTextIsParsedAndBadTextRejected) {
             R"({"alwaysOnTop":false,"openAtLogin":false,"platform":"linux"})");
   EXPECT_EQ(dispatch_command_text(*host.app, "fit", R"({"width":1,"height":2})").value(), "null");
   EXPECT_FALSE(dispatch_command_text(*host.app, "fit", "{width:1").ok());
+  // Nested or sized beyond any record of the page: refused before any copy of it is made.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  for (const std::string& args : {R"({"settings":{"x":)" + deep + "}}",
+                                  R"({"settings":{"x":")" + std::string(5u << 20, 'x') + "\"}}"}) {
+    const auto answer = dispatch_command_text(*host.app, "save_settings", args);
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(),
+              "invalid arguments for command save_settings: not JSON, or nested or sized beyond "
+              "what the host takes");
+  }
 }
 
 TEST(OpenSite, OpensOnlyCheckedPathsAndTheRootOtherwise) {

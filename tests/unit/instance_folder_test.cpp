@@ -36,5 +36,14 @@ TEST(InstanceFolder, OnlyAPrivateFolderOfThisUserIsUsed) {
   for (const auto& c : cases) EXPECT_EQ(judge_instance_folder(c.facts, kMe), c.verdict) << c.name;
 }
 
+// Another user may create the usual name first; every launch of this user tries the same
+// further names in the same order, so they all still meet.
+TEST(InstanceFolder, FurtherNamesAreTheSameForEveryLaunch) {
+  EXPECT_EQ(instance_folder_try("/tmp", kMe, 0), instance_folder(std::nullopt, "/tmp", kMe));
+  EXPECT_EQ(instance_folder_try("/tmp", kMe, 1), "/tmp/" ZWC_APP_ID "-1000.1");
+  EXPECT_EQ(instance_folder_try("/tmp", kMe, kInstanceFolderTries - 1),
+            "/tmp/" ZWC_APP_ID "-1000.15");
+}
+
 }  // namespace
 }  // namespace zwc

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
-#include "freedesktop/atomic_file.h"
 #include "core/commands.h"
 #include "fake_platform.h"
+#include "freedesktop/atomic_file.h"
 
 namespace zwc {
 namespace {
@@ -49,22 +52,94 @@ TEST(SettingsCopy, ChoosesTheNewerRecordAtStart) {
   for (const Case& c : cases) EXPECT_EQ(choose_settings_source(c.web, c.copy), c.source) << c.what;
 }
 
-TEST(SettingsCopy, ReadsBackWhatItWritesAndRefusesAnythingElse) {
+TEST(SettingsCopy, ReadsBackWhatItWritesAndRefusesOnlyWhatIsNotACopyAtAll) {
   SettingsCopy copy = copy_with(
       12, json{{"cities", json::array({json{{"id", "Oslo|Europe/Oslo"}}})}, {"unknown", 1}});
   copy.native = json{{"opacity", 0.5}};
-  const auto back = decode_settings_copy(encode_settings_copy(copy));
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->stamp, 12u);
-  EXPECT_EQ(back->settings, copy.settings);
-  EXPECT_EQ(back->native, copy.native);
+  const auto back = read_settings_copy(encode_settings_copy(copy));
+  EXPECT_EQ(back.verdict, SettingsCopyReading::Verdict::kWhole);
+  ASSERT_TRUE(back.copy);
+  EXPECT_EQ(back.copy->stamp, 12u);
+  EXPECT_EQ(back.copy->settings, copy.settings);
+  EXPECT_EQ(back.copy->native, copy.native);
   const std::string text = encode_settings_copy(copy);
-  for (const std::string& bad :
-       {std::string(), text.substr(0, text.size() / 2), std::string("[]"),
-        std::string(R"({"settings":{}})"), std::string(R"({"stamp":-1,"settings":{}})"),
-        std::string(R"({"stamp":1,"settings":[1]})"), std::string(R"({"stamp":1,"native":"x"})")}) {
-    EXPECT_FALSE(decode_settings_copy(bad)) << bad;
+  for (const std::string& bad : {std::string(), text.substr(0, text.size() / 2), std::string("[]"),
+                                 std::string("\"x\""), std::string(100000, '[')}) {
+    const auto reading = read_settings_copy(bad);
+    EXPECT_EQ(reading.verdict, SettingsCopyReading::Verdict::kUnusable) << bad.substr(0, 40);
+    EXPECT_FALSE(reading.copy);
   }
+}
+
+// A bad part costs that part only: the face repairs what it gets as it repairs its own records.
+TEST(SettingsCopy, ABadPartIsLeftOutAndTheRestKept) {
+  const std::string cities = R"("cities":[{"id":"Oslo|Europe/Oslo","tz":"Europe/Oslo"}])";
+  const json kept_cities = json::parse("{" + cities + "}")["cities"];
+  const std::string deep = std::string(10000, '[') + std::string(10000, ']');
+  const std::string long_label = std::string(10u << 20, 'x');
+  struct Case {
+    std::string text;
+    uint64_t stamp;
+    json settings;
+    json native;
+  } cases[] = {
+      {R"({"stamp":-1,"settings":{)" + cities + "}}", 0, json{{"cities", kept_cities}}, json()},
+      {R"({"settings":{)" + cities + "}}", 0, json{{"cities", kept_cities}}, json()},
+      {R"({"stamp":"7","settings":{)" + cities + R"(},"native":{"opacity":0.5}})", 0,
+       json{{"cities", kept_cities}}, json{{"opacity", 0.5}}},
+      {R"({"stamp":3,"settings":[1],"native":{"opacity":1}})", 3, json(), json{{"opacity", 1}}},
+      {R"({"stamp":3,"settings":{)" + cities + R"(},"native":"x"})", 3,
+       json{{"cities", kept_cities}}, json()},
+      {R"({"stamp":4,"settings":{"deep":)" + deep + "," + cities + "}}", 4,
+       json{{"cities", kept_cities}}, json()},
+      {R"({"stamp":5,"settings":{)" + cities + R"(,"theme":"paper","junk":")" + long_label +
+           R"("}})",
+       5, json{{"cities", kept_cities}, {"theme", "paper"}}, json()},
+  };
+  for (const Case& c : cases) {
+    const auto reading = read_settings_copy(c.text);
+    const std::string what = c.text.substr(0, 60);
+    EXPECT_EQ(reading.verdict, SettingsCopyReading::Verdict::kRepaired) << what;
+    ASSERT_TRUE(reading.copy) << what;
+    EXPECT_EQ(reading.copy->stamp, c.stamp) << what;
+    auto settings = reading.copy->settings;
+    // What is left of the deep value is the face's to drop.
+    if (settings.is_object()) settings.erase("deep");
+    EXPECT_EQ(settings, c.settings) << what;
+    EXPECT_EQ(reading.copy->native, c.native) << what;
+  }
+}
+
+TEST(SettingsCopy, AnUnusableFileIsKeptAsideAndARepairableOneInPlace) {
+  TempFolder folder;
+  const auto file = folder.path() / kSettingsCopyFileName;
+  FakeHost host;
+  std::tm at{};
+  at.tm_year = 127;
+  at.tm_mon = 0;
+  at.tm_mday = 4;
+  at.tm_hour = 9;
+  at.tm_min = 30;
+  at.tm_sec = 5;
+  EXPECT_EQ(set_aside_name(file, at), folder.path() / "settings.json.bad-20270104-093005");
+  const std::string cut = R"({"stamp":3,"settings":{"cities":[)";
+  ASSERT_TRUE(replace_file_atomically(file, cut));
+  EXPECT_FALSE(read_settings_file(file, host.app->log(), 0));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  int aside = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    EXPECT_EQ(entry.path().filename().string().rfind("settings.json.bad-", 0), 0u);
+    EXPECT_EQ(read_file(entry.path()), cut);
+    ++aside;
+  }
+  EXPECT_EQ(aside, 1);
+  // A missing file is simply no copy yet.
+  EXPECT_FALSE(read_settings_file(file, host.app->log(), 0));
+  ASSERT_TRUE(replace_file_atomically(file, R"({"stamp":-1,"settings":{"theme":"paper"}})"));
+  const auto repaired = read_settings_file(file, host.app->log(), 0);
+  ASSERT_TRUE(repaired);
+  EXPECT_EQ(repaired->settings, (json{{"theme", "paper"}}));
+  EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 struct SettingsHost : FakeHost {
@@ -135,6 +210,41 @@ TEST(SettingsCopyCommands, WhileTheStorageIsAnotherProcesssSavesAreNotKept) {
       json::parse(host.run("load_settings", {{"present", false}, {"stamp", nullptr}}))["settings"],
       (json{{"theme", "auto"}}));
   EXPECT_EQ(host.run("save_settings", {{"settings", {{"theme", "forest"}}}}), "7");
+}
+
+// A write the folder refuses is kept and tried again; the card says why while it fails, and is
+// told when it is over.
+TEST(SettingsCopyCommands, AFailedWriteIsToldKeptAndTriedAgain) {
+  SettingsHost host;
+  const auto blocker = host.config.path() / ".settings.json.tmp";
+  // A folder with something in it stands where the temporary file goes.
+  std::filesystem::create_directories(blocker / "inside");
+  host.run("save_settings", {{"settings", {{"theme", "paper"}}}});
+  host.loop.advance(std::chrono::milliseconds(100));
+  EXPECT_FALSE(std::filesystem::exists(host.file()));
+  const auto notices = [&] {
+    std::vector<std::string> found;
+    for (const std::string& call : host.window.calls) {
+      if (call.rfind("emit notice ", 0) == 0) found.push_back(call.substr(12));
+    }
+    return found;
+  };
+  ASSERT_EQ(notices().size(), 1u);
+  const json told = json::parse(notices()[0]);
+  EXPECT_EQ(told["text"], "Your changes can't be saved: {folder} can't be written");
+  EXPECT_EQ(told["values"]["folder"], host.config.path().string());
+  // Still failing: tried again, not told again.
+  host.loop.advance(std::chrono::seconds(5));
+  EXPECT_EQ(notices().size(), 1u);
+  std::filesystem::remove_all(blocker);
+  host.loop.advance(std::chrono::seconds(3));
+  EXPECT_EQ(decode_settings_copy(read_file(host.file()))->settings, (json{{"theme", "paper"}}));
+  ASSERT_EQ(notices().size(), 2u);
+  EXPECT_EQ(notices()[1], "null");
+
+  EXPECT_EQ(save_failure_of(ENOSPC, "/x").problem, SaveProblem::kDiskFull);
+  EXPECT_EQ(json::parse(save_notice_json(save_failure_of(ENOSPC, "/x")))["text"],
+            "Your changes can't be saved: the disk is full");
 }
 
 }  // namespace
