@@ -238,8 +238,6 @@ export function renderSettings() {
   if (!settings || state.panel !== 'settings') return;
   const opacity = native.opacity == null || !Number.isFinite(Number(native.opacity)) ? 1 : Number(native.opacity);
   let html = SEGMENTS().map(([label, key, choices]) => setRow(esc(label), segMarkup(key, choices))).join('');
-  // TRANSLATORS: a settings row: which clock the tray icon shows in the desktop's panel.
-  html += setRow(esc(_('In the panel')), panelClockMarkup(settings));
   html += setRow(
     esc(_('Work hours')) + '<small>' +
       // TRANSLATORS: the note under "Work hours"; it quotes the status pill "Good time to call".
@@ -256,6 +254,8 @@ export function renderSettings() {
     '<input type="range" id="op" min="40" max="100" value="' + Math.round(opacity * 100) + '" aria-label="' + esc(_('Opacity')) + '">'
   );
   html += SWITCHES().map(([label, key]) => setRow(esc(label), switchMarkup(label, 'data-os', key, !!native[key]))).join('');
+  // TRANSLATORS: a settings row: which clock the tray icon shows in the desktop's panel.
+  html += setRow(esc(_('In the panel')), panelClockMarkup(settings));
   html += setRow(esc(_('Language')), languageMarkup(settings.language));
   html += shortcutRow(state.shortcut);
   html +=
