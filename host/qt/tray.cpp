@@ -7,6 +7,7 @@
 
 #include "qt/session_bus.h"
 #include "qt/time_icon.h"
+#include "qt/xembed_tray_colours.h"
 
 namespace zwc::qt {
 
@@ -195,9 +196,10 @@ void QtTray::show_panel_time() {
     time_in_icon_ = in_icon;
   }
   if (tray_) {
-    // The XEmbed tray has no label: the icon shows the time at its own size.
+    // The XEmbed tray has no label: the icon shows the time at its own size,
+    // in the colour the tray asks symbols to be drawn in where it says.
     if (time) {
-      tray_->setIcon(time_icon(*time, ink()));
+      tray_->setIcon(time_icon(*time, xembed_tray_text_colour().value_or(ink())));
     } else if (time_in_icon_) {
       tray_->setIcon(icon_);
     }

@@ -18,6 +18,7 @@ import { pageEval, pageReady, pastShowFallback, startHooked, xdotool } from './h
 import { recordingCommand } from './recorder.mjs';
 import { freshDirs } from './harness.mjs';
 import { record } from '../reliability/record.mjs';
+import { parseXwd, toRgbRows } from '../../tools/xwd-to-png.mjs';
 
 const ITEM = 'org.kde.StatusNotifierItem';
 const toBoundary = () => 60000 - (Date.now() % 60000);
@@ -414,8 +415,22 @@ test('the clock in the panel: label and guide, the time in the icon, the minute,
   }
 });
 
-// An XEmbed tray draws no label: the icon itself shows the chosen clock's time, drawn again at the
-// minute, and the plain icon comes back with "Nothing".
+// An XEmbed tray draws no label: the icon itself shows the chosen clock's time in the colour the
+// tray asks symbols to be drawn in (_NET_SYSTEM_TRAY_COLORS on its manager window, set here as
+// Xfce's and MATE's trays set it), drawn again at the minute; the plain icon comes back with
+// "Nothing".
+const TRAY_OWNER = `
+import ctypes, sys
+x = ctypes.CDLL('libX11.so.6')
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XGetSelectionOwner.restype = ctypes.c_ulong
+x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+d = x.XOpenDisplay(None)
+print(hex(x.XGetSelectionOwner(d, x.XInternAtom(d, b'_NET_SYSTEM_TRAY_S0', 0))))
+`;
+const MAGENTA = [255, 0, 255];
 test('XEmbed: the icon shows the panel clock\'s time and turns with the minute', { skip: skipReason || busMissing || trayerMissing, timeout: 180000 }, async () => {
   const trayer = spawn('trayer', ['--edge', 'top', '--align', 'left', '--widthtype', 'request', '--height', '32', '--SetDockType', 'true'], { stdio: 'ignore' });
   const bus = await startBus();
@@ -430,11 +445,28 @@ test('XEmbed: the icon shows the panel clock\'s time and turns with the minute',
       return createHash('sha1').update(dump.subarray(dump.readUInt32BE(0))).digest('hex');
     };
     const plain = await poll(() => pixels(), { timeoutMs: 5000, what: 'the plain icon' });
+    const owner = execFileSync('python3', ['-c', TRAY_OWNER], { encoding: 'utf8', timeout: 10000 }).trim();
+    assert.notEqual(owner, '0x0', 'the tray owns its selection');
+    const colours = [...MAGENTA.map((c) => c * 257), 65535, 0, 0, 65535, 65535, 0, 0, 65535, 0].join(',');
+    execFileSync('xprop', ['-id', owner, '-f', '_NET_SYSTEM_TRAY_COLORS', '32c', '-set', '_NET_SYSTEM_TRAY_COLORS', colours], { timeout: 10000 });
+    const magenta = () => {
+      const img = parseXwd(execFileSync('xwd', ['-id', icon, '-silent'], { timeout: 10000 }));
+      const rows = toRgbRows(img, { x: 0, y: 0, width: img.width, height: img.height });
+      // Each row: a filter byte, then red, green and blue per pixel.
+      let n = 0;
+      for (let y = 0; y < img.height; y++) {
+        for (let x = 0, at = y * (img.width * 3 + 1) + 1; x < img.width; x++, at += 3) {
+          if (rows[at] > 200 && rows[at + 1] < 60 && rows[at + 2] > 200) n++;
+        }
+      }
+      return n;
+    };
 
     if (toBoundary() < 15000) await sleep(toBoundary() + 1500);
     await pageEval(app, "document.getElementById('btn-settings').click()");
     await choosePanelClock(app, 1);
     const timed = await poll(() => { const p = pixels(); return p !== plain && p; }, { timeoutMs: 5000, what: 'the time in the icon' });
+    assert.ok(magenta() > 20, `the digits in the tray's text colour (${magenta()} pixels)`);
     await poll(() => { const p = pixels(); return p !== timed && p !== plain; }, { timeoutMs: toBoundary() + 15000, intervalMs: 500, what: 'the next minute in the icon' });
     await choosePanelClock(app, 0);
     await poll(() => pixels() === plain, { timeoutMs: 5000, what: 'the plain icon again' });
