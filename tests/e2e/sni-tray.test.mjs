@@ -417,8 +417,8 @@ test('the clock in the panel: label and guide, the time in the icon, the minute,
 
 // An XEmbed tray draws no label: the icon itself shows the chosen clock's time in the colour the
 // tray asks symbols to be drawn in (_NET_SYSTEM_TRAY_COLORS on its manager window, set here as
-// Xfce's and MATE's trays set it), drawn again at the minute; the plain icon comes back with
-// "Nothing".
+// Xfce's and MATE's trays set it); the plain icon comes back with "Nothing". (The minute's new
+// time takes the same path as this first one; the item's test above waits for a minute.)
 const TRAY_OWNER = `
 import ctypes, sys
 x = ctypes.CDLL('libX11.so.6')
@@ -431,7 +431,7 @@ d = x.XOpenDisplay(None)
 print(hex(x.XGetSelectionOwner(d, x.XInternAtom(d, b'_NET_SYSTEM_TRAY_S0', 0))))
 `;
 const MAGENTA = [255, 0, 255];
-test('XEmbed: the icon shows the panel clock\'s time and turns with the minute', { skip: skipReason || busMissing || trayerMissing, timeout: 180000 }, async () => {
+test('XEmbed: the icon shows the panel clock\'s time in the tray\'s text colour', { skip: skipReason || busMissing || trayerMissing, timeout: 120000 }, async () => {
   const trayer = spawn('trayer', ['--edge', 'top', '--align', 'left', '--widthtype', 'request', '--height', '32', '--SetDockType', 'true'], { stdio: 'ignore' });
   const bus = await startBus();
   const app = startHooked({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
@@ -462,12 +462,10 @@ test('XEmbed: the icon shows the panel clock\'s time and turns with the minute',
       return n;
     };
 
-    if (toBoundary() < 15000) await sleep(toBoundary() + 1500);
     await pageEval(app, "document.getElementById('btn-settings').click()");
     await choosePanelClock(app, 1);
-    const timed = await poll(() => { const p = pixels(); return p !== plain && p; }, { timeoutMs: 5000, what: 'the time in the icon' });
+    await poll(() => pixels() !== plain, { timeoutMs: 5000, what: 'the time in the icon' });
     assert.ok(magenta() > 20, `the digits in the tray's text colour (${magenta()} pixels)`);
-    await poll(() => { const p = pixels(); return p !== timed && p !== plain; }, { timeoutMs: toBoundary() + 15000, intervalMs: 500, what: 'the next minute in the icon' });
     await choosePanelClock(app, 0);
     await poll(() => pixels() === plain, { timeoutMs: 5000, what: 'the plain icon again' });
   } finally {
