@@ -144,7 +144,7 @@ void QtTray::show_xembed() {
   tray_ = std::make_unique<QSystemTrayIcon>(icon_);
   tray_->setToolTip(QString::fromStdString(options_.tooltip));
   tray_->setContextMenu(menu_.get());
-  time_in_icon_ = false;
+  xembed_shows_time_ = false;
   if (panel_time_) show_panel_time();
   QObject::connect(tray_.get(), &QSystemTrayIcon::activated,
                    [this](QSystemTrayIcon::ActivationReason reason) { on_activated(reason); });
@@ -190,20 +190,20 @@ void QtTray::show_panel_time() {
     if (in_icon) {
       const QColor colour = ink();
       sni_->set_icon([&](int size) { return draw_time_icon(*time, size, colour); });
-    } else if (time_in_icon_) {
+    } else if (item_shows_time_) {
       sni_->set_icon(image_);
     }
-    time_in_icon_ = in_icon;
+    item_shows_time_ = in_icon;
   }
   if (tray_) {
     // The XEmbed tray has no label: the icon shows the time at its own size,
     // in the colour the tray asks symbols to be drawn in where it says.
     if (time) {
       tray_->setIcon(time_icon(*time, xembed_tray_text_colour().value_or(ink())));
-    } else if (time_in_icon_) {
+    } else if (xembed_shows_time_) {
       tray_->setIcon(icon_);
     }
-    time_in_icon_ = time.has_value();
+    xembed_shows_time_ = time.has_value();
   }
 }
 
@@ -219,7 +219,7 @@ bool QtTray::start_item() {
   if (sni_->start(entries_, image_, sni_actions(), on_menu)) {
     if (right_to_left_) sni_->relabel_menu(entries_, true);
     sni_->set_tooltip(options_.tooltip);
-    time_in_icon_ = false;
+    item_shows_time_ = false;
     label_drawn_ = SniTray::watcher_draws_label(SessionBus::instance().connection());
     if (panel_time_) show_panel_time();
     return true;

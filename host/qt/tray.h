@@ -70,8 +70,10 @@ class QtTray : public Tray {
   TrayIconOptions options_;
   std::optional<PanelTime> panel_time_;
   std::optional<bool> dark_panel_;
-  // Whether the item's icon or the XEmbed icon shows the time now.
-  bool time_in_icon_ = false;
+  // Whether the item's icon, and the XEmbed icon, show the time now (both
+  // exist for a moment while a panel restarts).
+  bool item_shows_time_ = false;
+  bool xembed_shows_time_ = false;
   // Whether the watcher's panel draws the item's label (GNOME's extension).
   bool label_drawn_ = false;
   // Ends the tray's connections to longer-lived objects first.
