@@ -149,6 +149,13 @@ export function setChoice(key, value) {
   render({ look: true, settings: true });
 }
 
+// The clock the tray shows in the panel, by id; null shows none.
+export function setPanelClock(id) {
+  state.settings.panelClock = id;
+  save();
+  render({ settings: true });
+}
+
 export function toggleHolidays() {
   state.settings.holidays = state.settings.holidays === false;
   save();

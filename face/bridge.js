@@ -273,7 +273,8 @@ function hostBridge(host) {
     // The host ends the system move by itself when the button is released.
     dragEnd: () => {},
     openSite: (path) => send('open_site', { path: String(path) }),
-    setTraySummary: (text) => send('set_tray_summary', { text: String(text) }),
+    // `panel`: the clock shown in the panel beside or in the icon, left out when none is.
+    setTraySummary: (text, panel) => send('set_tray_summary', panel ? { text: String(text), panel } : { text: String(text) }),
     // The tray's texts follow the face's language (a BCP 47 tag).
     setLanguage: (tag) => send('set_language', { language: String(tag) }),
     // The host draws the live dot's ring over the page: a centre runs it

@@ -5,7 +5,7 @@
 import { desk } from './bridge.js';
 import { byId } from './dom.js';
 import { esc } from './markup.js';
-import { dayName, listText, timeText } from './time.js';
+import { dayName, fmtTime, listText, timeText } from './time.js';
 import { cityName } from './local-names.js';
 import { _, fill } from './i18n.js';
 import { hour12, shiftedNow, snapshotAt, state } from './state.js';
@@ -176,19 +176,61 @@ export function speakShift() {
 }
 
 // The tray's tooltip lists every clock at the live time, one line each
-// ("London 2:05 PM"), whatever the card previews. Sent only when it changed.
+// ("London 2:05 PM"), whatever the card previews. Sent only when it changed,
+// together with the clock the panel shows, if the settings name one.
 const SUMMARY_MAX = 400;
-let sentSummary = null;
+let sentTray = null;
 export function traySummary(snap) {
   const h12 = hour12();
   const locale = state.locale;
   const text = snap.map((e) => cityName(e.city, locale) + ' ' + timeText(e.hour, e.minute, h12, locale)).join('\n');
   return Array.from(text).slice(0, SUMMARY_MAX).join('');
 }
-export function sendTraySummary(snap) {
-  const text = traySummary(snap);
-  if (text === sentSummary || typeof desk.setTraySummary !== 'function') return;
-  sentSummary = text;
-  desk.setTraySummary(text);
+
+// The widest time of the day in the card's format: the panel keeps the
+// label's width from it, so the bar does not shift as the minutes turn.
+const guides = new Map();
+function widestTime(h12, locale) {
+  const key = h12 + '|' + locale;
+  if (!guides.has(key)) {
+    let widest = '';
+    for (let h = 0; h < 24; h++) {
+      const t = timeText(h, 58, h12, locale);
+      if (t.length > widest.length) widest = t;
+    }
+    guides.set(key, widest);
+  }
+  return guides.get(key);
 }
 
+// The clock the settings put in the panel, at the live time: its label or
+// short code and its time as the card writes it ("TYO 23:05",
+// "Priya 9:05 AM"), the width to keep, and the hours and minutes apart for
+// an icon too small for the whole text. Null while the panel shows none.
+export function panelTime(snap) {
+  const id = state.settings && state.settings.panelClock;
+  const entry = id ? snap.find((e) => e.city.id === id) : null;
+  if (!entry) return null;
+  const h12 = hour12();
+  const locale = state.locale;
+  const city = entry.city;
+  const name = city.label || city.code || cityName(city, locale);
+  const digits = fmtTime(entry.hour, entry.minute, h12, locale).t.split(/[^\p{Nd}]+/u).filter(Boolean);
+  const [hours, minutes] = digits.length === 2 ? digits : [String(entry.hour), String(entry.minute).padStart(2, '0')];
+  return {
+    label: name + ' ' + timeText(entry.hour, entry.minute, h12, locale),
+    guide: name + ' ' + widestTime(h12, locale),
+    hours,
+    minutes,
+    half: entry.minute >= 30,
+  };
+}
+
+export function sendTraySummary(snap) {
+  const text = traySummary(snap);
+  const panel = panelTime(snap);
+  const sent = JSON.stringify([text, panel]);
+  if (sent === sentTray || typeof desk.setTraySummary !== 'function') return;
+  sentTray = sent;
+  desk.setTraySummary(text, panel);
+}

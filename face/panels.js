@@ -3,7 +3,7 @@
 // the actions.
 
 import {
-  addCity, setChoice, setLanguage, setHighlight, setOpacity, setWorkHour, toggleHolidays, togglePanel, toggleWindowSwitch,
+  addCity, setChoice, setLanguage, setHighlight, setOpacity, setPanelClock, setWorkHour, toggleHolidays, togglePanel, toggleWindowSwitch,
 } from './actions.js';
 import { SITE_PATH, desk } from './bridge.js';
 import { byId } from './dom.js';
@@ -159,6 +159,17 @@ function segMarkup(key, choices) {
   );
 }
 
+// The clock the tray shows in the panel: none (the plain icon), or one of
+// the card's, named as its row names it.
+function panelClockMarkup(settings) {
+  const current = settings.cities.some((c) => c.id === settings.panelClock) ? settings.panelClock : '';
+  // TRANSLATORS: the "In the panel" choice that shows no clock beside the tray icon.
+  const options = [['', pgettext('panel', 'Nothing')], ...settings.cities.map((c) => [c.id, c.label || cityName(c, state.locale)])];
+  return '<select id="panel-clock" aria-label="' + esc(_('In the panel')) + '">' +
+    options.map(([v, name]) => '<option value="' + esc(v) + '"' + (v === current ? ' selected' : '') + '>' + esc(name) + '</option>').join('') +
+    '</select>';
+}
+
 function hourSelect(id, label, range, current) {
   return '<select id="' + id + '" aria-label="' + esc(label) + '">' + hourOptions(range.from, range.to, current, hour12(), (h, m, twelve) => timeText(h, m, twelve, state.locale)) + '</select>';
 }
@@ -243,6 +254,8 @@ export function renderSettings() {
     '<input type="range" id="op" min="40" max="100" value="' + Math.round(opacity * 100) + '" aria-label="' + esc(_('Opacity')) + '">'
   );
   html += SWITCHES().map(([label, key]) => setRow(esc(label), switchMarkup(label, 'data-os', key, !!native[key]))).join('');
+  // TRANSLATORS: a settings row: which clock the tray icon shows in the desktop's panel.
+  html += setRow(esc(_('In the panel')), panelClockMarkup(settings));
   html += setRow(esc(_('Language')), languageMarkup(settings.language));
   html += shortcutRow(state.shortcut);
   html +=
@@ -316,6 +329,11 @@ panelSettingsEl.addEventListener('change', (e) => {
   if (id === 'lang') {
     // The panel is redrawn once the language's texts are loaded.
     setLanguage(e.target.value).then(() => refocus('#lang'));
+    return;
+  }
+  if (id === 'panel-clock') {
+    setPanelClock(e.target.value || null);
+    refocus('#panel-clock');
     return;
   }
   if (id !== 'ws' && id !== 'we') return;

@@ -126,6 +126,8 @@ const VALID_CHOICE = {
   workStart: isHour,
   workEnd: isHour,
   holidays: (v) => typeof v === 'boolean',
+  // The clock shown in the panel by the tray icon (its id), or none.
+  panelClock: (v) => v === undefined || v === null || typeof v === 'string',
 };
 
 // The window values of a loaded record, over the ones already known.
@@ -156,7 +158,9 @@ export function settingsFrom(record, system) {
     // status wrong; that one field takes its default, the rest of the record is kept.
     const fresh = defaults(system);
     for (const key of Object.keys(VALID_CHOICE)) {
-      if (!VALID_CHOICE[key](s[key])) s[key] = fresh[key];
+      if (VALID_CHOICE[key](s[key])) continue;
+      if (key in fresh) s[key] = fresh[key];
+      else delete s[key];
     }
     // The language: "system" (the desktop's) or a shipped one. A record
     // without the field follows the desktop and stays as it was written.

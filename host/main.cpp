@@ -346,11 +346,15 @@ int main(int argc, char** argv) {
     desktop_keys.push_back({std::string(k.space), std::string(k.key)});
   }
   zwc::qt::DesktopSettings desktop_settings;
-  desktop_settings.start(desktop_keys, [&desktop_look, channel = face.channel](
+  desktop_settings.start(desktop_keys, [&desktop_look, &tray, channel = face.channel](
                                            const std::string& space, const std::string& key,
                                            const zwc::DesktopSettingValue& value) {
     if (!zwc::apply_portal_setting(desktop_look, space, key, value)) return;
     channel->set_desktop_settings(QString::fromStdString(zwc::desktop_look_json(desktop_look)));
+    // The panel follows the desktop's scheme; an icon showing the time takes its text colour.
+    if (desktop_look.color_scheme && *desktop_look.color_scheme != "none") {
+      tray.set_dark_panel(*desktop_look.color_scheme == "dark");
+    }
   });
 
   zwc::qt::attach_page_hooks(face.page, &application);

@@ -74,7 +74,9 @@ CommandAnswer run_set_language(App& app, const json& args) {
 CommandAnswer run_set_tray_summary(App& app, const json& args) {
   auto text = decode_tray_summary(args);
   if (!text) return Error{text.error()};
-  set_tray_summary(app, text.value());
+  auto panel = decode_panel_time(args);
+  if (!panel) return Error{panel.error()};
+  set_tray_summary(app, text.value(), panel.value());
   return std::string(kNull);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,18 @@ struct TrayIconOptions {
   std::function<void(const std::string& item_id)> on_menu;
 };
 
+// The clock the tray shows in the desktop's panel: the whole text for a panel
+// that draws a label beside the icon, and its parts for an icon that shows
+// the time itself where the panel draws no label.
+struct PanelTime {
+  std::string label;    // "TYO 23:05", "Priya 9:05 AM"
+  std::string guide;    // the widest label of the day, which keeps the width
+  std::string hours;    // "23", "9"
+  std::string minutes;  // "05"
+  bool half = false;    // past the half hour
+  bool operator==(const PanelTime&) const = default;
+};
+
 // Construction happens in three steps, in this order; each reports failure.
 class Tray {
  public:
@@ -55,6 +68,8 @@ class Tray {
   virtual Status create_icon(const TrayIconOptions& options) = 0;
   // Replaces the icon's tooltip text (lines separated by line feeds).
   virtual Status set_tooltip(const std::string& text) = 0;
+  // Shows the clock in the panel, or none (the plain icon) for nullopt.
+  virtual Status set_panel_time(const std::optional<PanelTime>& time) = 0;
   // Whether the desktop currently shows a notification area at all; without
   // one the icon waits invisibly until an area appears.
   virtual bool available() const = 0;

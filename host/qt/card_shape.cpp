@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "freedesktop/card_outline.h"
+#include "qt/x11_screen.h"
 
 namespace zwc::qt {
 
@@ -22,18 +23,6 @@ using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
 xcb_connection_t* as_connection(void* connection) {
   return static_cast<xcb_connection_t*>(connection);
-}
-
-// The screen of DISPLAY (":0.1" is screen 1), whose compositor is the one
-// that counts; 0 when none is named.
-int display_screen() {
-  const QByteArray display = qgetenv("DISPLAY");
-  const qsizetype colon = display.lastIndexOf(':');
-  const qsizetype dot = display.indexOf('.', colon < 0 ? 0 : colon);
-  if (dot < 0) return 0;
-  bool ok = false;
-  const int screen = display.mid(dot + 1).toInt(&ok);
-  return ok && screen >= 0 ? screen : 0;
 }
 
 bool extension_present(xcb_connection_t* c, xcb_extension_t* extension) {

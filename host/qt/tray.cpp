@@ -1,9 +1,13 @@
 #include "qt/tray.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 
 #include "qt/session_bus.h"
+#include "qt/time_icon.h"
+#include "qt/xembed_tray_colours.h"
 
 namespace zwc::qt {
 
@@ -120,6 +124,9 @@ void QtTray::on_watcher_owner(const QString& owner) {
     return;
   }
   tray_.reset();
+  // Another panel may draw labels where the last one drew none.
+  label_drawn_ = SniTray::watcher_draws_label(SessionBus::instance().connection());
+  if (panel_time_) show_panel_time();
 }
 
 void QtTray::show_icon() {
@@ -137,6 +144,8 @@ void QtTray::show_xembed() {
   tray_ = std::make_unique<QSystemTrayIcon>(icon_);
   tray_->setToolTip(QString::fromStdString(options_.tooltip));
   tray_->setContextMenu(menu_.get());
+  xembed_shows_time_ = false;
+  if (panel_time_) show_panel_time();
   QObject::connect(tray_.get(), &QSystemTrayIcon::activated,
                    [this](QSystemTrayIcon::ActivationReason reason) { on_activated(reason); });
   // Shown even without a notification area: Qt puts the icon there as soon
@@ -151,6 +160,53 @@ Status QtTray::set_tooltip(const std::string& text) {
   return {};
 }
 
+Status QtTray::set_panel_time(const std::optional<PanelTime>& time) {
+  // Nothing to do while it stays off, or the same: no icon is drawn again.
+  if (time == panel_time_) return {};
+  panel_time_ = time;
+  show_panel_time();
+  return {};
+}
+
+void QtTray::set_dark_panel(bool dark) {
+  if (dark_panel_ == dark) return;
+  dark_panel_ = dark;
+  if (panel_time_) show_panel_time();
+}
+
+QColor QtTray::ink() const {
+  if (dark_panel_) return panel_ink(*dark_panel_);
+  // No scheme known: the text colour of Qt's palette, which a desktop's own
+  // platform theme sets from its colours.
+  return QGuiApplication::palette().color(QPalette::WindowText);
+}
+
+void QtTray::show_panel_time() {
+  const std::optional<PanelTime>& time = panel_time_;
+  if (sni_) {
+    sni_->set_label(time ? QString::fromStdString(time->label) : QString(),
+                    time ? QString::fromStdString(time->guide) : QString());
+    const bool in_icon = time && !label_drawn_;
+    if (in_icon) {
+      const QColor colour = ink();
+      sni_->set_icon([&](int size) { return draw_time_icon(*time, size, colour); });
+    } else if (item_shows_time_) {
+      sni_->set_icon(image_);
+    }
+    item_shows_time_ = in_icon;
+  }
+  if (tray_) {
+    // The XEmbed tray has no label: the icon shows the time at its own size,
+    // in the colour the tray asks symbols to be drawn in where it says.
+    if (time) {
+      tray_->setIcon(time_icon(*time, xembed_tray_text_colour().value_or(ink())));
+    } else if (xembed_shows_time_) {
+      tray_->setIcon(icon_);
+    }
+    xembed_shows_time_ = time.has_value();
+  }
+}
+
 // With the item exported, a watcher shows it, or will when a panel returns.
 bool QtTray::available() const { return sni_ || QSystemTrayIcon::isSystemTrayAvailable(); }
 
@@ -163,6 +219,9 @@ bool QtTray::start_item() {
   if (sni_->start(entries_, image_, sni_actions(), on_menu)) {
     if (right_to_left_) sni_->relabel_menu(entries_, true);
     sni_->set_tooltip(options_.tooltip);
+    item_shows_time_ = false;
+    label_drawn_ = SniTray::watcher_draws_label(SessionBus::instance().connection());
+    if (panel_time_) show_panel_time();
     return true;
   }
   // The bus refused the item; Qt's own icon still has a chance.

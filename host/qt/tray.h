@@ -14,6 +14,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "platform/tray.h"
 #include "qt/sni/sni_tray.h"
@@ -30,7 +31,11 @@ class QtTray : public Tray {
   Status decode_icon(const std::vector<uint8_t>& png) override;
   Status create_icon(const TrayIconOptions& options) override;
   Status set_tooltip(const std::string& text) override;
+  Status set_panel_time(const std::optional<PanelTime>& time) override;
   bool available() const override;
+  // The panel's colours, for an icon that shows the time: light text on a
+  // dark panel, dark text on a light one.
+  void set_dark_panel(bool dark);
 
  private:
   void on_activated(QSystemTrayIcon::ActivationReason reason);
@@ -45,6 +50,10 @@ class QtTray : public Tray {
   // The panel's calls as the pointer events QSystemTrayIcon reports.
   SniActions sni_actions();
   void report(const TrayEvent& event);
+  // The panel's clock onto whichever icon is shown: the item's label, and the
+  // time in the icon itself where the panel draws no label.
+  void show_panel_time();
+  QColor ink() const;
 
   std::vector<MenuEntry> entries_;
   QImage image_;
@@ -59,6 +68,14 @@ class QtTray : public Tray {
   QIcon icon_;
   std::unique_ptr<QSystemTrayIcon> tray_;
   TrayIconOptions options_;
+  std::optional<PanelTime> panel_time_;
+  std::optional<bool> dark_panel_;
+  // Whether the item's icon, and the XEmbed icon, show the time now (both
+  // exist for a moment while a panel restarts).
+  bool item_shows_time_ = false;
+  bool xembed_shows_time_ = false;
+  // Whether the watcher's panel draws the item's label (GNOME's extension).
+  bool label_drawn_ = false;
   // Ends the tray's connections to longer-lived objects first.
   QObject context_;
 };

@@ -5,10 +5,12 @@
 // title, and whose menu entries act. A panel restart gets the item registered again. The site entry
 // starts xdg-open with the environment the widget was given. Hostile menu calls are refused or
 // answered once; a dropped bus connection is made again; a watcher that comes later is followed.
+// A clock chosen for the panel shows as the item's label, and in the icon where no label is drawn.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
+import { createHash } from 'node:crypto';
 
 import { mapState, poll, skipReason, sleep, startApp, waitForState, windowInfo, xtool } from './harness.mjs';
 import { busMissing, startBus, startFake } from './bus.mjs';
@@ -16,8 +18,10 @@ import { pageEval, pageReady, pastShowFallback, startHooked, xdotool } from './h
 import { recordingCommand } from './recorder.mjs';
 import { freshDirs } from './harness.mjs';
 import { record } from '../reliability/record.mjs';
+import { parseXwd, toRgbRows } from '../../tools/xwd-to-png.mjs';
 
 const ITEM = 'org.kde.StatusNotifierItem';
+const toBoundary = () => 60000 - (Date.now() % 60000);
 const MENU = 'com.canonical.dbusmenu';
 const PROPS = 'org.freedesktop.DBus.Properties';
 const ITEM_MEMBERS = ['Activate', 'SecondaryActivate', 'ContextMenu', 'Scroll', 'NewTitle', 'NewIcon', 'NewToolTip', 'NewStatus'];
@@ -278,7 +282,11 @@ test('a dropped bus connection: the widget connects again and registers its item
 // item again.
 const trayerMissing = xtool('sh', ['-c', 'command -v trayer']) === null ? 'trayer is not installed' : false;
 // The XEmbed icon: a small mapped window of the widget's process.
-const xembedIcon = (app, wid) => popups(app, wid).map((id) => windowInfo(id)).find((info) => info && info.width <= 64);
+const xembedIconId = (app, wid) => popups(app, wid).find((id) => (windowInfo(id)?.width ?? Infinity) <= 64);
+const xembedIcon = (app, wid) => {
+  const id = xembedIconId(app, wid);
+  return id ? windowInfo(id) : undefined;
+};
 
 test('a watcher that comes later gets the item, and the XEmbed icon stands in while there is none', { skip: skipReason || busMissing || trayerMissing, timeout: 120000 }, async () => {
   const trayer = spawn('trayer', ['--edge', 'top', '--align', 'left', '--widthtype', 'request', '--height', '32', '--SetDockType', 'true'], { stdio: 'ignore' });
@@ -307,6 +315,161 @@ test('a watcher that comes later gets the item, and the XEmbed icon stands in wh
   } finally {
     await app.stop();
     await fake?.stop();
+    await bus.stop();
+    trayer.kill('SIGTERM');
+  }
+});
+
+// Chooses the settings panel's "In the panel" option at `index` (0: nothing, 1: the first clock)
+// in the open settings panel; resolves with the first clock's short code.
+const choosePanelClock = (app, index) => pageEval(app, `(() => {
+  const select = document.getElementById('panel-clock');
+  select.value = select.options[${index}].value;
+  select.dispatchEvent(new Event('change', { bubbles: true }));
+  return JSON.parse(localStorage.getItem('zq-world-clock')).cities[0].code;
+})()`);
+
+// A teammate's time in the panel: while the settings show nothing in the panel, the item sends no
+// label and its icon is never drawn again, not even at the minute. With a clock chosen, the label
+// (XAyatanaLabel, with XAyatanaLabelGuide and the XAyatanaNewLabel signal) says its short code and
+// time as the card writes it; where the watcher is not GNOME's extension (which runs in the shell,
+// on the connection of org.gnome.Shell) the icon's pixmaps show the time as well. Both turn with
+// the minute while the card is hidden, and follow the clock format at once.
+test('the clock in the panel: label and guide, the time in the icon, the minute, and nothing while off', { skip: skipReason || busMissing, timeout: 240000 }, async () => {
+  const bus = await startBus();
+  const fake = await startFake(bus, ['watcher']);
+  const app = startHooked({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  try {
+    const registered = await fake.waitFor((e) => e.event === 'item-registered', { timeoutMs: 30000, what: 'the item to register' });
+    const dest = registered.service.startsWith(':') ? registered.service : registered.sender;
+    const prop = (name, digest = false) => fake.request({ op: 'get', dest, path: '/StatusNotifierItem', iface: ITEM, prop: name, digest });
+    const signals = (member) => fake.events.filter((e) => e.event === 'item-signal' && e.member === member && e.sender === dest);
+    const wid = await app.findWindow({ visible: true });
+    await pageReady(app);
+    await pastShowFallback(app);
+    const plainIcon = await prop('IconPixmap', true);
+
+    // Off (the default): no label, and the minute leaves the icon alone.
+    assert.equal(await prop('XAyatanaLabel'), '');
+    assert.equal(await prop('XAyatanaLabelGuide'), '');
+    const tooltips = signals('NewToolTip').length;
+    await poll(() => signals('NewToolTip').length > tooltips, { timeoutMs: toBoundary() + 15000, intervalMs: 250, what: 'the minute\'s tooltip' });
+    await sleep(1000);
+    assert.deepEqual([signals('XAyatanaNewLabel').length, signals('NewIcon').length], [0, 0]);
+    assert.deepEqual(await prop('IconPixmap', true), plainIcon);
+
+    // Far enough from the next minute that the checks below read one minute.
+    if (toBoundary() < 15000) await sleep(toBoundary() + 1500);
+    // The first clock of the card, as the settings panel offers it.
+    await pageEval(app, "document.getElementById('btn-settings').click()");
+    const first = await choosePanelClock(app, 1);
+    const rowTime = () => pageEval(app, "(() => { const r = document.querySelector('#list .row'); const ap = r.querySelector('.ap').textContent; return r.querySelector('.t').textContent + (ap ? ' ' + ap : ''); })()");
+    const labelled = await poll(() => signals('XAyatanaNewLabel').at(-1), { timeoutMs: 10000, what: 'XAyatanaNewLabel' });
+    const [label, guide] = labelled.args;
+    assert.equal(label, `${first} ${await rowTime()}`);
+    assert.match(guide, new RegExp(`^${first} \\d{1,2}:58( AM| PM)?$`));
+    assert.deepEqual([await prop('XAyatanaLabel'), await prop('XAyatanaLabelGuide')], [label, guide]);
+    // No label drawn by this watcher: the icon shows the time, at the sizes panels ask for.
+    const timeIcon = await poll(async () => {
+      const icon = await prop('IconPixmap', true);
+      return JSON.stringify(icon) !== JSON.stringify(plainIcon) && icon;
+    }, { timeoutMs: 5000, what: 'the icon to show the time' });
+    assert.ok(signals('NewIcon').length > 0);
+    for (const size of [16, 22, 32]) assert.ok(timeIcon.some(([w, h]) => w === size && h === size), `a ${size} px pixmap`);
+
+    // The minute turns while the card is hidden: label and icon follow.
+    await pageEval(app, "document.getElementById('btn-settings').click()");
+    await fake.request({ op: 'call', dest, path: '/StatusNotifierItem', iface: ITEM, method: 'Activate', signature: 'ii', args: [0, 0] });
+    await waitForState(wid, 'IsUnMapped');
+    const next = await poll(() => signals('XAyatanaNewLabel').find((e) => e.args[0] !== label), { timeoutMs: toBoundary() + 15000, intervalMs: 250, what: 'the next minute\'s label' });
+    assert.match(next.args[0], new RegExp(`^${first} \\d{1,2}:\\d\\d( AM| PM)?$`));
+    assert.equal(next.args[1], guide);
+    await poll(async () => JSON.stringify(await prop('IconPixmap', true)) !== JSON.stringify(timeIcon), { timeoutMs: 5000, what: 'the next minute\'s icon' });
+
+    // GNOME's extension draws the label beside the plain icon.
+    await fake.request({ op: 'take-name', name: 'org.gnome.Shell' });
+    await fake.request({ op: 'restart-watcher' });
+    await poll(async () => JSON.stringify(await prop('IconPixmap', true)) === JSON.stringify(plainIcon), { timeoutMs: 10000, what: 'the plain icon beside the label' });
+    assert.equal(await prop('XAyatanaLabel'), next.args[0]);
+
+    // The clock format at once; then nothing: the label goes.
+    await pageEval(app, `(() => {
+      const h12 = JSON.parse(localStorage.getItem('zq-world-clock')).hour12;
+      document.getElementById('btn-settings').click();
+      document.querySelector('#panel-settings .seg[data-key="hour12"] button[data-v="' + !h12 + '"]').click();
+      return true;
+    })()`);
+    const reformatted = await poll(() => signals('XAyatanaNewLabel').find((e) => e.args[1] !== guide), { timeoutMs: 5000, what: 'the label in the other clock format' });
+    // (The hidden card's rows wait for it to show; the label is read on its own.)
+    const twelve = / (AM|PM)$/.test(label);
+    assert.match(reformatted.args[0], new RegExp(`^${first} ${twelve ? '\\d\\d:\\d\\d' : '\\d{1,2}:\\d\\d (AM|PM)'}$`));
+    await choosePanelClock(app, 0);
+    const cleared = await poll(() => signals('XAyatanaNewLabel').find((e) => e.args[0] === ''), { timeoutMs: 5000, what: 'the label to go' });
+    assert.deepEqual(cleared.args, ['', '']);
+    assert.deepEqual([await prop('XAyatanaLabel'), await prop('XAyatanaLabelGuide')], ['', '']);
+    assert.deepEqual(await prop('IconPixmap', true), plainIcon);
+  } finally {
+    await app.stop();
+    await fake.stop();
+    await bus.stop();
+  }
+});
+
+// An XEmbed tray draws no label: the icon itself shows the chosen clock's time in the colour the
+// tray asks symbols to be drawn in (_NET_SYSTEM_TRAY_COLORS on its manager window, set here as
+// Xfce's and MATE's trays set it); the plain icon comes back with "Nothing". (The minute's new
+// time takes the same path as this first one; the item's test above waits for a minute.)
+const TRAY_OWNER = `
+import ctypes, sys
+x = ctypes.CDLL('libX11.so.6')
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XGetSelectionOwner.restype = ctypes.c_ulong
+x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+d = x.XOpenDisplay(None)
+print(hex(x.XGetSelectionOwner(d, x.XInternAtom(d, b'_NET_SYSTEM_TRAY_S0', 0))))
+`;
+const MAGENTA = [255, 0, 255];
+test('XEmbed: the icon shows the panel clock\'s time in the tray\'s text colour', { skip: skipReason || busMissing || trayerMissing, timeout: 120000 }, async () => {
+  const trayer = spawn('trayer', ['--edge', 'top', '--align', 'left', '--widthtype', 'request', '--height', '32', '--SetDockType', 'true'], { stdio: 'ignore' });
+  const bus = await startBus();
+  const app = startHooked({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  try {
+    const wid = await app.findWindow({ visible: true });
+    await pageReady(app);
+    const icon = await poll(() => xembedIconId(app, wid), { timeoutMs: 10000, what: 'the XEmbed icon' });
+    // The icon window's pixels (xwd's dump less its header, which holds the window's name).
+    const pixels = () => {
+      const dump = execFileSync('xwd', ['-id', icon, '-silent'], { timeout: 10000 });
+      return createHash('sha1').update(dump.subarray(dump.readUInt32BE(0))).digest('hex');
+    };
+    const plain = await poll(() => pixels(), { timeoutMs: 5000, what: 'the plain icon' });
+    const owner = execFileSync('python3', ['-c', TRAY_OWNER], { encoding: 'utf8', timeout: 10000 }).trim();
+    assert.notEqual(owner, '0x0', 'the tray owns its selection');
+    const colours = [...MAGENTA.map((c) => c * 257), 65535, 0, 0, 65535, 65535, 0, 0, 65535, 0].join(',');
+    execFileSync('xprop', ['-id', owner, '-f', '_NET_SYSTEM_TRAY_COLORS', '32c', '-set', '_NET_SYSTEM_TRAY_COLORS', colours], { timeout: 10000 });
+    const magenta = () => {
+      const img = parseXwd(execFileSync('xwd', ['-id', icon, '-silent'], { timeout: 10000 }));
+      const rows = toRgbRows(img, { x: 0, y: 0, width: img.width, height: img.height });
+      // Each row: a filter byte, then red, green and blue per pixel.
+      let n = 0;
+      for (let y = 0; y < img.height; y++) {
+        for (let x = 0, at = y * (img.width * 3 + 1) + 1; x < img.width; x++, at += 3) {
+          if (rows[at] > 200 && rows[at + 1] < 60 && rows[at + 2] > 200) n++;
+        }
+      }
+      return n;
+    };
+
+    await pageEval(app, "document.getElementById('btn-settings').click()");
+    await choosePanelClock(app, 1);
+    await poll(() => pixels() !== plain, { timeoutMs: 5000, what: 'the time in the icon' });
+    assert.ok(magenta() > 20, `the digits in the tray's text colour (${magenta()} pixels)`);
+    await choosePanelClock(app, 0);
+    await poll(() => pixels() === plain, { timeoutMs: 5000, what: 'the plain icon again' });
+  } finally {
+    await app.stop();
     await bus.stop();
     trayer.kill('SIGTERM');
   }

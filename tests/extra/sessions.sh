@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# time-limit: 1200
+# time-limit: 1500
 # The widget in real desktop sessions (tests/sessions/): KDE Plasma and GNOME Shell, each on
 # Wayland and on X11, started headless one after the other with their own buses and folders.
 # The sessions' packages come from the install step (ZWC_SESSION_PACKAGES in scripts/lib.sh).

@@ -54,6 +54,9 @@ function panelContent(page) {
 // "System" and each shipped language by its own name.
 const LANGUAGE_ROW = 'lang: [System]=system Deutsch=de Français=fr Español=es Português (Brasil)=pt-BR 日本語=ja 简体中文=zh-CN العربية=ar';
 
+// The clock in the panel: none, or one of the card's.
+const PANEL_ROW = 'panel-clock: [Nothing]= London=London|Europe/London Tokyo=Tokyo|Asia/Tokyo';
+
 const H12 = {
   ws: 'ws: 5:00 AM=5 6:00 AM=6 7:00 AM=7 8:00 AM=8 [9:00 AM]=9 10:00 AM=10 11:00 AM=11 12:00 PM=12',
   we: 'we: 1:00 PM=13 2:00 PM=14 3:00 PM=15 4:00 PM=16 5:00 PM=17 [6:00 PM]=18 7:00 PM=19 8:00 PM=20 9:00 PM=21 10:00 PM=22 11:00 PM=23',
@@ -77,6 +80,7 @@ test('the panel shows every setting with its current value', T, async () => {
       ['Opacity', 'op 40-100 55'],
       ['Always on top', 'alwaysOnTop switch true true'],
       ['Launch at login', 'openAtLogin switch false false'],
+      ['In the panel', PANEL_ROW],
       ['Language', LANGUAGE_ROW],
     ]);
     assert.equal(got.bold, 'Ctrl+Alt+Shift+W');
@@ -106,6 +110,7 @@ test('24-hour hours in the work lists, the Mac shortcut label, opacity 1 when no
       ['Opacity', 'op 40-100 100'],
       ['Always on top', 'alwaysOnTop switch false false'],
       ['Launch at login', 'openAtLogin switch true true'],
+      ['In the panel', PANEL_ROW],
       ['Language', LANGUAGE_ROW],
     ]);
     assert.equal(got.bold, '⌘⌥⇧W');
@@ -253,7 +258,7 @@ test('a panel asked for before boot ends is drawn once the settings are loaded',
         await p.page.waitForFunction(() => window.__zwcTest.booted, null, { timeout: 10000 });
         if (panel === 'settings') {
           const content = await panelContent(p.page);
-          assert.equal(content.rows.length, 10);
+          assert.equal(content.rows.length, 11);
           assert.deepEqual(content.rows[7], ['Always on top', 'alwaysOnTop switch true true']);
         } else {
           const results = await p.page.$$eval('#results .res', (r) => r.length);

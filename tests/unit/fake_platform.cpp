@@ -235,6 +235,11 @@ Status FakeTray::set_tooltip(const std::string& text) {
   return {};
 }
 
+Status FakeTray::set_panel_time(const std::optional<PanelTime>& time) {
+  panel_times.push_back(time);
+  return {};
+}
+
 Status FakeTray::create_menu(const std::vector<MenuEntry>& entries) {
   if (failing_step == "menu") return Error{"menu refused"};
   menu = entries;

@@ -154,12 +154,14 @@ class FakeTray : public Tray {
   Status decode_icon(const std::vector<uint8_t>& png) override;
   Status create_icon(const TrayIconOptions& options) override;
   Status set_tooltip(const std::string& text) override;
+  Status set_panel_time(const std::optional<PanelTime>& time) override;
   bool available() const override { return area_available; }
 
   std::optional<std::vector<MenuEntry>> menu;
   std::optional<std::vector<uint8_t>> image;
   std::optional<TrayIconOptions> icon;
-  std::vector<std::string> tooltips;  // every set_tooltip, in order
+  std::vector<std::string> tooltips;                  // every set_tooltip, in order
+  std::vector<std::optional<PanelTime>> panel_times;  // every set_panel_time, in order
   bool right_to_left = false;
   std::string failing_step;  // "menu", "decode" or "icon"
   bool area_available = true;

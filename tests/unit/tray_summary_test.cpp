@@ -75,5 +75,69 @@ TEST(TraySummary, RefusesMalformedArgumentsBeforeAnyEffect) {
   }
 }
 
+// The clock shown in the panel travels with the summary; without one the
+// tray hears "none", which costs it nothing while it already shows none.
+TEST(TraySummary, CarriesThePanelsClock) {
+  FakeHost host;
+  const json panel = {{"label", "Priya 9:05 AM"},
+                      {"guide", "Priya 10:58 PM"},
+                      {"hours", "9"},
+                      {"minutes", "05"},
+                      {"half", false}};
+  ASSERT_TRUE(run(host, {{"text", "Tokyo 9:05 AM"}, {"panel", panel}}).ok());
+  ASSERT_TRUE(run(host, {{"text", "Tokyo 9:05 AM"}}).ok());
+  ASSERT_TRUE(run(host, {{"text", "Tokyo 9:05 AM"}, {"panel", nullptr}}).ok());
+  ASSERT_EQ(host.tray.panel_times.size(), 3u);
+  EXPECT_EQ(host.tray.panel_times[0],
+            (PanelTime{"Priya 9:05 AM", "Priya 10:58 PM", "9", "05", false}));
+  EXPECT_EQ(host.tray.panel_times[1], std::nullopt);
+  EXPECT_EQ(host.tray.panel_times[2], std::nullopt);
+}
+
+TEST(TraySummary, RefusesAMalformedPanelClockBeforeAnyEffect) {
+  const json good = {{"label", "TYO 23:05"},
+                     {"guide", "TYO 00:00"},
+                     {"hours", "23"},
+                     {"minutes", "05"},
+                     {"half", false}};
+  const auto with = [&](const char* key, const json& value) {
+    json panel = good;
+    panel[key] = value;
+    return panel;
+  };
+  const std::string prefix = "invalid args `panel";
+  struct Case {
+    json panel;
+    std::string error;
+  } cases[] = {
+      {"TYO 23:05", prefix + "` for command `set_tray_summary`: invalid type, expected an object"},
+      {with("label", 5),
+       prefix + ".label` for command `set_tray_summary`: invalid type, expected a string"},
+      {with("label", ""),
+       prefix + ".label` for command `set_tray_summary`: invalid value: empty text"},
+      {with("label", "TYO\n23:05"),
+       prefix + ".label` for command `set_tray_summary`: invalid value: control character U+000A, "
+                "expected text without control characters"},
+      {with("guide", std::string(65, 'x')),
+       prefix + ".guide` for command `set_tray_summary`: invalid length 65, expected at most 64 "
+                "characters"},
+      {with("hours", "123456789"),
+       prefix + ".hours` for command `set_tray_summary`: invalid length 9, expected at most 8 "
+                "characters"},
+      {json{{"label", "TYO 23:05"}, {"guide", "TYO 00:00"}, {"hours", "23"}, {"half", true}},
+       prefix + ".minutes` for command `set_tray_summary`: invalid type, expected a string"},
+      {with("half", "yes"),
+       prefix + ".half` for command `set_tray_summary`: invalid type, expected a boolean"},
+  };
+  for (const auto& c : cases) {
+    FakeHost host;
+    auto answer = run(host, {{"text", "Tokyo 11:05 PM"}, {"panel", c.panel}});
+    ASSERT_FALSE(answer.ok()) << c.panel.dump();
+    EXPECT_EQ(answer.error(), c.error);
+    EXPECT_TRUE(host.tray.tooltips.empty());
+    EXPECT_TRUE(host.tray.panel_times.empty());
+  }
+}
+
 }  // namespace
 }  // namespace zwc

@@ -14,8 +14,10 @@ const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
 const QString kMenuPath = QStringLiteral("/MenuBar");
-// Panels pick the size nearest to what they draw.
-constexpr int kIconSizes[] = {16, 24, 32};
+const QString kGnomeShell = QStringLiteral("org.gnome.Shell");
+// Panels pick the size nearest to what they draw: Plasma's 16 and 22 and
+// their doubles on a 2x screen, 24 and 32 elsewhere.
+constexpr int kIconSizes[] = {16, 22, 24, 32, 44, 48, 64};
 
 constexpr QDBusConnection::RegisterOptions kExport = QDBusConnection::ExportAllSlots |
                                                      QDBusConnection::ExportAllProperties |
@@ -28,6 +30,7 @@ SniPixmap pixmap(const QImage& source, int size) {
           : source.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                 .convertToFormat(QImage::Format_ARGB32);
   std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(image.width() * image.height() * 4));
   for (int y = 0; y < image.height(); ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
     append_argb_big_endian(bytes, row, static_cast<size_t>(image.width()));
@@ -57,6 +60,27 @@ QString SniTray::watcher_name() { return kWatcher; }
 bool SniTray::watcher_present(const QDBusConnection& bus) {
   if (!bus.isConnected() || !bus.interface()) return false;
   return bus.interface()->isServiceRegistered(kWatcher).value();
+}
+
+bool SniTray::watcher_draws_label(const QDBusConnection& bus) {
+  if (!bus.isConnected() || !bus.interface()) return false;
+  const QString watcher = bus.interface()->serviceOwner(kWatcher).value();
+  return !watcher.isEmpty() && watcher == bus.interface()->serviceOwner(kGnomeShell).value();
+}
+
+void SniTray::set_icon(const std::function<QImage(int)>& draw) {
+  if (!item_) return;
+  SniPixmapList list;
+  for (int size : kIconSizes) list.append(pixmap(draw(size), size));
+  item_->set_icon(std::move(list));
+}
+
+void SniTray::set_icon(const QImage& image) {
+  if (item_) item_->set_icon(pixmaps(image));
+}
+
+void SniTray::set_label(const QString& label, const QString& guide) {
+  if (item_) item_->set_label(label, guide);
 }
 
 bool SniTray::start(const std::vector<MenuEntry>& entries, const QImage& icon, SniActions actions,

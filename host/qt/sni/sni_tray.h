@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QImage>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ class SniTray : public QObject {
   static QString watcher_name();
   // Whether a watcher owns its name on the bus now.
   static bool watcher_present(const QDBusConnection& bus);
+  // Whether the watcher draws an item's label beside its icon: GNOME's
+  // AppIndicator extension, which runs in the shell and so keeps the
+  // watcher's name on the shell's own connection. Plasma's tray draws none.
+  static bool watcher_draws_label(const QDBusConnection& bus);
 
   // Exports item and menu and registers them; false when the bus refuses the
   // objects or the name, and nothing stays exported.
@@ -35,6 +40,12 @@ class SniTray : public QObject {
              std::function<void(const std::string& entry_id)> on_menu);
   // The tooltip text: its first line the title, the lines below it the text.
   void set_tooltip(const std::string& tooltip);
+  // The icon drawn anew at each of the sizes panels pick from.
+  void set_icon(const std::function<QImage(int size)>& draw);
+  // The icon's image again, at the sizes it has.
+  void set_icon(const QImage& image);
+  // The label beside the icon and the widest text it holds; empty: none.
+  void set_label(const QString& label, const QString& guide);
   // New labels for the menu's entries, and the direction they read in.
   void relabel_menu(const std::vector<MenuEntry>& entries, bool right_to_left);
   // Tells the watcher of the item; a watcher that refuses leaves it unseen.

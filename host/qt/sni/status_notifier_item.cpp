@@ -21,6 +21,18 @@ void StatusNotifierItem::set_tool_tip(const QString& title, const QString& text)
   Q_EMIT NewToolTip();
 }
 
+void StatusNotifierItem::set_icon(SniPixmapList icon) {
+  icon_ = std::move(icon);
+  Q_EMIT NewIcon();
+}
+
+void StatusNotifierItem::set_label(const QString& label, const QString& guide) {
+  if (label_ == label && label_guide_ == guide) return;
+  label_ = label;
+  label_guide_ = guide;
+  Q_EMIT XAyatanaNewLabel(label_, label_guide_);
+}
+
 void StatusNotifierItem::later(std::function<void()> action) {
   if (action) QTimer::singleShot(0, this, std::move(action));
 }

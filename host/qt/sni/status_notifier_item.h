@@ -37,6 +37,10 @@ class StatusNotifierItem : public QObject {
   Q_PROPERTY(zwc::qt::SniToolTip ToolTip READ tool_tip)
   Q_PROPERTY(bool ItemIsMenu READ item_is_menu)
   Q_PROPERTY(QDBusObjectPath Menu READ menu)
+  // The text GNOME's AppIndicator extension draws beside the icon, and the
+  // widest text it will hold, for a steady width; empty: none.
+  Q_PROPERTY(QString XAyatanaLabel READ label)
+  Q_PROPERTY(QString XAyatanaLabelGuide READ label_guide)
 
  public:
   StatusNotifierItem(QString id, QString title, SniPixmapList icon, QDBusObjectPath menu,
@@ -44,6 +48,11 @@ class StatusNotifierItem : public QObject {
 
   // Replaces the tooltip and tells the panel.
   void set_tool_tip(const QString& title, const QString& text);
+  // Replaces the icon's pixmaps and tells the panel.
+  void set_icon(SniPixmapList icon);
+  // Replaces the label beside the icon and tells the panel; a label that is
+  // the same as before is not sent again.
+  void set_label(const QString& label, const QString& guide);
 
   QString category() const { return QStringLiteral("ApplicationStatus"); }
   QString id() const { return id_; }
@@ -56,6 +65,8 @@ class StatusNotifierItem : public QObject {
   SniToolTip tool_tip() const { return tool_tip_; }
   bool item_is_menu() const { return false; }
   QDBusObjectPath menu() const { return menu_; }
+  QString label() const { return label_; }
+  QString label_guide() const { return label_guide_; }
 
  public Q_SLOTS:
   void Activate(int x, int y);
@@ -70,6 +81,7 @@ class StatusNotifierItem : public QObject {
   void NewOverlayIcon();
   void NewToolTip();
   void NewStatus(const QString& status);
+  void XAyatanaNewLabel(const QString& label, const QString& guide);
 
  private:
   void later(std::function<void()> action);
@@ -80,6 +92,8 @@ class StatusNotifierItem : public QObject {
   QDBusObjectPath menu_;
   SniActions actions_;
   SniToolTip tool_tip_;
+  QString label_;
+  QString label_guide_;
 };
 
 }  // namespace zwc::qt

@@ -33,9 +33,15 @@ stdout, and reads requests from stdin:
   {"id": 9, "op": "kga-change", "component": ..., "action": ..., "keys": [...]}
       kglobalaccel: new keys for an action, as System Settings sets them
   {"id": 10, "op": "kga-state"}                       kglobalaccel: every action and its keys
+  {"id": 11, "op": "take-name", "name": "org.gnome.Shell"}
+      takes one more name on the fake's connection, as GNOME Shell holds its own name on the
+      connection its AppIndicator extension runs the watcher on
+A "get" or "call" with "digest": true answers byte arrays as the SHA-1 of their bytes instead of
+their length.
 It ends when stdin closes.
 """
 
+import hashlib
 import json
 import sys
 import time
@@ -79,14 +85,15 @@ def emit(record):
     sys.stdout.flush()
 
 
-def plain(value):
-    """D-Bus values as JSON: structs and arrays as lists, dictionaries as objects."""
+def plain(value, digest=False):
+    """D-Bus values as JSON: structs and arrays as lists, dictionaries as objects; byte arrays
+    as their length, or with `digest` as the SHA-1 of their bytes."""
     if isinstance(value, (dbus.Struct, dbus.Array, list, tuple)):
         if isinstance(value, dbus.Array) and value.signature == 'y':
-            return len(value)
-        return [plain(v) for v in value]
+            return hashlib.sha1(bytes(value)).hexdigest() if digest else len(value)
+        return [plain(v, digest) for v in value]
     if isinstance(value, (dbus.Dictionary, dict)):
-        return {str(k): plain(v) for k, v in value.items()}
+        return {str(k): plain(v, digest) for k, v in value.items()}
     if isinstance(value, dbus.Boolean):
         return bool(value)
     if isinstance(value, (dbus.Byte, dbus.Int16, dbus.Int32, dbus.Int64, dbus.UInt16,
@@ -412,12 +419,12 @@ class Driver:
             proxy = self.bus.get_object(request['dest'], request['path'], introspect=False)
             method = proxy.get_dbus_method(request['method'], request['iface'])
             return plain(method(*request.get('args', []), signature=request.get('signature', ''),
-                                timeout=10))
+                                timeout=10), request.get('digest', False))
         if op == 'get':
             proxy = self.bus.get_object(request['dest'], request['path'], introspect=False)
             value = proxy.Get(request['iface'], request['prop'], dbus_interface=dbus.PROPERTIES_IFACE,
                               timeout=10)
-            return plain(value)
+            return plain(value, request.get('digest', False))
         if op == 'activate':
             return self.portal.activate(request['shortcut'])
         if op == 'restart-watcher':
@@ -432,6 +439,9 @@ class Driver:
             return self.kga.change(request['component'], request['action'], request['keys'])
         if op == 'kga-state':
             return [{'component': c, 'action': a, **v} for (c, a), v in self.kga.actions.items()]
+        if op == 'take-name':
+            self.bus.request_name(request['name'], dbus.bus.NAME_FLAG_DO_NOT_QUEUE)
+            return True
         if op == 'vanish':
             self.bus.release_name(PORTAL_NAME)
             self.portal.remove_from_connection()
