@@ -532,6 +532,8 @@ for (const engine of ENGINES) {
     // Drags the grip of row `index` by `pitches` row pitches (row height + 8).
     async function dragGrip(p, index, pitches, { release = true } = {}) {
       const row = `#list .row:nth-child(${index + 1})`;
+      // Rows still entering move under the pointer (in the widget the entrance runs in real time).
+      await p.page.waitForFunction(() => !document.querySelector('#list .row.new'), null, { timeout: 3000 }).catch(() => {});
       await p.page.hover(row);
       const box = await drawnBoxOf(p.page, `${row} .grip`);
       // The row's height as the page measures it: the protocol's box of a row still in its

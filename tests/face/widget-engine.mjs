@@ -160,11 +160,21 @@ function pageApi(session, errors) {
     }
     return result.value;
   }
-  // An element's centre in drawn pixels (Chromium 102 reports a zoomed box divided by its zoom).
+  // An element's centre in drawn pixels (Chromium 102 reports a zoomed box divided by its zoom),
+  // once it stands still: as Playwright does, a box still moving (a row entering, a bar sliding
+  // in) is read again until two frames agree, for at most two seconds.
   async function centre(selector) {
     const pick = `document.querySelector(${JSON.stringify(selector)})`;
-    const box = await evaluate(`(() => { const el = ${pick}; if (!el) return null;
+    const read = () => evaluate(`(() => { const el = ${pick}; if (!el) return null;
       el.scrollIntoView({ block: 'nearest', inline: 'nearest' }); return (${drawnBox})(el); })()`);
+    let box = await read();
+    for (const until = Date.now() + 2000; box && Date.now() < until;) {
+      await evaluate('new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
+      const again = await read();
+      const still = again && ['x', 'y', 'width', 'height'].every((k) => Math.abs(again[k] - box[k]) < 0.5);
+      box = again;
+      if (still) break;
+    }
     if (!box) throw new Error(`no element ${selector} in the widget page`);
     return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
   }
