@@ -258,7 +258,7 @@ test('a panel asked for before boot ends is drawn once the settings are loaded',
         } else {
           const results = await p.page.$$eval('#results .res', (r) => r.length);
           assert.ok(results > 0, 'the add panel lists cities');
-          assert.equal(await p.page.textContent('#slots'), '2/4');
+          assert.equal(await p.page.textContent('#slots'), '2/8');
         }
         assert.equal(await p.page.evaluate((n) => document.getElementById('panel-' + n).hidden, panel), false);
         assert.deepEqual(pageErrors(p.errors), []);
