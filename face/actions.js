@@ -2,7 +2,7 @@
 // what must be saved, and asks for a render; none of them touches the page.
 
 import { MAX_CITIES } from './settings-model.js';
-import { TEAM_MAX_BYTES, decodeTeam, encodeTeam, withTeam } from './team-file.js';
+import { TEAM_MAX_BYTES, decodeTeam, encodeTeam, unreadTeam, withTeam } from './team-file.js';
 import { zoneUsable } from './catalogue.js';
 import { ensureZones } from './zone-sync.js';
 import { desk } from './bridge.js';
@@ -231,11 +231,16 @@ export const teamText = () => encodeTeam(state.settings);
 // changes until it is confirmed. The zones it names are asked of the host
 // first, so a zone the host knows and the engine does not is not refused.
 let readSerial = 0;
-export async function readTeam(text) {
+export async function readTeam(text, problem) {
   const serial = ++readSerial;
   const body = typeof text === 'string' ? text : '';
   state.team = { mode: 'import', text: body, read: null };
   state.panel = 'team';
+  if (problem) {
+    state.team.read = unreadTeam(problem);
+    render({ panel: true });
+    return;
+  }
   if (body.trim() && body.length <= TEAM_MAX_BYTES) {
     const zones = [];
     for (const m of body.matchAll(/"zone"\s*:\s*"([^"\\]{1,64})"/g)) zones.push(m[1]);
@@ -254,13 +259,8 @@ export async function readTeam(text) {
 // file is refused before it is read.
 export function readTeamFile(file) {
   if (!file) return Promise.resolve();
-  if (file.size > TEAM_MAX_BYTES) {
-    state.team = { mode: 'import', text: '', read: decodeTeam('x'.repeat(TEAM_MAX_BYTES + 1)) };
-    state.panel = 'team';
-    render({ panel: true });
-    return Promise.resolve();
-  }
-  return file.text().then(readTeam, () => readTeam(''));
+  if (file.size > TEAM_MAX_BYTES) return readTeam('', 'too-large');
+  return file.text().then((text) => readTeam(text), () => readTeam('', 'unreadable'));
 }
 
 // The import, confirmed: the card takes the team's clocks, home base and

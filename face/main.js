@@ -209,7 +209,7 @@ desk.on('ui:open', (name) => {
 // import shows what it would change, as for a pasted one. And a script's
 // export: the card's team file, written by the host where it was asked.
 desk.on('team:import', (payload) => {
-  if (isRecord(payload) && typeof payload.text === 'string') actions.readTeam(payload.text);
+  if (isRecord(payload) && typeof payload.text === 'string') actions.readTeam(payload.text, typeof payload.problem === 'string' ? payload.problem : '');
 });
 desk.on('team:export', () => {
   if (state.settings) desk.exportTeam(actions.teamText());

@@ -82,6 +82,13 @@ export function plainText(value, max) {
 
 const failure = (code, text, extra = {}) => ({ ok: false, code, text, ...extra });
 
+// A file the host could not hand over: too large to be a team file (it is
+// then not read at all), or not readable.
+export function unreadTeam(problem) {
+  if (problem === 'too-large') return failure('too-large', fill(_('This file is larger than {size} KiB: it is not a team file.'), { size: TEAM_MAX_BYTES / 1024 }));
+  return failure('unreadable', _('The team file could not be read.'));
+}
+
 // Reads a team file's text. `zoneKnown(zone)` says whether the card can
 // compute a zone. Returns { ok: true, team, notes } with team = { clocks
 // (city records as the card stores them), homeId, workStart, workEnd }, or
@@ -89,9 +96,7 @@ const failure = (code, text, extra = {}) => ({ ok: false, code, text, ...extra }
 // the team of the first clocks that fit.
 export function decodeTeam(text, { zoneKnown = () => true, maxClocks = MAX_CITIES } = {}) {
   if (typeof text !== 'string' || !text.trim()) return failure('empty', _('The team file is empty.'));
-  if (text.length > TEAM_MAX_BYTES || utf8Bytes(text) > TEAM_MAX_BYTES) {
-    return failure('too-large', fill(_('This file is larger than {size} KiB: it is not a team file.'), { size: TEAM_MAX_BYTES / 1024 }));
-  }
+  if (text.length > TEAM_MAX_BYTES || utf8Bytes(text) > TEAM_MAX_BYTES) return unreadTeam('too-large');
   if (nestingDepth(text, TEAM_MAX_DEPTH) > TEAM_MAX_DEPTH) return failure('too-deep', _('This file is nested too deeply: it is not a team file.'));
   let file;
   try {
