@@ -278,8 +278,9 @@ int main(int argc, char** argv) {
   set_engine_flags();
   choose_opengl_use();
   zwc::qt::register_app_scheme();
-  // The widget's one option, --toggle, matters only to a second launch (it is
-  // handed to the running widget; a first launch starts shown as always).
+  // The widget's options are its own: --toggle matters only to a second
+  // launch (it is handed to the running widget; a first launch starts shown
+  // as always), --import and --export FILE to either (core/team_launch.h).
   // Nothing else may read the arguments: Qt would act on -platform, -style,
   // -reverse or -qwindowgeometry, and the web engine takes Chromium switches
   // from the application's arguments, a remote-debugging port among them.
