@@ -1,12 +1,14 @@
 #!/usr/bin/env node
 // Host benchmark: starts the real widget on a private X server and prints how long it takes from
 // exec until its window is mapped, the memory of its process tree (summed PSS) once it has
-// settled, and the CPU that tree uses over ten seconds while the widget is visible.
+// settled, and the CPU that tree uses over ten seconds while the widget is visible: for a card of
+// four clocks and for a full card of eight, side by side with their ratio.
 // Figures are printed, never judged.
 //
 //   node bench/host.mjs            (ZWC_BENCH_STARTS=N for more start-up samples; default 3)
 
-import { readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 
 import { CLOCK_TICK, pssKiB, treePss, treeTicks } from './lib/procfs.mjs';
 import { startTray, startXvfb, stopStarted } from './lib/xserver.mjs';
@@ -28,41 +30,75 @@ function processName(pid) {
 }
 
 
+const city = (name, country, tz, code, label) => ({ id: `${name}|${tz}`, name, country, code, tz, ...(label ? { label } : {}) });
+// A team of eight; the card of four holds its first four.
+const TEAM = [
+  city('London', 'United Kingdom', 'Europe/London', 'LDN'), city('New York', 'United States', 'America/New_York', 'NYC', 'Sam · Sales'),
+  city('Bengaluru', 'India', 'Asia/Kolkata', 'BLR', 'Priya'), city('Tokyo', 'Japan', 'Asia/Tokyo', 'TYO'),
+  city('Berlin', 'Germany', 'Europe/Berlin', 'BER', 'Jonas'), city('San Francisco', 'United States', 'America/Los_Angeles', 'SFO', 'Maya'),
+  city('São Paulo', 'Brazil', 'America/Sao_Paulo', 'SAO'), city('Sydney', 'Australia', 'Australia/Sydney', 'SYD'),
+];
+
+// Fresh folders whose stored settings hold these clocks.
+function dirsWith(freshDirs, cities) {
+  const dirs = freshDirs();
+  const folder = join(dirs.config, 'app.zephalo.WorldClock');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, 'settings.json'), JSON.stringify({ stamp: 1, settings: { version: 1, cities, homeId: cities[0].id }, native: null }));
+  return dirs;
+}
+
+// The settled tree's memory and its CPU over the window while visible, printed part by part.
+async function measure(app, label, sleep) {
+  await sleep(SETTLE_MS - app.elapsedMs());
+  const pss = treePss(app.pid);
+  console.log(`host: ${label}: process tree after ${SETTLE_MS / 1000} s: ${pss.processes} processes, PSS ${(pss.kib / 1024).toFixed(1)} MiB`);
+  const before = treeTicks(app.pid);
+  await sleep(CPU_WINDOW_MS);
+  const after = treeTicks(app.pid);
+  let ticks = 0;
+  const parts = [];
+  for (const [pid, t] of after) {
+    const delta = t - (before.get(pid) ?? 0);
+    ticks += delta;
+    parts.push(`${processName(pid)} ${(delta / CLOCK_TICK).toFixed(2)} s, ${(pssKiB(pid) / 1024).toFixed(1)} MiB`);
+  }
+  const seconds = ticks / CLOCK_TICK;
+  console.log(`host: ${label}: CPU over ${CPU_WINDOW_MS / 1000} s while visible: ${seconds.toFixed(2)} s (${((100 * seconds) / (CPU_WINDOW_MS / 1000)).toFixed(1)} % of one core)`);
+  for (const part of parts) console.log(`host:   ${part}`);
+  return { mib: pss.kib / 1024, seconds };
+}
+
 async function main() {
   process.env.DISPLAY = await startXvfb();
   startTray();
-  const { startApp, skipReason, sleep } = await import('../tests/e2e/harness.mjs');
+  const { freshDirs, startApp, skipReason, sleep } = await import('../tests/e2e/harness.mjs');
   if (skipReason) throw new Error(skipReason);
-  const clockTick = CLOCK_TICK;
 
   const mappedMs = [];
+  const cards = {};
   for (let run = 1; run <= STARTS; run++) {
     const app = startApp();
     try {
       await app.findWindow({ visible: true, timeoutMs: 30000, intervalMs: 10 });
       mappedMs.push(app.elapsedMs());
-      if (run === 1) {
-        await sleep(SETTLE_MS - app.elapsedMs());
-        const pss = treePss(app.pid);
-        console.log(`host: process tree after ${SETTLE_MS / 1000} s: ${pss.processes} processes, PSS ${(pss.kib / 1024).toFixed(1)} MiB`);
-        const before = treeTicks(app.pid);
-        await sleep(CPU_WINDOW_MS);
-        const after = treeTicks(app.pid);
-        let ticks = 0;
-        const parts = [];
-        for (const [pid, t] of after) {
-          const delta = t - (before.get(pid) ?? 0);
-          ticks += delta;
-          parts.push(`${processName(pid)} ${(delta / clockTick).toFixed(2)} s, ${(pssKiB(pid) / 1024).toFixed(1)} MiB`);
-        }
-        const seconds = ticks / clockTick;
-        console.log(`host: CPU over ${CPU_WINDOW_MS / 1000} s while visible: ${seconds.toFixed(2)} s (${((100 * seconds) / (CPU_WINDOW_MS / 1000)).toFixed(1)} % of one core)`);
-        for (const part of parts) console.log(`host:   ${part}`);
-      }
+      if (run === 1) await measure(app, 'first run', sleep);
     } finally {
       await app.stop();
     }
   }
+  // The same card with four clocks and with eight.
+  for (const count of [4, 8]) {
+    const app = startApp({ dirs: dirsWith(freshDirs, TEAM.slice(0, count)) });
+    try {
+      await app.findWindow({ visible: true, timeoutMs: 30000, intervalMs: 10 });
+      cards[count] = await measure(app, `${count} clocks`, sleep);
+    } finally {
+      await app.stop({ removeDirs: true });
+    }
+  }
+  const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : '—');
+  console.log(`host: eight clocks against four: PSS ${ratio(cards[8].mib, cards[4].mib)}×, visible CPU ${ratio(cards[8].seconds, cards[4].seconds)}×`);
   const list = mappedMs.map((ms) => ms.toFixed(0)).join(', ');
   console.log(`host: exec to window mapped: median ${median(mappedMs).toFixed(0)} ms over ${STARTS} starts (${list} ms)`);
 }

@@ -47,7 +47,7 @@ function shareMarkup() {
     '<div class="team-actions">' +
     '<button type="button" id="team-copy">' + esc(_('Copy')) + '</button>' +
     '<button type="button" id="team-save">' + esc(_('Save file…')) + '</button>' +
-    '<button type="button" id="team-done" class="gold">' + esc(_('Done')) + '</button>' +
+    '<button type="button" id="team-done" class="gold">' + esc(pgettext('close panel', 'Done')) + '</button>' +
     '</div>'
   );
 }
