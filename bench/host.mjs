@@ -7,8 +7,7 @@
 //
 //   node bench/host.mjs            (ZWC_BENCH_STARTS=N for more start-up samples; default 3)
 
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { readFileSync } from 'node:fs';
 
 import { CLOCK_TICK, pssKiB, treePss, treeTicks } from './lib/procfs.mjs';
 import { startTray, startXvfb, stopStarted } from './lib/xserver.mjs';
@@ -39,20 +38,15 @@ const TEAM = [
   city('São Paulo', 'Brazil', 'America/Sao_Paulo', 'SAO'), city('Sydney', 'Australia', 'Australia/Sydney', 'SYD'),
 ];
 
-// Fresh folders whose stored settings hold these clocks.
-function dirsWith(freshDirs, cities) {
-  const dirs = freshDirs();
-  const folder = join(dirs.config, 'app.zephalo.WorldClock');
-  mkdirSync(folder, { recursive: true });
-  writeFileSync(join(folder, 'settings.json'), JSON.stringify({ stamp: 1, settings: { version: 1, cities, homeId: cities[0].id }, native: null }));
-  return dirs;
-}
-
 // The settled tree's memory and its CPU over the window while visible, printed part by part.
-async function measure(app, label, sleep) {
+// With `overMinute` the window starts five seconds before a minute of the wall clock, so that it
+// holds the card's minute redraw, where more clocks cost more; the memory is taken again after the
+// window, once the start's read-only pages have gone back (5 s after the first show).
+async function measure(app, label, sleep, { overMinute = false } = {}) {
   await sleep(SETTLE_MS - app.elapsedMs());
   const pss = treePss(app.pid);
   console.log(`host: ${label}: process tree after ${SETTLE_MS / 1000} s: ${pss.processes} processes, PSS ${(pss.kib / 1024).toFixed(1)} MiB`);
+  if (overMinute) await sleep((65000 - (Date.now() % 60000)) % 60000);
   const before = treeTicks(app.pid);
   await sleep(CPU_WINDOW_MS);
   const after = treeTicks(app.pid);
@@ -64,15 +58,18 @@ async function measure(app, label, sleep) {
     parts.push(`${processName(pid)} ${(delta / CLOCK_TICK).toFixed(2)} s, ${(pssKiB(pid) / 1024).toFixed(1)} MiB`);
   }
   const seconds = ticks / CLOCK_TICK;
-  console.log(`host: ${label}: CPU over ${CPU_WINDOW_MS / 1000} s while visible: ${seconds.toFixed(2)} s (${((100 * seconds) / (CPU_WINDOW_MS / 1000)).toFixed(1)} % of one core)`);
+  const span = overMinute ? ', a minute turning in it' : '';
+  console.log(`host: ${label}: CPU over ${CPU_WINDOW_MS / 1000} s while visible${span}: ${seconds.toFixed(2)} s (${((100 * seconds) / (CPU_WINDOW_MS / 1000)).toFixed(1)} % of one core)`);
   for (const part of parts) console.log(`host:   ${part}`);
-  return { mib: pss.kib / 1024, seconds };
+  const later = treePss(app.pid);
+  console.log(`host: ${label}: PSS after the window: ${(later.kib / 1024).toFixed(1)} MiB`);
+  return { mib: later.kib / 1024, seconds };
 }
 
 async function main() {
   process.env.DISPLAY = await startXvfb();
   startTray();
-  const { freshDirs, startApp, skipReason, sleep } = await import('../tests/e2e/harness.mjs');
+  const { dirsWithSettings, startApp, skipReason, sleep } = await import('../tests/e2e/harness.mjs');
   if (skipReason) throw new Error(skipReason);
 
   const mappedMs = [];
@@ -89,16 +86,16 @@ async function main() {
   }
   // The same card with four clocks and with eight.
   for (const count of [4, 8]) {
-    const app = startApp({ dirs: dirsWith(freshDirs, TEAM.slice(0, count)) });
+    const app = startApp({ dirs: dirsWithSettings({ cities: TEAM.slice(0, count), homeId: TEAM[0].id }) });
     try {
       await app.findWindow({ visible: true, timeoutMs: 30000, intervalMs: 10 });
-      cards[count] = await measure(app, `${count} clocks`, sleep);
+      cards[count] = await measure(app, `${count} clocks`, sleep, { overMinute: true });
     } finally {
       await app.stop({ removeDirs: true });
     }
   }
   const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : '—');
-  console.log(`host: eight clocks against four: PSS ${ratio(cards[8].mib, cards[4].mib)}×, visible CPU ${ratio(cards[8].seconds, cards[4].seconds)}×`);
+  console.log(`host: eight clocks against four: PSS ${ratio(cards[8].mib, cards[4].mib)}× (after the window), visible CPU over a minute's turn ${ratio(cards[8].seconds, cards[4].seconds)}×`);
   const list = mappedMs.map((ms) => ms.toFixed(0)).join(', ');
   console.log(`host: exec to window mapped: median ${median(mappedMs).toFixed(0)} ms over ${STARTS} starts (${list} ms)`);
 }

@@ -14,6 +14,8 @@ import { timeText } from './time.js';
 
 const card = byId('card');
 const panelEl = byId('panel-team');
+// The panel's own parts, which it builds and rebuilds.
+const part = (id) => panelEl.querySelector('#' + id);
 
 const clockName = (c) => cityName(c, state.locale) + (c.label ? ' (' + c.label + ')' : '');
 const names = (list) => list.map((c) => esc(clockName(c))).join(', ');
@@ -105,11 +107,11 @@ export function renderTeam() {
     });
   }
   if (mode !== 'import') return;
-  const box = byId('team-text');
+  const box = part('team-text');
   if (box.value !== state.team.text) box.value = state.team.text;
   const [result, action] = importResult();
-  setHTML(byId('team-result'), result);
-  setHTML(byId('team-go'), action);
+  setHTML(part('team-result'), result);
+  setHTML(part('team-go'), action);
 }
 
 // The file as a download the host saves where the user chooses; in a plain
@@ -129,7 +131,7 @@ function saveFile() {
 panelEl.addEventListener('click', (e) => {
   const id = e.target.closest('button') && e.target.closest('button').id;
   if (id === 'team-copy') {
-    const box = byId('team-text');
+    const box = part('team-text');
     box.select();
     const done = () => notify(_('Team file copied'));
     (navigator.clipboard && navigator.clipboard.writeText ? navigator.clipboard.writeText(box.value) : Promise.reject())
@@ -137,7 +139,7 @@ panelEl.addEventListener('click', (e) => {
       .then(done, done);
   } else if (id === 'team-save') saveFile();
   else if (id === 'team-done' || id === 'team-cancel') togglePanel(null);
-  else if (id === 'team-open') byId('team-file').click();
+  else if (id === 'team-open') part('team-file').click();
   else if (id === 'team-confirm') confirmTeam(false);
   else if (id === 'team-first') confirmTeam(true);
 });

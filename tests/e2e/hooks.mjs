@@ -128,3 +128,13 @@ export function writePrefs(dirs, text) {
   mkdirSync(folder, { recursive: true });
   writeFileSync(join(folder, 'window.json'), text);
 }
+
+// The card's parts as drawn, top and bottom in the window's pixels (card, header, timeline,
+// footer), its number of rows, and whether its list scrolls.
+export const cardParts = (app) => pageEval(app, `import('zephalo://app/dom.js').then((d) => {
+  const box = (el) => { const r = d.viewportRect(el); return [Math.round(r.top), Math.round(r.bottom)]; };
+  const list = document.getElementById('list');
+  return JSON.stringify({ card: box(document.getElementById('card')), head: box(document.querySelector('.head')),
+    track: box(document.getElementById('track')), foot: box(document.getElementById('foot')),
+    rows: list.querySelectorAll('.row').length, scrolls: list.scrollHeight > list.clientHeight + 1 });
+})`).then(JSON.parse);

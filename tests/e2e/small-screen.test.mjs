@@ -4,11 +4,8 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-
-import { freshDirs, missingTools, poll, usePrivateDisplay, windowInfo } from './harness.mjs';
-import { pageEval, pageReady, pageSettled, startHooked } from './hooks.mjs';
+import { dirsWithSettings, missingTools, poll, usePrivateDisplay, windowInfo } from './harness.mjs';
+import { cardParts as parts, pageEval, pageReady, pageSettled, startHooked } from './hooks.mjs';
 import { record } from '../reliability/record.mjs';
 
 const APP = 'zephalo://app';
@@ -24,24 +21,10 @@ const CITIES = [
   city('Tokyo', 'Japan', 'Asia/Tokyo', 'TYO'), city('Dubai', 'United Arab Emirates', 'Asia/Dubai', 'DXB'),
 ];
 
-// The card's parts as drawn, in the window's pixels, and whether the list scrolls.
-const parts = (app) => pageEval(app, `import('${APP}/dom.js').then((d) => {
-  const box = (el) => { const r = d.viewportRect(el); return [Math.round(r.top), Math.round(r.bottom)]; };
-  const list = document.getElementById('list');
-  return JSON.stringify({ card: box(document.getElementById('card')), head: box(document.querySelector('.head')),
-    foot: box(document.getElementById('foot')), scrolls: list.scrollHeight > list.clientHeight + 1 });
-})`).then(JSON.parse);
-
 const LOOKS = ['s', 'm', 'l'].flatMap((size) => ['scenic', 'compact'].map((density) => ({ size, density })));
 
 test('a card taller than a 640 × 480 screen stays whole: the list scrolls inside it', { skip, timeout: TIMEOUT }, async () => {
-  const dirs = freshDirs();
-  const folder = join(dirs.config, 'app.zephalo.WorldClock');
-  mkdirSync(folder, { recursive: true });
-  writeFileSync(join(folder, 'settings.json'), JSON.stringify({
-    stamp: 1, settings: { version: 1, cities: CITIES, homeId: CITIES[0].id, size: 'm', density: 'scenic' }, native: null,
-  }));
-  const app = startHooked({ dirs });
+  const app = startHooked({ dirs: dirsWithSettings({ cities: CITIES, homeId: CITIES[0].id, size: 'm', density: 'scenic' }) });
   const problems = [];
   let scrolled = 0;
   try {

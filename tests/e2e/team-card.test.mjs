@@ -4,11 +4,8 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-
-import { freshDirs, missingTools, poll, usePrivateDisplay, windowInfo } from './harness.mjs';
-import { pageEval, pageReady, pageSettled, startHooked } from './hooks.mjs';
+import { dirsWithSettings, missingTools, poll, usePrivateDisplay, windowInfo } from './harness.mjs';
+import { cardParts as parts, pageEval, pageReady, pageSettled, startHooked } from './hooks.mjs';
 
 const APP = 'zephalo://app';
 const SCREEN = { width: 1366, height: 768 };
@@ -28,23 +25,8 @@ const CITIES = [
 const LANGUAGES = ['en', 'de', 'fr', 'es', 'pt-BR', 'ja', 'zh-CN', 'ar'];
 const LOOKS = ['s', 'm', 'l'].flatMap((size) => ['scenic', 'compact'].map((density) => ({ size, density })));
 
-// The card's parts as drawn, in the window's pixels, and whether the list scrolls.
-const parts = (app) => pageEval(app, `import('${APP}/dom.js').then((d) => {
-  const box = (el) => { const r = d.viewportRect(el); return [Math.round(r.top), Math.round(r.bottom)]; };
-  const list = document.getElementById('list');
-  return JSON.stringify({ card: box(document.getElementById('card')), head: box(document.querySelector('.head')),
-    track: box(document.getElementById('track')), foot: box(document.getElementById('foot')),
-    rows: list.querySelectorAll('.row').length, scrolls: list.scrollHeight > list.clientHeight + 1 });
-})`).then(JSON.parse);
-
 test('eight clocks on a 1366 × 768 screen: the card stays whole at every size, density and language', { skip, timeout: TIMEOUT }, async () => {
-  const dirs = freshDirs();
-  const folder = join(dirs.config, 'app.zephalo.WorldClock');
-  mkdirSync(folder, { recursive: true });
-  writeFileSync(join(folder, 'settings.json'), JSON.stringify({
-    stamp: 1, settings: { version: 1, cities: CITIES, homeId: CITIES[0].id, size: 'm', density: 'scenic' }, native: null,
-  }));
-  const app = startHooked({ dirs });
+  const app = startHooked({ dirs: dirsWithSettings({ cities: CITIES, homeId: CITIES[0].id, size: 'm', density: 'scenic' }) });
   const problems = [];
   let scrolled = 0;
   try {

@@ -5,10 +5,10 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { freshDirs, skipReason, startApp } from './harness.mjs';
+import { dirsWithSettings, freshDirs, skipReason, startApp } from './harness.mjs';
 import { pageEval, pageReady, startHooked } from './hooks.mjs';
 
 const APP = 'zephalo://app';
@@ -26,14 +26,6 @@ const TEAM = [
   city('Tokyo', 'Japan', 'Asia/Tokyo', 'TYO'),
 ];
 
-function dirsWith(cities, homeId) {
-  const dirs = freshDirs();
-  const folder = join(dirs.config, 'app.zephalo.WorldClock');
-  mkdirSync(folder, { recursive: true });
-  writeFileSync(join(folder, 'settings.json'), JSON.stringify({ stamp: 1, settings: { version: 1, cities, homeId, workStart: 8, workEnd: 17 }, native: null }));
-  return dirs;
-}
-
 async function launch(dirs, args) {
   const second = startApp({ dirs, args });
   try {
@@ -50,7 +42,7 @@ const cards = (app) => pageEval(app, `import('${APP}/state.js').then(({ state })
 const want = TEAM.map((c) => [c.name, c.label || '', c.workStart || 0]);
 
 test('export from a second launch, import into another widget: the same team, after a confirm', { skip: skipReason, timeout: TIMEOUT }, async () => {
-  const from = startHooked({ dirs: dirsWith(TEAM, TEAM[3].id) });
+  const from = startHooked({ dirs: dirsWithSettings({ cities: TEAM, homeId: TEAM[3].id, workStart: 8, workEnd: 17 }) });
   let file;
   try {
     await from.findWindow({ visible: true, timeoutMs: 30000 });

@@ -42,6 +42,7 @@ function panelContent(page) {
         const range = row.querySelector('input[type=range]');
         if (range) return [label, `${range.id} ${range.min}-${range.max} ${range.value}`];
         const sw = row.querySelector('.switch');
+        if (!sw) return [label, ...Array.from(row.querySelectorAll('button'), (b) => `${b.id}: ${b.textContent}`)];
         return [label, `${sw.dataset.os || sw.dataset.key} ${sw.getAttribute('role')} ${sw.getAttribute('aria-checked')} ${sw.classList.contains('on')}`];
       }),
       foot: p.querySelector('.set-foot').innerText.replace(/\n/g, ' | '),
@@ -78,6 +79,7 @@ test('the panel shows every setting with its current value', T, async () => {
       ['Always on top', 'alwaysOnTop switch true true'],
       ['Launch at login', 'openAtLogin switch false false'],
       ['Language', LANGUAGE_ROW],
+      ['Team | Clocks, labels and hours in one file', 'team-share: Share the team…', 'team-import: Import…'],
     ]);
     assert.equal(got.bold, 'Ctrl+Alt+Shift+W');
     assert.match(got.foot, /^Show \/ hide: Ctrl\+Alt\+Shift\+W/);
@@ -107,6 +109,7 @@ test('24-hour hours in the work lists, the Mac shortcut label, opacity 1 when no
       ['Always on top', 'alwaysOnTop switch false false'],
       ['Launch at login', 'openAtLogin switch true true'],
       ['Language', LANGUAGE_ROW],
+      ['Team | Clocks, labels and hours in one file', 'team-share: Share the team…', 'team-import: Import…'],
     ]);
     assert.equal(got.bold, '⌘⌥⇧W');
     assert.deepEqual(pageErrors(errors), []);
@@ -253,7 +256,7 @@ test('a panel asked for before boot ends is drawn once the settings are loaded',
         await p.page.waitForFunction(() => window.__zwcTest.booted, null, { timeout: 10000 });
         if (panel === 'settings') {
           const content = await panelContent(p.page);
-          assert.equal(content.rows.length, 10);
+          assert.equal(content.rows.length, 11);
           assert.deepEqual(content.rows[7], ['Always on top', 'alwaysOnTop switch true true']);
         } else {
           const results = await p.page.$$eval('#results .res', (r) => r.length);

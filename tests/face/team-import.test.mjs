@@ -97,7 +97,13 @@ for (const engine of ENGINES) {
       assert.equal(await to.page.$$eval('#list .row', (r) => r.length), 8);
       assert.equal((await panel(to.page)).open, false);
       assert.equal(await toast(to.page), 'Team imported: 8 clocks Undo');
+      // The notice's Undo, once the notice has come in.
+      await to.page.waitForFunction(() => {
+        const t = document.getElementById('toast');
+        return t.classList.contains('show') && !t.getAnimations().length;
+      }, null, { timeout: 5000 });
       await clickShown(to.page, '#toast button');
+      await to.page.waitForFunction(() => window.__zwcTest.getSettings().cities.length === 3, null, { timeout: 5000 });
       assert.deepEqual(await clocks(to.page), before);
       assert.equal(await to.page.$$eval('#list .row', (r) => r.length), 3);
       assert.deepEqual(pageErrors(to.errors), []);
