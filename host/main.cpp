@@ -184,6 +184,8 @@ class ExportWatch {
     }
   }
 
+  bool asked() const { return !files_.empty(); }
+
   int wait() const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (const auto& [file, before] : files_) {
@@ -310,6 +312,12 @@ int main(int argc, char** argv) {
   const ExportWatch export_watch(launch);
   const bool first = single_instance.claim(launch, on_launch);
   if (!first) return export_watch.wait();
+  // An export is the running widget's team: with none running there is
+  // nothing to export, and a script must not wait on a widget it started.
+  if (export_watch.asked()) {
+    std::fprintf(stderr, "%s is not running: there is no team to export\n", ZWC_PRODUCT_NAME);
+    return 1;
+  }
 
   // One widget per user: the storage is the user's, whatever the display.
   zwc::qt::StorageLock storage_lock;

@@ -105,3 +105,15 @@ test('a first launch with --import shows the preview once its page is ready', { 
     await app.stop({ removeDirs: true });
   }
 });
+
+test('with no widget running, --export ends with 1 at once and leaves no widget behind', { skip: skipReason, timeout: TIMEOUT }, async () => {
+  const app = startApp({ args: ['--export', 'team.zwcteam'] });
+  try {
+    const exit = await app.waitForExit(15000);
+    assert.equal(exit.code, 1, app.output());
+    assert.match(app.output(), /not running/);
+    assert.equal(app.windows().length, 0);
+  } finally {
+    await app.stop();
+  }
+});
