@@ -4,8 +4,8 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { dirsWithSettings, missingTools, poll, usePrivateDisplay, windowInfo } from './harness.mjs';
-import { cardParts as parts, pageEval, pageReady, pageSettled, startHooked } from './hooks.mjs';
+import { dirsWithSettings, missingTools, usePrivateDisplay } from './harness.mjs';
+import { pageEval, pageReady, pageSettled, settledCard, startHooked } from './hooks.mjs';
 import { record } from '../reliability/record.mjs';
 
 const APP = 'zephalo://app';
@@ -33,16 +33,7 @@ test('a card taller than a 640 × 480 screen stays whole: the list scrolls insid
     await pageSettled(app);
     for (const look of LOOKS) {
       await pageEval(app, `import('${APP}/actions.js').then((a) => { a.setChoice('size', '${look.size}'); a.setChoice('density', '${look.density}'); return true; })`);
-      // Settled: the same window and card twice in a row.
-      let seen = null;
-      const settled = await poll(async () => {
-        await new Promise((r) => setTimeout(r, 250));
-        const now = { win: windowInfo(wid), parts: await parts(app) };
-        const same = seen && JSON.stringify(seen) === JSON.stringify(now);
-        seen = now;
-        return same && now;
-      }, { timeoutMs: 15000, what: `the card at ${look.size}/${look.density}` });
-      const { win, parts: p } = settled;
+      const { win, parts: p } = await settledCard(app, wid, `the card at ${look.size}/${look.density}`);
       const onScreen = ([top, bottom]) => win.y + top >= 0 && win.y + bottom <= SCREEN.height && bottom <= win.height;
       const what = `${look.size}/${look.density}: window ${win.x},${win.y} ${win.width}x${win.height}, card ${p.card}, head ${p.head}, foot ${p.foot}`;
       if (!onScreen(p.card) || !onScreen(p.head) || !onScreen(p.foot)) problems.push(what);

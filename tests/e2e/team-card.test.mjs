@@ -4,8 +4,8 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { dirsWithSettings, missingTools, poll, usePrivateDisplay, windowInfo } from './harness.mjs';
-import { cardParts as parts, pageEval, pageReady, pageSettled, startHooked } from './hooks.mjs';
+import { dirsWithSettings, missingTools, usePrivateDisplay } from './harness.mjs';
+import { pageEval, pageReady, pageSettled, settledCard, startHooked } from './hooks.mjs';
 
 const APP = 'zephalo://app';
 const SCREEN = { width: 1366, height: 768 };
@@ -37,15 +37,7 @@ test('eight clocks on a 1366 × 768 screen: the card stays whole at every size, 
       await pageEval(app, `import('${APP}/actions.js').then((a) => a.setLanguage('${language}')).then(() => true)`);
       for (const look of LOOKS) {
         await pageEval(app, `import('${APP}/actions.js').then((a) => { a.setChoice('size', '${look.size}'); a.setChoice('density', '${look.density}'); return true; })`);
-        // Settled: the same window and card twice in a row.
-        let seen = null;
-        const { win, parts: p } = await poll(async () => {
-          await new Promise((r) => setTimeout(r, 200));
-          const now = { win: windowInfo(wid), parts: await parts(app) };
-          const same = seen && JSON.stringify(seen) === JSON.stringify(now);
-          seen = now;
-          return same && now;
-        }, { timeoutMs: 15000, what: `the card at ${language} ${look.size}/${look.density}` });
+        const { win, parts: p } = await settledCard(app, wid, `the card at ${language} ${look.size}/${look.density}`);
         const onScreen = ([top, bottom]) => win.y + top >= 0 && win.y + bottom <= SCREEN.height && bottom <= win.height;
         const what = `${language} ${look.size}/${look.density}: window ${win.x},${win.y} ${win.width}x${win.height}, card ${p.card}, head ${p.head}, track ${p.track}, foot ${p.foot}`;
         if (p.rows !== CITIES.length || ![p.card, p.head, p.track, p.foot].every(onScreen)) problems.push(what);
