@@ -2,6 +2,9 @@
 // what must be saved, and asks for a render; none of them touches the page.
 
 import { MAX_CITIES } from './settings-model.js';
+import { TEAM_MAX_BYTES, decodeTeam, encodeTeam, unreadTeam, withTeam } from './team-file.js';
+import { zoneUsable } from './catalogue.js';
+import { ensureZones } from './zone-sync.js';
 import { desk } from './bridge.js';
 import { findOverlap, MAX_SHIFT, STEP } from './planning.js';
 import { _, chooseLanguage, fill, loadCatalogue, locale, ngettext, useCatalogue } from './i18n.js';
@@ -136,7 +139,7 @@ export function jumpToOverlap(dir) {
 // Asking for the open panel again closes it; at most one panel is open.
 // Names other than the two panels (or none) are ignored.
 export function togglePanel(name) {
-  const want = name === 'add' || name === 'settings' ? name : null;
+  const want = name === 'add' || name === 'settings' || name === 'team' ? name : null;
   if (want === null && name != null && name !== '') return;
   state.panel = want === state.panel ? null : want;
   render({ panel: true });
@@ -217,4 +220,74 @@ export function setOpacity(o) {
 export function setHighlight(i) {
   state.highlight = i;
   render({ results: true, refresh: false });
+}
+
+// ---- the team file ----
+
+// Opens the team panel: "share" shows the card's team file, "import" the
+// box that takes one (pasted, opened or dropped).
+export function openTeam(mode) {
+  state.team = { mode: mode === 'import' ? 'import' : 'share', text: '', read: null };
+  state.panel = 'team';
+  render({ panel: true });
+}
+
+export const teamText = () => encodeTeam(state.settings);
+
+// Reads a team file's text for the import's preview; nothing on the card
+// changes until it is confirmed. The zones it names are asked of the host
+// first, so a zone the host knows and the engine does not is not refused.
+let readSerial = 0;
+export async function readTeam(text, problem) {
+  const serial = ++readSerial;
+  const body = typeof text === 'string' ? text : '';
+  state.team = { mode: 'import', text: body, read: null };
+  state.panel = 'team';
+  if (problem) {
+    state.team.read = unreadTeam(problem);
+    render({ panel: true });
+    return;
+  }
+  if (body.trim() && body.length <= TEAM_MAX_BYTES) {
+    const zones = [];
+    for (const m of body.matchAll(/"zone"\s*:\s*"([^"\\]{1,64})"/g)) zones.push(m[1]);
+    try {
+      if (zones.length) await ensureZones(zones.slice(0, 64));
+    } catch (_e) {
+      /* the zones the page knows still count */
+    }
+    if (serial !== readSerial) return;
+  }
+  state.team.read = body.trim() ? decodeTeam(body, { zoneKnown: zoneUsable }) : null;
+  render({ panel: true });
+}
+
+// A file as it arrives from the chooser or a drop: one larger than any team
+// file is refused before it is read.
+export function readTeamFile(file) {
+  if (!file) return Promise.resolve();
+  if (file.size > TEAM_MAX_BYTES) return readTeam('', 'too-large');
+  return file.text().then((text) => readTeam(text), () => readTeam('', 'unreadable'));
+}
+
+// The import, confirmed: the card takes the team's clocks, home base and
+// hours. The notice's Undo puts back the card as it was.
+export function confirmTeam(useFirst = false) {
+  const read = state.team.read;
+  const ok = read && (read.ok ? read : useFirst && read.first);
+  if (!ok) return;
+  const before = state.settings;
+  const kept = { cities: before.cities, homeId: before.homeId, workStart: before.workStart, workEnd: before.workEnd };
+  state.settings = withTeam(before, ok.team);
+  state.team = { mode: 'import', text: '', read: null };
+  state.panel = null;
+  save();
+  render({ rows: true, panel: true });
+  const n = state.settings.cities.length;
+  notify(fill(ngettext('Team imported: {n} clock', 'Team imported: {n} clocks', n), { n }), _('Undo'), () => {
+    Object.assign(state.settings, kept);
+    save();
+    render({ rows: true });
+    notify(_('The card is back as it was'));
+  }, true);
 }

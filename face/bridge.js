@@ -60,6 +60,7 @@ export function fallbackBridge() {
     },
     setTraySummary() {},
     setLanguage() {},
+    exportTeam() {},
     shortcut() {
       return Promise.resolve(null);
     },
@@ -251,8 +252,10 @@ function hostBridge(host) {
   // "notice" carries a line the host has to tell the user on the card.
   // "minute" comes just after every minute of the wall clock turns, and when
   // the system clock is set or the machine wakes. "zones" says the system's
-  // time zone database or the user's zone changed.
-  const EVENTS = ['ui:open', 'settings:changed', 'desktop:settings', 'notice', 'minute', 'zones'];
+  // time zone database or the user's zone changed. "team:import" hands over
+  // a team file's text ({ text }) to preview; "team:export" asks for the
+  // card's team file, which the host writes where a launch asked.
+  const EVENTS = ['ui:open', 'settings:changed', 'desktop:settings', 'notice', 'minute', 'zones', 'team:import', 'team:export'];
 
   function on(name, callback) {
     if (EVENTS.indexOf(name) < 0 || typeof callback !== 'function') return;
@@ -277,6 +280,8 @@ function hostBridge(host) {
     setTraySummary: (text, panel) => send('set_tray_summary', panel ? { text: String(text), panel } : { text: String(text) }),
     // The tray's texts follow the face's language (a BCP 47 tag).
     setLanguage: (tag) => send('set_language', { language: String(tag) }),
+    // The card's team file, for the export a launch asked for.
+    exportTeam: (text) => send('export_team', { text: String(text) }),
     // The host draws the live dot's ring over the page: a centre runs it
     // there, null rests it.
     setPulse: (at) => send('set_pulse', at ? { x: Number(at.x), y: Number(at.y) } : {}),

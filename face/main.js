@@ -6,6 +6,7 @@ import { fallbackBridge, SITE_PATH, desk } from './bridge.js';
 import { renderDesktop, renderLook, pulseRunning, syncPulse } from './look.js';
 import { renderNotices, sendTraySummary, speakShift, traySummary, undoNotice } from './notices.js';
 import { renderPanels, renderResults, renderSettings } from './panels.js';
+import { renderTeam } from './team-panel.js';
 import { renderPageTexts } from './page-texts.js';
 import { pill, rebuildRows, refreshHead, refreshRows, rename, rowsUnfilled } from './rows.js';
 import { fitToFonts, loadFaces } from './window-fit.js';
@@ -118,8 +119,10 @@ function renderPass(what) {
   // An open add panel follows removals and undo: its counter and, once a
   // slot is free again, its results.
   if (what.rows || what.results) renderResults();
-  if (what.panel) renderPanels();
-  else if (what.settings) renderSettings();
+  if (what.panel) {
+    renderPanels();
+    renderTeam();
+  } else if (what.settings) renderSettings();
   renderNotices();
 }
 setRenderer(renderPass);
@@ -201,6 +204,15 @@ byId('cta').addEventListener('click', () => desk.openSite(SITE_PATH));
 // open stays as it is.
 desk.on('ui:open', (name) => {
   if ((name === 'add' || name === 'settings') && state.panel !== name) actions.togglePanel(name);
+});
+// A team file opened from the desktop or given on the command line: the
+// import shows what it would change, as for a pasted one. And a script's
+// export: the card's team file, written by the host where it was asked.
+desk.on('team:import', (payload) => {
+  if (isRecord(payload) && typeof payload.text === 'string') actions.readTeam(payload.text, typeof payload.problem === 'string' ? payload.problem : '');
+});
+desk.on('team:export', () => {
+  if (state.settings) desk.exportTeam(actions.teamText());
 });
 // A notice from the host about the widget itself stays until the host says
 // it is over (null) or the page is loaded again. The host writes its notices
@@ -312,6 +324,11 @@ function publishForTests(hooks) {
     rename,
     copyTimes,
     setHome: actions.setHome,
+    openTeam: actions.openTeam,
+    readTeam: actions.readTeam,
+    confirmTeam: actions.confirmTeam,
+    teamText: actions.teamText,
+    getTeam: () => state.team,
     removeCity: actions.removeCity,
     moveCity: actions.moveCity,
     addCity: actions.addCity,

@@ -3,7 +3,8 @@
 // the actions.
 
 import {
-  addCity, setChoice, setLanguage, setHighlight, setOpacity, setPanelClock, setWorkHour, toggleHolidays, togglePanel, toggleWindowSwitch,
+  addCity, openTeam, setChoice, setLanguage, setHighlight, setOpacity, setPanelClock, setWorkHour, toggleHolidays, togglePanel,
+  toggleWindowSwitch,
 } from './actions.js';
 import { SITE_PATH, desk } from './bridge.js';
 import { byId } from './dom.js';
@@ -258,6 +259,10 @@ export function renderSettings() {
   html += setRow(esc(_('In the panel')), panelClockMarkup(settings));
   html += setRow(esc(_('Language')), languageMarkup(settings.language));
   html += shortcutRow(state.shortcut);
+  // TRANSLATORS: a settings row: the team file that carries the card's clocks to a teammate.
+  html += setRow(esc(pgettext('setting', 'Team')) + '<small>' + esc(_('Clocks, labels and hours in one file')) + '</small>',
+    '<span class="team-btns"><button type="button" id="team-share">' + esc(_('Share the team…')) + '</button>' +
+    '<button type="button" id="team-import">' + esc(_('Import…')) + '</button></span>');
   html +=
     // TRANSLATORS: followed by the keyboard shortcut that shows and hides the widget.
     '<div class="set-foot"><span>' + esc(_('Show / hide:')) + ' <b>' + (native.platform === 'darwin' ? '⌘⌥⇧W' : 'Ctrl+Alt+Shift+W') + '</b></span>' +
@@ -321,7 +326,9 @@ panelSettingsEl.addEventListener('click', (e) => {
     if (!state.shortcutBusy) updateShortcut(gks.dataset.added === 'true' ? 'remove' : 'add');
     return;
   }
-  if (e.target.closest('#site')) desk.openSite(SITE_PATH);
+  if (e.target.closest('#team-share')) openTeam('share');
+  else if (e.target.closest('#team-import')) openTeam('import');
+  else if (e.target.closest('#site')) desk.openSite(SITE_PATH);
 });
 
 panelSettingsEl.addEventListener('change', (e) => {

@@ -13,7 +13,16 @@ import { dayName, fmtDelta, fmtOff, hourMark, timeText } from './time.js';
 
 const DRAG_DEAD_PX = 3; // a press that wanders no further is a click, not a drag
 const MERGE_DIST = 0.004; // of a day (5.76 min): clocks this close share one timeline dot
-const LIFT_DIST = 0.11; // of a day (158.4 min): a closer dot is lifted so the labels don't collide
+// The timeline in the track's own pixels (inside the card's zoom, so the
+// same at every size): a marker is 9 px wide, so clocks an hour apart keep
+// their own markers on the narrowest track; a label is 9.5 px capitals
+// with letter spacing and 3 px of padding on each side.
+const TRACK_PX = 225; // until the track has been measured
+const MARKER_PX = 9;
+const LABEL_CHAR_PX = 6.8;
+const LABEL_PAD_PX = 6;
+const LABEL_GAP_PX = 3;
+const LEVELS = 2; // under the band, and lifted above it
 
 const card = byId('card');
 const scrubEl = byId('scrub');
@@ -69,37 +78,63 @@ byId('btn-now').addEventListener('click', () => setShift(0));
 byId('btn-copy').addEventListener('click', (e) => copyTimes(e.shiftKey));
 byId('btn-next').addEventListener('click', () => jumpToOverlap(1));
 
-// Timeline: one dot per clock at its local time of day. Clocks a few minutes
-// apart share a dot; a dot close after the previous one is lifted to a second
-// level so both labels stay readable.
-export function timelineDots(snap) {
+// Timeline: one dot per clock at its local time of day. Clocks whose markers
+// would touch share a dot (the first one's place). Each label goes under the
+// band, or lifted above it when it would run into the label before it there;
+// a label with room on neither level is left out and its marker stays, so
+// eight clocks in a few hours of one another never draw over each other.
+const dotLabel = (codes) => codes.slice(0, 2).join('·') + (codes.length > 2 ? '+' : '');
+export function timelineDots(snap, trackPx = TRACK_PX) {
+  const px = trackPx > 0 ? trackPx : TRACK_PX;
+  const mergeDist = Math.max(MERGE_DIST, MARKER_PX / px);
   const sorted = snap.map((e) => ({ e, pos: e.hourOfDay / 24 })).sort((a, b) => a.pos - b.pos);
   const dots = [];
   for (const { e, pos } of sorted) {
     const last = dots[dots.length - 1];
-    if (last && pos - last.pos < MERGE_DIST) {
+    if (last && pos - last.pos < mergeDist) {
       last.codes.push(e.city.code);
       if (e.isHome) last.home = true;
     } else {
-      dots.push({ pos, codes: [e.city.code], home: !!e.isHome, status: e.status, up: false });
+      dots.push({ pos, codes: [e.city.code], home: !!e.isHome, status: e.status, up: false, label: '' });
     }
   }
-  let ref = null;
+  const ends = new Array(LEVELS).fill(-Infinity); // each level's last label end, in px
   for (const d of dots) {
-    if (ref !== null && d.pos - ref < LIFT_DIST) d.up = true;
-    else ref = d.pos;
+    const text = dotLabel(d.codes);
+    const half = (Array.from(text).length * LABEL_CHAR_PX + LABEL_PAD_PX) / 2;
+    const at = d.pos * px;
+    const level = ends.findIndex((end) => at - half >= end + LABEL_GAP_PX);
+    if (level < 0) continue;
+    ends[level] = at + half;
+    d.up = level > 0;
+    d.label = text;
   }
   return dots;
 }
 
 function dotMarkup(d, side) {
   const colour = STATUS_COLOR[d.status && d.status.kind] || STATUS_COLOR.sleep;
-  const label = d.codes.slice(0, 2).join('·') + (d.codes.length > 2 ? '+' : '');
   const cls = 'dot' + (d.home ? ' home' : '') + (d.up ? ' up' : '');
   return (
     '<div class="' + cls + '" style="' + side + ':' + (d.pos * 100).toFixed(2) + '%;color:' + colour + '">' +
-    '<i style="background:' + colour + '"></i><b>' + esc(label) + '</b></div>'
+    '<i style="background:' + colour + '"></i>' + (d.label ? '<b>' + esc(d.label) + '</b>' : '') + '</div>'
   );
+}
+
+// The track's width in its own pixels, followed as the card changes; the
+// dots are laid out again when it does.
+let trackPx = TRACK_PX;
+let lastSnap = [];
+const drawDots = () => setHTML(dotsEl, timelineDots(lastSnap, trackPx).map((d) => dotMarkup(d, isRtl() ? 'right' : 'left')).join(''));
+if (window.ResizeObserver) {
+  new ResizeObserver(() => {
+    // The layout width, which no engine zooms.
+    const width = trackEl.offsetWidth;
+    if (width > 0 && Math.abs(width - trackPx) >= 1) {
+      trackPx = width;
+      drawDots();
+    }
+  }).observe(trackEl);
 }
 
 // The plan bar, the previewing class, the timeline dots and the slider's
@@ -114,8 +149,8 @@ export function refreshFooter(snap, homeEntry) {
     setText(planStateEl, fill(_('Preview · {day} {time}'), { day: dayName(homeEntry.dow, state.locale), time: timeText(homeEntry.hour, homeEntry.minute, hour12(), state.locale) }));
   }
   refreshTicks();
-  const side = isRtl() ? 'right' : 'left';
-  setHTML(dotsEl, timelineDots(snap || []).map((d) => dotMarkup(d, side)).join(''));
+  lastSnap = snap || [];
+  drawDots();
   setAttr(scrubEl, 'aria-valuenow', String(shift));
   // TRANSLATORS: the time-travel slider's value read by a screen reader:
   // "now", or the offset from now, e.g. "+3h 15m from now".

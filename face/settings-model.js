@@ -6,7 +6,11 @@ import { CATALOG, cityForZone, zoneKey, zoneUsable } from './catalogue.js';
 import { hostSystemZone } from './zone-rules.js';
 import { LANGUAGES } from './i18n.js';
 
-export const MAX_CITIES = 4;
+// The most clocks the card holds: a team of eight fits, and the card stays
+// whole on a small screen (the list scrolls inside it when the room is short).
+export const MAX_CITIES = 8;
+// A first run shows four clocks: the home base and three companions.
+export const FIRST_RUN_CLOCKS = 4;
 // The page's storage keys: the user's settings, and the face's own window
 // values (opacity) that never travel with them.
 export const SETTINGS_KEY = 'zq-world-clock';
@@ -66,7 +70,7 @@ export function defaults(system = { zone: systemZone(), hour12: systemHour12() }
   const cities = [local];
   for (const name of FIRST_RUN_PICKS) {
     const c = CATALOG.find((x) => x.name === name);
-    if (!c || cities.length >= MAX_CITIES) continue;
+    if (!c || cities.length >= FIRST_RUN_CLOCKS) continue;
     const key = zoneKey(c.tz);
     if (!cities.some((x) => x.tz === c.tz || zoneKey(x.tz) === key)) cities.push(c);
   }

@@ -22,8 +22,12 @@ export const state = {
   // is out.
   shortcut: null,
   shortcutBusy: false,
-  // The open panel: "add", "settings" or null.
+  // The open panel: "add", "settings", "team" or null.
   panel: null,
+  // The team panel: "share" (the card's team file) or "import", the text
+  // being imported, and what reading it gave ({ ok, team, notes } or
+  // { ok: false, code, text, first }), null before anything was read.
+  team: { mode: 'share', text: '', read: null },
   // The add panel's results and the highlighted one.
   matches: [],
   highlight: 0,

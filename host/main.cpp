@@ -16,6 +16,7 @@
 // still running.
 
 #include <malloc.h>
+#include <sys/stat.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -45,6 +46,7 @@
 #include "core/scale_factor.h"
 #include "core/setup.h"
 #include "core/shell_handlers.h"
+#include "core/team_launch.h"
 #include "freedesktop/autostart.h"
 #include "freedesktop/launch_message.h"
 #include "freedesktop/zone_database.h"
@@ -169,6 +171,48 @@ zwc::SecondLaunch this_launch(int argc, char** argv, std::string startup_id) {
   return launch;
 }
 
+// A second launch with --export hands the request over and, for the script
+// that called it, waits until the running widget has written the file (a
+// new file, or the old one replaced), so its exit status says whether it
+// was.
+class ExportWatch {
+ public:
+  explicit ExportWatch(const zwc::SecondLaunch& launch) {
+    for (const zwc::TeamRequest& request : zwc::team_requests(launch.args, launch.working_dir)) {
+      if (request.kind == zwc::TeamRequest::Kind::kExport)
+        files_.push_back({request.file, stamp(request.file)});
+    }
+  }
+
+  bool asked() const { return !files_.empty(); }
+
+  int wait() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (const auto& [file, before] : files_) {
+      while (stamp(file) == before) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+          std::fprintf(stderr, "%s did not write the team file %s\n", ZWC_PRODUCT_NAME,
+                       file.c_str());
+          return 1;
+        }
+        QThread::msleep(50);
+      }
+    }
+    return 0;
+  }
+
+ private:
+  // The file's identity and time of change; none while it is missing.
+  static std::optional<std::pair<uint64_t, int64_t>> stamp(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+    return std::pair<uint64_t, int64_t>{
+        static_cast<uint64_t>(st.st_ino),
+        static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  }
+  std::vector<std::pair<std::filesystem::path, std::optional<std::pair<uint64_t, int64_t>>>> files_;
+};
+
 std::vector<uint8_t> tray_icon_png() {
   QFile file(QStringLiteral(":/zephalo/tray-32.png"));
   if (!file.open(QIODevice::ReadOnly)) return {};
@@ -236,8 +280,9 @@ int main(int argc, char** argv) {
   set_engine_flags();
   choose_opengl_use();
   zwc::qt::register_app_scheme();
-  // The widget's one option, --toggle, matters only to a second launch (it is
-  // handed to the running widget; a first launch starts shown as always).
+  // The widget's options are its own: --toggle matters only to a second
+  // launch (it is handed to the running widget; a first launch starts shown
+  // as always), --import and --export FILE to either (core/team_launch.h).
   // Nothing else may read the arguments: Qt would act on -platform, -style,
   // -reverse or -qwindowgeometry, and the web engine takes Chromium switches
   // from the application's arguments, a remote-debugging port among them.
@@ -263,8 +308,16 @@ int main(int argc, char** argv) {
     zwc::on_second_instance(*core, launch);
     zwc::qt::finish_startup(main_handle, launch.startup_id);
   };
-  const bool first = single_instance.claim(this_launch(argc, argv, startup_id), on_launch);
-  if (!first) return 0;
+  const zwc::SecondLaunch launch = this_launch(argc, argv, startup_id);
+  const ExportWatch export_watch(launch);
+  const bool first = single_instance.claim(launch, on_launch);
+  if (!first) return export_watch.wait();
+  // An export is the running widget's team: with none running there is
+  // nothing to export, and a script must not wait on a widget it started.
+  if (export_watch.asked()) {
+    std::fprintf(stderr, "%s is not running: there is no team to export\n", ZWC_PRODUCT_NAME);
+    return 1;
+  }
 
   // One widget per user: the storage is the user's, whatever the display.
   zwc::qt::StorageLock storage_lock;
@@ -337,6 +390,8 @@ int main(int argc, char** argv) {
 
   const zwc::SetupOutcome setup = zwc::run_setup(app, tray_icon_png());
   if (!setup.ok()) return stop(setup.fatal_message());
+  // A first launch's --import or --export waits for the page.
+  zwc::on_team_requests(app, this_launch(argc, argv, {}));
 
   // The web engine does not see the desktop's colour scheme, contrast or
   // animation switch; the portal's values go to the page instead.

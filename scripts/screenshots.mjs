@@ -5,6 +5,8 @@
 // pictures docs/screenshot-forest.png and docs/screenshot-paper.png. With
 // --languages it renders only the README's pictures of the card in German,
 // Japanese and Arabic: docs/card-de.png, docs/card-ja.png, docs/card-ar.png.
+// With --team it renders only the README's team of eight, docs/card-team.png,
+// and the team panel's preview of an import, docs/team-import.png.
 //
 // Every case runs at a fixed instant and zone, so the pictures only change when
 // the face does. Each picture shows what the window shows: the card and its
@@ -51,13 +53,13 @@ function settings(over = {}) {
 const BACKDROP =
   'html{background:linear-gradient(135deg,#5d6f78 0%,#8a9a8f 50%,#c9c2b3 100%) !important}';
 
-async function shoot(name, { over = {}, act = null, backdrop = true, file = null, locale = null } = {}) {
+async function shoot(name, { over = {}, act = null, backdrop = true, file = null, locale = null, team = false } = {}) {
   const session = await openPage({
     timezoneId: 'Europe/London',
     locale: locale ? LANGUAGE_CARDS[locale] : 'en-GB',
     now: NOW,
     paused: true,
-    testHooks: !!locale,
+    testHooks: !!locale || team,
     storage: { 'zq-world-clock': settings(over) },
     colorScheme: over.theme === 'paper' ? 'light' : 'dark',
     viewport: { width: 520, height: 1200 },
@@ -101,12 +103,38 @@ const preview = async (page) => {
 const hoverRow = (page) => page.hover('.row:nth-child(2) .info');
 const notice = (page) => page.click('.row:nth-child(4) [data-act="remove"]', { force: true });
 
+// A team of eight in six zones, labelled with its people, compact.
+const TEAM = [
+  CITIES[0], { ...CITIES[1], label: 'Sam · Sales' },
+  { id: 'Lisbon|Europe/Lisbon', name: 'Lisbon', country: 'Portugal', tz: 'Europe/Lisbon', code: 'LIS', label: 'Inês' },
+  { id: 'Berlin|Europe/Berlin', name: 'Berlin', country: 'Germany', tz: 'Europe/Berlin', code: 'BER', label: 'Jonas · Platform' },
+  { id: 'San Francisco|America/Los_Angeles', name: 'San Francisco', country: 'United States', tz: 'America/Los_Angeles', code: 'SFO', label: 'Maya', workStart: 10, workEnd: 19 },
+  { id: 'São Paulo|America/Sao_Paulo', name: 'São Paulo', country: 'Brazil', tz: 'America/Sao_Paulo', code: 'SAO', label: 'Rafael' },
+  CITIES[2], CITIES[3],
+];
+const importTeam = async (page) => {
+  const text = await page.evaluate(() => {
+    const S = window.__zwcTest.getSettings();
+    const text = window.__zwcTest.teamText();
+    S.cities = S.cities.slice(0, 3);
+    window.__zwcTest.rebuild();
+    return text;
+  });
+  await page.evaluate((t) => window.__zwcTest.readTeam(t), text);
+};
+
 // The languages pictured in the README, with the browser's own locale for each.
 const LANGUAGE_CARDS = { de: 'de-DE', ja: 'ja-JP', ar: 'ar-EG' };
 
 async function main() {
   const docs = process.argv.includes('--docs');
   await fs.mkdir(OUT, { recursive: true });
+  if (process.argv.includes('--team')) {
+    await fs.mkdir(DOCS, { recursive: true });
+    await shoot('card-team', { over: { cities: TEAM, density: 'compact' }, backdrop: false, file: path.join(DOCS, 'card-team.png') });
+    await shoot('team-import', { over: { cities: TEAM }, team: true, act: importTeam, backdrop: false, file: path.join(DOCS, 'team-import.png') });
+    return;
+  }
   if (process.argv.includes('--languages')) {
     await fs.mkdir(DOCS, { recursive: true });
     for (const locale of Object.keys(LANGUAGE_CARDS)) {

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "core/prefs.h"
 #include "core/save_notice.h"
 #include "core/settings_copy.h"
+#include "core/team_launch.h"
 #include "platform/geometry.h"
 
 namespace zwc {
@@ -40,6 +42,12 @@ struct AppState {
   bool prefs_dirty = false;
   // Why the last write failed, as the card tells it; none once it succeeded.
   SaveFailure save_failure;
+  // Set once the page said it is ready: team files given at launch wait
+  // for it in team_waiting. team_exports: where each export the page has
+  // been asked for goes, oldest first.
+  bool page_ready = false;
+  std::vector<TeamRequest> team_waiting;
+  std::vector<std::filesystem::path> team_exports;
 };
 
 inline bool save_prefs(const AppState& state, int* error = nullptr) {

@@ -14,6 +14,7 @@
 #include "core/scaling.h"
 #include "core/shell_handlers.h"
 #include "core/site.h"
+#include "core/team_launch.h"
 #include "core/translations.h"
 #include "core/tray_summary.h"
 #include "freedesktop/atomic_file.h"
@@ -77,6 +78,19 @@ CommandAnswer run_set_tray_summary(App& app, const json& args) {
   auto panel = decode_panel_time(args);
   if (!panel) return Error{panel.error()};
   set_tray_summary(app, text.value(), panel.value());
+  return std::string(kNull);
+}
+
+// {"text"}: the card's team file, for the export a launch asked for. The
+// page names no file: the host writes where the launch said, and refuses
+// when no export waits.
+CommandAnswer run_export_team(App& app, const json& args) {
+  auto text = required_string(args, "export_team", "text");
+  if (!text) return Error{text.error()};
+  if (text.value().size() > kTeamFileMaxBytes)
+    return Error{"export_team: the team file is larger than a team file may be"};
+  if (!write_team_export(app, text.value()))
+    return Error{"export_team: no export was asked for, or the file could not be written"};
   return std::string(kNull);
 }
 
@@ -166,6 +180,7 @@ void show_ready_page(App& app) {
     window->show();
     app.idle_pages().on_shown();
   }
+  flush_team_requests(app);
 }
 
 void start_window_drag(App& app) {
@@ -194,6 +209,7 @@ CommandAnswer dispatch_command(App& app, std::string_view name, const json& args
   if (name == "open_site") return run_open_site(app, args);
   if (name == "set_tray_summary") return run_set_tray_summary(app, args);
   if (name == "set_pulse") return run_set_pulse(app, args);
+  if (name == "export_team") return run_export_team(app, args);
   if (name == "set_language") return run_set_language(app, args);
   if (name == "load_settings") return run_load_settings(app, args);
   if (name == "save_settings") return run_save_settings(app, args);

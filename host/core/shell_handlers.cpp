@@ -4,6 +4,7 @@
 
 #include "core/placement.h"
 #include "core/site.h"
+#include "core/team_launch.h"
 
 namespace zwc {
 
@@ -42,7 +43,9 @@ bool asks_toggle(const std::vector<std::string>& args) {
 }
 
 void on_second_instance(App& app, const SecondLaunch& launch) {
-  if (asks_toggle(launch.args)) {
+  if (!team_requests(launch.args, launch.working_dir).empty()) {
+    on_team_requests(app, launch);
+  } else if (asks_toggle(launch.args)) {
     toggle_window(app);
   } else {
     show_window(app);

@@ -28,7 +28,7 @@ inline constexpr Shortcut kWidgetShortcut{kModControl | kModAlt | kModShift, Phy
 // A press toggles the widget; a release does nothing.
 void on_hotkey(App& app, const HotkeyEvent& event);
 
-// The one option the program reads: a launch with it toggles the running
+// A launch with this option toggles the running
 // widget instead of showing it (a desktop's own keyboard settings can bind a
 // key to it where the widget cannot hold a global key itself).
 inline constexpr const char* kToggleOption = "--toggle";
@@ -36,7 +36,8 @@ inline constexpr const char* kToggleOption = "--toggle";
 // True when the arguments (the program's name first) hold kToggleOption.
 bool asks_toggle(const std::vector<std::string>& args);
 
-// Toggles the running widget when the launch asks for it, brings it forward
+// Hands a launch's team files to the page (core/team_launch.h); otherwise
+// toggles the running widget when the launch asks for it, brings it forward
 // otherwise; every other argument is ignored.
 void on_second_instance(App& app, const SecondLaunch& launch);
 

@@ -9,7 +9,7 @@
 
 import { before, after } from 'node:test';
 import { spawn, execFileSync } from 'node:child_process';
-import { createWriteStream, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createWriteStream, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -189,6 +189,16 @@ export function freshDirs(prefix = 'zwc-e2e-') {
   };
   for (const key of ['home', 'config', 'data', 'cache', 'tmp']) mkdirSync(dirs[key]);
   mkdirSync(dirs.runtime, { mode: 0o700 });
+  return dirs;
+}
+
+// Fresh folders whose host copy of the face's settings holds this record (the clocks and choices
+// of a stored card), so the widget starts with it.
+export function dirsWithSettings(settings) {
+  const dirs = freshDirs();
+  const folder = join(dirs.config, 'app.zephalo.WorldClock');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, 'settings.json'), JSON.stringify({ stamp: 1, settings: { version: 1, ...settings }, native: null }));
   return dirs;
 }
 

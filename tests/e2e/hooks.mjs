@@ -13,7 +13,7 @@ import {
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { TEST_BINARY, poll, startApp, xtool } from './harness.mjs';
+import { TEST_BINARY, poll, startApp, windowInfo, xtool } from './harness.mjs';
 
 let nextId = 1;
 
@@ -127,4 +127,27 @@ export function writePrefs(dirs, text) {
   const folder = join(dirs.config, 'app.zephalo.WorldClock');
   mkdirSync(folder, { recursive: true });
   writeFileSync(join(folder, 'window.json'), text);
+}
+
+// The card's parts as drawn, top and bottom in the window's pixels (card, header, timeline,
+// footer), its number of rows, and whether its list scrolls.
+export const cardParts = (app) => pageEval(app, `import('zephalo://app/dom.js').then((d) => {
+  const box = (el) => { const r = d.viewportRect(el); return [Math.round(r.top), Math.round(r.bottom)]; };
+  const list = document.getElementById('list');
+  return JSON.stringify({ card: box(document.getElementById('card')), head: box(document.querySelector('.head')),
+    track: box(document.getElementById('track')), foot: box(document.getElementById('foot')),
+    rows: list.querySelectorAll('.row').length, scrolls: list.scrollHeight > list.clientHeight + 1 });
+})`).then(JSON.parse);
+
+// The window and the card's parts once they have settled (the same twice in a row, a moment
+// apart), after a change of the card's look: { win, parts }.
+export async function settledCard(app, wid, what) {
+  let seen = null;
+  return poll(async () => {
+    await new Promise((r) => setTimeout(r, 250));
+    const now = { win: windowInfo(wid), parts: await cardParts(app) };
+    const same = seen && JSON.stringify(seen) === JSON.stringify(now);
+    seen = now;
+    return same && now;
+  }, { timeoutMs: 15000, what });
 }

@@ -4,11 +4,8 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-
-import { freshDirs, missingTools, poll, usePrivateDisplay, windowInfo } from './harness.mjs';
-import { pageEval, pageReady, pageSettled, startHooked } from './hooks.mjs';
+import { dirsWithSettings, missingTools, usePrivateDisplay } from './harness.mjs';
+import { pageEval, pageReady, pageSettled, settledCard, startHooked } from './hooks.mjs';
 import { record } from '../reliability/record.mjs';
 
 const APP = 'zephalo://app';
@@ -24,24 +21,10 @@ const CITIES = [
   city('Tokyo', 'Japan', 'Asia/Tokyo', 'TYO'), city('Dubai', 'United Arab Emirates', 'Asia/Dubai', 'DXB'),
 ];
 
-// The card's parts as drawn, in the window's pixels, and whether the list scrolls.
-const parts = (app) => pageEval(app, `import('${APP}/dom.js').then((d) => {
-  const box = (el) => { const r = d.viewportRect(el); return [Math.round(r.top), Math.round(r.bottom)]; };
-  const list = document.getElementById('list');
-  return JSON.stringify({ card: box(document.getElementById('card')), head: box(document.querySelector('.head')),
-    foot: box(document.getElementById('foot')), scrolls: list.scrollHeight > list.clientHeight + 1 });
-})`).then(JSON.parse);
-
 const LOOKS = ['s', 'm', 'l'].flatMap((size) => ['scenic', 'compact'].map((density) => ({ size, density })));
 
 test('a card taller than a 640 × 480 screen stays whole: the list scrolls inside it', { skip, timeout: TIMEOUT }, async () => {
-  const dirs = freshDirs();
-  const folder = join(dirs.config, 'app.zephalo.WorldClock');
-  mkdirSync(folder, { recursive: true });
-  writeFileSync(join(folder, 'settings.json'), JSON.stringify({
-    stamp: 1, settings: { version: 1, cities: CITIES, homeId: CITIES[0].id, size: 'm', density: 'scenic' }, native: null,
-  }));
-  const app = startHooked({ dirs });
+  const app = startHooked({ dirs: dirsWithSettings({ cities: CITIES, homeId: CITIES[0].id, size: 'm', density: 'scenic' }) });
   const problems = [];
   let scrolled = 0;
   try {
@@ -50,16 +33,7 @@ test('a card taller than a 640 × 480 screen stays whole: the list scrolls insid
     await pageSettled(app);
     for (const look of LOOKS) {
       await pageEval(app, `import('${APP}/actions.js').then((a) => { a.setChoice('size', '${look.size}'); a.setChoice('density', '${look.density}'); return true; })`);
-      // Settled: the same window and card twice in a row.
-      let seen = null;
-      const settled = await poll(async () => {
-        await new Promise((r) => setTimeout(r, 250));
-        const now = { win: windowInfo(wid), parts: await parts(app) };
-        const same = seen && JSON.stringify(seen) === JSON.stringify(now);
-        seen = now;
-        return same && now;
-      }, { timeoutMs: 15000, what: `the card at ${look.size}/${look.density}` });
-      const { win, parts: p } = settled;
+      const { win, parts: p } = await settledCard(app, wid, `the card at ${look.size}/${look.density}`);
       const onScreen = ([top, bottom]) => win.y + top >= 0 && win.y + bottom <= SCREEN.height && bottom <= win.height;
       const what = `${look.size}/${look.density}: window ${win.x},${win.y} ${win.width}x${win.height}, card ${p.card}, head ${p.head}, foot ${p.foot}`;
       if (!onScreen(p.card) || !onScreen(p.head) || !onScreen(p.foot)) problems.push(what);

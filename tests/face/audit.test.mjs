@@ -85,7 +85,8 @@ async function walk(p) {
   await page.keyboard.press('ArrowDown'); // the highlight leaves it: it shows dimmed
   await check('add panel with a city already on the card');
   await page.click('#btn-add');
-  await page.evaluate(() => window.__zwcTest.addCity({ id: 'Lima|America/Lima', name: 'Lima', country: 'Peru', tz: 'America/Lima', code: 'LIM' }));
+  // Four more fill the card's eight.
+  await page.evaluate(() => ['lima', 'paris', 'lagos', 'sydney'].forEach((q) => window.__zwcTest.addCity(window.__zwcTest.search(q)[0])));
   await page.click('#btn-add');
   await check('add panel, every clock in use');
   await page.click('#btn-add');

@@ -16,7 +16,7 @@ const tokyo = { id: 'Tokyo|Asia/Tokyo', name: 'Tokyo', country: 'Japan', tz: 'As
 
 // What a sound settings record holds after boot, whatever was stored.
 function assertSound(S, what) {
-  assert.ok(Array.isArray(S.cities) && S.cities.length <= 4, `${what}: cities`);
+  assert.ok(Array.isArray(S.cities) && S.cities.length <= 8, `${what}: cities`);
   for (const c of S.cities) {
     for (const key of ['id', 'name', 'country', 'tz', 'code']) assert.equal(typeof c[key], 'string', `${what}: city ${key}`);
     if ('label' in c) assert.equal(typeof c.label, 'string', `${what}: label`);
@@ -68,7 +68,7 @@ const cases = [
   {
     what: 'thousands of cities',
     stored: { cities: Array.from({ length: 5000 }, (_, i) => ({ ...tokyo, id: `T${i}|Asia/Tokyo`, name: `T${i}` })) },
-    check: (S) => assert.equal(S.cities.length, 4),
+    check: (S) => assert.equal(S.cities.length, 8),
   },
 ];
 

@@ -206,7 +206,8 @@ async function walkStates(page, check) {
   await check('add-city search');
   await page.fill('#q', 'zzzzqq');
   await check('no match');
-  await page.evaluate(() => window.__zwcTest.addCity(window.__zwcTest.search('lima')[0]));
+  // Five more fill the card's eight.
+  await page.evaluate(() => ['lima', 'paris', 'lagos', 'sydney', 'oslo'].forEach((q) => window.__zwcTest.addCity(window.__zwcTest.search(q)[0])));
   await page.click('#btn-add');
   await check('all clocks in use');
   await page.evaluate(() => window.__zwcTest.togglePanel('settings'));
@@ -252,7 +253,7 @@ async function auditPage(page) {
       }
     }
     const regions = new Intl.DisplayNames(loc, { type: 'region' });
-    for (const code of ['GB', 'US', 'JP', 'PT', 'PE']) add(regions.of(code));
+    for (const code of ['GB', 'US', 'JP', 'PT', 'PE', 'FR', 'NG', 'AU', 'NO']) add(regions.of(code));
     for (const c of window.__zwcTest.getSettings().cities) add(window.__zwcTest.cityName(c));
   });
   return page.evaluate(`(${audit.toString()})()`);

@@ -74,7 +74,7 @@ test('hour format follows the system hour cycle', T, async () => {
 });
 
 test('load and repair of stored records', T, async () => {
-  const six = ['A', 'B', 'C', 'D', 'E', 'F'].map((n) => city(n, 'Asia/Tokyo'));
+  const ten = ['A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J'].map((n) => city(n, 'Asia/Tokyo'));
   const cases = [
     {
       what: 'record without cities: defaults, other fields dropped',
@@ -86,18 +86,18 @@ test('load and repair of stored records', T, async () => {
       },
     },
     {
-      what: 'six cities with the fifth as home base',
-      stored: { cities: six, homeId: six[4].id },
+      what: 'ten cities with the ninth as home base',
+      stored: { cities: ten, homeId: ten[8].id },
       check: (S) => {
-        assert.deepEqual(names(S), ['E', 'A', 'B', 'C']);
-        assert.equal(S.homeId, six[4].id);
+        assert.deepEqual(names(S), ['I', 'A', 'B', 'C', 'D', 'E', 'F', 'G']);
+        assert.equal(S.homeId, ten[8].id);
       },
     },
     {
-      what: 'six cities and a home base that matches none',
-      stored: { cities: six, homeId: 'Gone|Europe/Paris' },
+      what: 'ten cities and a home base that matches none',
+      stored: { cities: ten, homeId: 'Gone|Europe/Paris' },
       check: (S) => {
-        assert.deepEqual(names(S), ['A', 'B', 'C', 'D']);
+        assert.deepEqual(names(S), ['A', 'B', 'C', 'D', 'E', 'F', 'G', 'H']);
         assert.equal(S.homeId, 'Gone|Europe/Paris');
       },
     },
@@ -133,10 +133,11 @@ test('load and repair of stored records', T, async () => {
       what: 'unknown zones and repeated ids are left out before the trim',
       stored: {
         cities: [city('A', 'Mars/Olympus'), city('B', 'Asia/Tokyo'), city('B', 'Asia/Tokyo'), null, { id: 7 },
-          city('C', 'Europe/Paris'), city('D', 'Europe/Oslo'), city('E', 'Asia/Seoul'), city('F', 'Asia/Dubai')],
+          city('C', 'Europe/Paris'), city('D', 'Europe/Oslo'), city('E', 'Asia/Seoul'), city('F', 'Asia/Dubai'),
+          city('G', 'Europe/Rome'), city('H', 'Africa/Lagos'), city('I', 'Asia/Kolkata'), city('J', 'America/Lima')],
         homeId: 'A|Mars/Olympus',
       },
-      check: (S) => assert.deepEqual(names(S), ['B', 'C', 'D', 'E']),
+      check: (S) => assert.deepEqual(names(S), ['B', 'C', 'D', 'E', 'F', 'G', 'H', 'I']),
     },
     {
       what: 'unreadable text: defaults, and the bad text is overwritten',

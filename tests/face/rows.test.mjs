@@ -17,6 +17,13 @@ const TOKYO = { id: 'Tokyo|Asia/Tokyo', name: 'Tokyo', country: 'Japan', tz: 'As
 const KOLKATA = { id: 'Kolkata|Asia/Kolkata', name: 'Kolkata', country: 'India', tz: 'Asia/Kolkata', code: 'CCU', label: 'Priya' };
 const DUBAI = { id: 'Dubai|Asia/Dubai', name: 'Dubai', country: 'United Arab Emirates', tz: 'Asia/Dubai', code: 'DXB' };
 const ALL = [LONDON, NEW_YORK, TOKYO, KOLKATA];
+// Four more: a full card of eight with ALL.
+const MORE = [
+  { id: 'Paris|Europe/Paris', name: 'Paris', country: 'France', tz: 'Europe/Paris', code: 'PAR' },
+  { id: 'Lagos|Africa/Lagos', name: 'Lagos', country: 'Nigeria', tz: 'Africa/Lagos', code: 'LOS' },
+  { id: 'Sydney|Australia/Sydney', name: 'Sydney', country: 'Australia', tz: 'Australia/Sydney', code: 'SYD' },
+  { id: 'Lima|America/Lima', name: 'Lima', country: 'Peru', tz: 'America/Lima', code: 'LIM' },
+];
 
 
 // Counts whole writes of the settings record, so "saves nothing" is checkable.
@@ -452,8 +459,8 @@ describe('row actions', () => {
     }
   });
 
-  test('Undo refuses a fifth clock and a city already back, and says why', T, async () => {
-    const p = await open();
+  test('Undo refuses a ninth clock and a city already back, and says why', T, async () => {
+    const p = await open({ record: record([...ALL, ...MORE]) });
     try {
       // Another city takes the free slot while the Undo notice is up.
       await p.act(1, 'remove');
@@ -463,18 +470,18 @@ describe('row actions', () => {
       }, DUBAI);
       const saves = await p.saves();
       await p.page.click('#toast button');
-      assert.deepEqual((await p.rows()).map((r) => r.name), ['London', 'Tokyo', 'Kolkata', 'Dubai']);
-      assert.equal(await p.toastText(), '4 clocks max. Remove one to bring New York back.');
+      assert.deepEqual((await p.rows()).map((r) => r.name), ['London', 'Tokyo', 'Kolkata', ...MORE.map((c) => c.name), 'Dubai']);
+      assert.equal(await p.toastText(), '8 clocks max. Remove one to bring New York back.');
       assert.equal(await p.saves(), saves);
 
       // The same city added again while its Undo is up.
-      await p.act(3, 'remove');
+      await p.act(7, 'remove');
       await p.page.evaluate((c) => {
         window.__zwcTest.getSettings().cities.push(c);
         window.__zwcTest.rebuild();
       }, DUBAI);
       await p.page.click('#toast button');
-      assert.deepEqual((await p.rows()).map((r) => r.name), ['London', 'Tokyo', 'Kolkata', 'Dubai']);
+      assert.deepEqual((await p.rows()).map((r) => r.name), ['London', 'Tokyo', 'Kolkata', ...MORE.map((c) => c.name), 'Dubai']);
       assert.equal(await p.toastText(), 'Dubai is already back on the list.');
     } finally {
       await p.close();

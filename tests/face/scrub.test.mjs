@@ -223,29 +223,74 @@ test('timeline dots: clocks at one minute share a dot, the labels keep two codes
   }
 });
 
-test('timeline dots: merge within 5 minutes of the first member, lift within 158 minutes', T, async () => {
+test('timeline dots: markers that would touch merge; a label goes under, above, or nowhere', T, async () => {
   const { page, close } = await open([LDN]);
   try {
-    const run = (hours) => page.evaluate((hs) => window.__zwcTest.timelineDots(hs.map((hourOfDay, i) => ({
-      hourOfDay, isHome: i === 0, status: { kind: 'work' }, city: { code: 'C' + i },
-    }))).map((d) => d.codes.join(',') + (d.up ? '^' : '') + (d.home ? '*' : '')), hours);
+    // A 300 px track: one hour is 12.5 px, a marker 9 px, a two-letter label about 20 px.
+    const run = (hours, codes) => page.evaluate(([hs, cs]) => window.__zwcTest.timelineDots(hs.map((hourOfDay, i) => ({
+      hourOfDay, isHome: i === 0, status: { kind: 'work' }, city: { code: cs ? cs[i] : 'C' + i },
+    })), 300).map((d) => d.codes.join(',') + (d.label ? (d.up ? '^' : '_') + d.label : '') + (d.home ? '*' : '')), [hours, codes]);
     const m = (min) => 12 + min / 60;
     const cases = [
-      [[m(0), m(0)], ['C0,C1*']],
-      [[m(0), m(5)], ['C0,C1*']],
-      [[m(0), m(3), m(6)], ['C0,C1*', 'C2^']], // distance from the group's first member
-      [[m(6), m(0)], ['C1', 'C0^*']], // sorted by time of day
-      [[m(0), m(120)], ['C0*', 'C1^']],
-      [[m(0), m(180)], ['C0*', 'C1']],
-      [[m(0), m(60), m(120)], ['C0*', 'C1^', 'C2^']], // two levels only
-      [[m(0), m(120), m(240)], ['C0*', 'C1^', 'C2']],
-      [[23.95, 0.05], ['C1', 'C0*']], // no wrap across midnight
+      [[m(0), m(0)], ['C0,C1_C0·C1*']],
+      [[m(0), m(40)], ['C0,C1_C0·C1*']], // 8.3 px apart: the markers would touch
+      [[m(0), m(53), m(54)], ['C0_C0*', 'C1,C2^C1·C2']], // merged from the group's first member
+      [[m(6), m(0)], ['C1,C0_C1·C0*']], // sorted by time of day
+      [[m(0), m(60)], ['C0_C0*', 'C1^C1']],
+      [[m(0), m(120)], ['C0_C0*', 'C1_C1']], // 25 px: room under the band for both
+      [[m(0), m(60), m(120)], ['C0_C0*', 'C1^C1', 'C2_C2']],
+      [[m(0), m(60), m(120), m(180)], ['C0_C0*', 'C1^C1', 'C2_C2', 'C3^C3']],
+      [[m(0), m(0), m(0)], ['C0,C1,C2_C0·C1+*']],
+      // Long labels one hour apart: the third finds no room and keeps only its marker.
+      [[m(0), m(60), m(120)], ['AAAA_AAAA*', 'BBBB^BBBB', 'CCCC'], ['AAAA', 'BBBB', 'CCCC']],
+      [[23.95, 0.05], ['C1_C1', 'C0_C0*']], // no wrap across midnight
     ];
-    for (const [hours, want] of cases) assert.deepEqual(await run(hours), want, JSON.stringify(hours));
+    for (const [hours, want, codes] of cases) assert.deepEqual(await run(hours, codes), want, JSON.stringify(hours));
   } finally {
     await close();
   }
 });
+
+// Eight clocks, three of them in one zone and four within three hours: as drawn, no two markers
+// and no two labels overlap, at every size and in both directions.
+const EIGHT = [
+  LDN, LIS, DUB, city('Paris', 'France', 'Europe/Paris', 'PAR'), city('Helsinki', 'Finland', 'Europe/Helsinki', 'HEL'),
+  city('Moscow', 'Russia', 'Europe/Moscow', 'MOW'), TYO, NYC,
+];
+for (const engine of ENGINES) {
+  test(`eight clocks on the timeline: no marker or label over another [${engine}]`, { timeout: 60000, skip: skipFor(engine) }, async () => {
+    const { page, errors, close } = await open(EIGHT, { engine });
+    try {
+      for (const [size, language] of [['s', 'en'], ['m', 'en'], ['l', 'en'], ['m', 'ar']]) {
+        await page.evaluate(([sz, lang]) => {
+          window.__zwcTest.setLocale(lang);
+          window.__zwcTest.getSettings().size = sz;
+          window.__zwcTest.applyLook();
+        }, [size, language]);
+        for (const shift of [0, 180]) {
+          await setShift(page, shift);
+          const boxes = await page.waitForFunction(() => {
+            const rect = (el, what) => { const r = el.getBoundingClientRect(); return { l: r.left, r: r.right, t: r.top, b: r.bottom, what }; };
+            const dots = [...document.querySelectorAll('#dots .dot')];
+            // Wait for the dots' slide to end.
+            if (dots.some((d) => d.getAnimations().length)) return null;
+            const labelled = dots.filter((d) => d.querySelector('b'));
+            return { markers: dots.map((d, i) => rect(d.querySelector('i'), i)), labels: labelled.map((d) => rect(d.querySelector('b'), dots.indexOf(d))), codes: dots.map((d) => d.textContent) };
+          }, null, { timeout: 5000 }).then((h) => h.jsonValue());
+          const hit = (a, b) => a.l < b.r - 0.5 && b.l < a.r - 0.5 && a.t < b.b - 0.5 && b.t < a.b - 0.5;
+          const clashes = [];
+          for (const list of [boxes.markers, boxes.labels, [...boxes.markers, ...boxes.labels]]) {
+            for (let i = 0; i < list.length; i++) for (let j = i + 1; j < list.length; j++) if (hit(list[i], list[j]) && list[i].what !== list[j].what) clashes.push(`${list[i].what} / ${list[j].what}`);
+          }
+          assert.deepEqual(clashes, [], `${size} ${language} +${shift}: ${JSON.stringify(boxes.codes)}`);
+        }
+      }
+      assert.deepEqual(pageErrors(errors), []);
+    } finally {
+      await close();
+    }
+  });
+}
 
 // The tests below need the page's own clipboard, which only Debian's Chromium lets them read.
 const grantClipboard = (page) => allowClipboard({ page, engine: 'chromium' });

@@ -137,7 +137,7 @@ for (const engine of ENGINES) {
       await page.click('#btn-add');
       await page.fill('#q', 'new y');
       let r = await results(page);
-      assert.equal(r.slots, '2/4');
+      assert.equal(r.slots, '2/8');
       assert.deepEqual(r.items[0], { cls: 'res hl', name: 'New York', country: 'United States · UTC −5', right: '7:00 AM | −5h' });
 
       await page.fill('#q', 'tokyo');
@@ -163,7 +163,7 @@ test('with no clocks a result shows the time without a difference; the first cit
     await page.click('#empty-add');
     await page.fill('#q', 'kolkata');
     const r = await results(page);
-    assert.equal(r.slots, '0/4');
+    assert.equal(r.slots, '0/8');
     assert.deepEqual(r.items[0], { cls: 'res hl', name: 'Kolkata', country: 'India · UTC +5:30', right: '17:30' });
     await page.press('#q', 'Enter');
     const s = await page.evaluate(() => window.__zwcTest.getSettings());
@@ -227,7 +227,7 @@ for (const engine of ENGINES) {
       assert.equal(await page.evaluate(() => document.getElementById('toast').textContent), 'Added Rio de Janeiro');
       assert.equal(await page.evaluate(() => document.querySelectorAll('#list .row').length), 3);
       const r = await results(page);
-      assert.equal(r.slots, '3/4');
+      assert.equal(r.slots, '3/8');
       assert.equal(r.items[1].right, '✓ Added');
       // Typing resets the highlight to the first entry.
       await page.keyboard.type(' ');
@@ -244,32 +244,35 @@ for (const engine of ENGINES) {
   });
 }
 
-test('the fourth city closes the panel; at four, Enter and clicks add nothing more', T, async () => {
-  const { page, errors, close } = await open([LDN, NYC, TYO]);
+// Six more clocks beside London; Dubai is the eighth, and the card holds eight.
+const SIX = [NYC, TYO, city('Paris', 'France', 'Europe/Paris', 'PAR'), city('Lagos', 'Nigeria', 'Africa/Lagos', 'LOS'),
+  city('Sydney', 'Australia', 'Australia/Sydney', 'SYD'), city('São Paulo', 'Brazil', 'America/Sao_Paulo', 'SAO')];
+test('the eighth city closes the panel; at eight, Enter and clicks add nothing more', T, async () => {
+  const { page, errors, close } = await open([LDN, ...SIX]);
   try {
     await page.click('#btn-add');
     await page.fill('#q', 'dubai');
     await page.click('#results .res >> nth=0');
-    assert.equal(await page.evaluate(() => window.__zwcTest.getSettings().cities.length), 4);
+    assert.equal(await page.evaluate(() => window.__zwcTest.getSettings().cities.length), 8);
     assert.equal(await page.evaluate(() => document.getElementById('toast').textContent), 'Added Dubai');
     assert.equal(await page.evaluate(() => window.__zwcTest.getPanel()), null);
     assert.equal(await page.evaluate(() => document.getElementById('btn-add').classList.contains('on')), false);
 
     await page.click('#btn-add');
     const r = await results(page);
-    assert.equal(r.slots, '4/4');
+    assert.equal(r.slots, '8/8');
     assert.deepEqual(r.items, []);
-    assert.equal(r.message, 'All 4 clocks are in use.\nHover a clock and press × to swap it out.');
+    assert.equal(r.message, 'All 8 clocks are in use.\nHover a clock and press × to swap it out.');
     // Enter acts on the last list computed (Dubai highlighted, now on the card).
     await page.press('#q', 'Enter');
     await page.evaluate(() => window.__zwcTest.addCity({ id: 'Lima|America/Lima', name: 'Lima', country: 'Peru', tz: 'America/Lima', code: 'LIM' }));
-    assert.equal(await page.evaluate(() => document.getElementById('toast').textContent), '4 clocks max. Remove one first.');
-    assert.equal(await page.evaluate(() => window.__zwcTest.getSettings().cities.length), 4);
+    assert.equal(await page.evaluate(() => document.getElementById('toast').textContent), '8 clocks max. Remove one first.');
+    assert.equal(await page.evaluate(() => window.__zwcTest.getSettings().cities.length), 8);
 
     // Swapping a clock out as the message suggests frees the panel at once.
     await page.evaluate((id) => window.__zwcTest.removeCity(id), TYO.id);
     const freed = await results(page);
-    assert.equal(freed.slots, '3/4');
+    assert.equal(freed.slots, '7/8');
     assert.equal(freed.message, null);
     assert.equal(freed.items[0].name, 'London');
     assert.deepEqual(pageErrors(errors), []);

@@ -42,6 +42,7 @@ function panelContent(page) {
         const range = row.querySelector('input[type=range]');
         if (range) return [label, `${range.id} ${range.min}-${range.max} ${range.value}`];
         const sw = row.querySelector('.switch');
+        if (!sw) return [label, ...Array.from(row.querySelectorAll('button'), (b) => `${b.id}: ${b.textContent}`)];
         return [label, `${sw.dataset.os || sw.dataset.key} ${sw.getAttribute('role')} ${sw.getAttribute('aria-checked')} ${sw.classList.contains('on')}`];
       }),
       foot: p.querySelector('.set-foot').innerText.replace(/\n/g, ' | '),
@@ -82,6 +83,7 @@ test('the panel shows every setting with its current value', T, async () => {
       ['Launch at login', 'openAtLogin switch false false'],
       ['In the panel', PANEL_ROW],
       ['Language', LANGUAGE_ROW],
+      ['Team | Clocks, labels and hours in one file', 'team-share: Share the team…', 'team-import: Import…'],
     ]);
     assert.equal(got.bold, 'Ctrl+Alt+Shift+W');
     assert.match(got.foot, /^Show \/ hide: Ctrl\+Alt\+Shift\+W/);
@@ -112,6 +114,7 @@ test('24-hour hours in the work lists, the Mac shortcut label, opacity 1 when no
       ['Launch at login', 'openAtLogin switch true true'],
       ['In the panel', PANEL_ROW],
       ['Language', LANGUAGE_ROW],
+      ['Team | Clocks, labels and hours in one file', 'team-share: Share the team…', 'team-import: Import…'],
     ]);
     assert.equal(got.bold, '⌘⌥⇧W');
     assert.deepEqual(pageErrors(errors), []);
@@ -263,7 +266,7 @@ test('a panel asked for before boot ends is drawn once the settings are loaded',
         } else {
           const results = await p.page.$$eval('#results .res', (r) => r.length);
           assert.ok(results > 0, 'the add panel lists cities');
-          assert.equal(await p.page.textContent('#slots'), '2/4');
+          assert.equal(await p.page.textContent('#slots'), '2/8');
         }
         assert.equal(await p.page.evaluate((n) => document.getElementById('panel-' + n).hidden, panel), false);
         assert.deepEqual(pageErrors(p.errors), []);

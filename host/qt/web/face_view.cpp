@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QStandardPaths>
 #include <QWebChannel>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -89,6 +92,36 @@ void prefer_software_scene() {
   QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
+// The page saves one kind of file, its team file ("Share the team…"), as a
+// download of a blob it made. Nothing else is downloaded; the file goes
+// where the user picks in the desktop's save dialog (the portal's, where Qt
+// uses one), and nowhere without that choice.
+void save_team_files(QWebEngineProfile* profile, QWebEnginePage* page, QWidget* window) {
+  QObject::connect(profile, &QWebEngineProfile::downloadRequested, page,
+                   [page, window](QWebEngineDownloadRequest* download) {
+                     const QUrl url = download->url();
+                     const bool ours =
+                         download->page() == page && url.scheme() == QLatin1String("blob") &&
+                         url.path().startsWith(QLatin1String(kAppScheme) + QLatin1String("://"));
+                     if (!ours) {
+                       download->cancel();
+                       return;
+                     }
+                     const QString start =
+                         QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                             .filePath(QFileInfo(download->suggestedFileName()).fileName());
+                     const QString chosen = QFileDialog::getSaveFileName(window, QString(), start);
+                     if (chosen.isEmpty()) {
+                       download->cancel();
+                       return;
+                     }
+                     const QFileInfo target(chosen);
+                     download->setDownloadDirectory(target.absolutePath());
+                     download->setDownloadFileName(target.fileName());
+                     download->accept();
+                   });
+}
+
 }  // namespace
 
 FaceView create_face_view(QWidget* window, QObject* profile_owner, FaceStorage storage) {
@@ -107,6 +140,7 @@ FaceView create_face_view(QWidget* window, QObject* profile_owner, FaceStorage s
   face.page->scripts().insert(host_script(QStringLiteral("qwebchannel"), channel_client));
   face.page->scripts().insert(host_script(QStringLiteral("zephalo-host"), bridge));
   configure(face.page->settings());
+  save_team_files(profile, face.page, window);
 
   face.view = new QWebEngineView(window);
   face.view->setPage(face.page);
