@@ -261,7 +261,7 @@ test('a panel asked for before boot ends is drawn once the settings are loaded',
         await p.page.waitForFunction(() => window.__zwcTest.booted, null, { timeout: 10000 });
         if (panel === 'settings') {
           const content = await panelContent(p.page);
-          assert.equal(content.rows.length, 11);
+          assert.equal(content.rows.length, 12);
           assert.deepEqual(content.rows[7], ['Always on top', 'alwaysOnTop switch true true']);
         } else {
           const results = await p.page.$$eval('#results .res', (r) => r.length);
