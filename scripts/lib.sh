@@ -24,8 +24,8 @@ ZWC_DEBIAN_PACKAGES=(
   # face tests and fonts; the Noto fonts draw the Arabic, Japanese and Chinese texts (and the
   # Latin letters the packaged web fonts lack) at run time, so the package depends on them too
   nodejs npm chromium fonts-noto-core fonts-noto-cjk
-  # desktop metadata checks
-  desktop-file-utils appstream
+  # desktop metadata checks; the team file's type, read back as file managers read it
+  desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
   # the Debian package: dependencies from the binary, debug symbols split off, its checks
   dpkg-dev binutils file lintian
   # a private X server, its tray, and what observes the window
