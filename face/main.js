@@ -17,7 +17,7 @@ import { holidayOn } from './public-holidays.js';
 import { MAX_CITIES, hasOwnHours, isRecord, nativeOf, settingsFrom } from './settings-model.js';
 import { searchCities } from './catalogue.js';
 import { cityName, countryName, loadLocalNames, localHolidays, localNamesReady } from './local-names.js';
-import { endLasting, home, notify, notifyLasting, setRenderer, shiftedNow, snapshotAt, state, textDirection } from './state.js';
+import { endLasting, home, notify, notifyLasting, previewing, setRenderer, shiftMinutes, shiftedNow, snapshotAt, state, textDirection } from './state.js';
 import * as time from './time.js';
 import { _, fill } from './i18n.js';
 import { ensureZones, offerAllZones, renewZones, zonesMissing, zonesRunOutSoon } from './zone-sync.js';
@@ -25,7 +25,7 @@ import { ensureZones, offerAllZones, renewZones, zonesMissing, zonesRunOutSoon }
 const IDLE_MS = 90000; // a preview ends by itself this long after its last change
 
 // A preview runs back to live after a while without change. Every setting of
-// the shift restarts the countdown.
+// the preview restarts the countdown.
 let idleTimer = 0;
 let idleArmedFor = 0;
 function followShift() {
@@ -33,10 +33,10 @@ function followShift() {
   idleArmedFor = state.shiftTouches;
   clearTimeout(idleTimer);
   idleTimer = 0;
-  if (state.shift !== 0) {
+  if (state.previewAt !== null) {
     idleTimer = setTimeout(() => {
       idleTimer = 0;
-      state.shift = 0;
+      state.previewAt = null;
       refresh();
     }, IDLE_MS);
   }
@@ -67,7 +67,7 @@ function refresh() {
   refreshHead(homeEntry);
   refreshFooter(snap, homeEntry);
   speakShift();
-  sendTraySummary(state.shift ? snapshotAt(new Date()) : snap);
+  sendTraySummary(previewing() ? snapshotAt(new Date()) : snap);
   syncPulse();
 }
 
@@ -181,12 +181,12 @@ document.addEventListener('keydown', (e) => {
   }
   if (e.key === 'Escape' && !e.defaultPrevented) {
     if (state.panel) actions.togglePanel(null);
-    else if (state.shift !== 0) actions.setShift(0);
+    else if (previewing()) actions.setShift(0);
   }
   // Copying while previewing means copying the meeting times (with their
   // zones when Shift is held), unless the user has selected some text to
   // copy instead.
-  if (mod && key === 'c' && state.shift !== 0 && !hasTextSelection()) {
+  if (mod && key === 'c' && previewing() && !hasTextSelection()) {
     e.preventDefault();
     copyTimes(e.shiftKey);
   }
@@ -256,7 +256,8 @@ function publishForTests(hooks) {
     getSettings: () => state.settings,
     setSettings: (s) => (state.settings = s),
     getNative: () => state.native,
-    getShift: () => state.shift,
+    getShift: () => shiftMinutes(),
+    getPreview: () => (state.previewAt === null ? null : new Date(state.previewAt).toISOString()),
     getPanel: () => state.panel,
     getMatches: () => state.matches,
     getHighlight: () => state.highlight,
@@ -284,7 +285,7 @@ function publishForTests(hooks) {
     WEEKENDS: time.WEEKENDS,
     formatCacheSizes: time.formatCacheSizes,
     hasOwnHours,
-    findOverlap: (dir) => findOverlap(dir, { settings: state.settings, shift: state.shift, now: Date.now(), holidays: state.holidays, locale: state.locale }),
+    findOverlap: (dir) => findOverlap(dir, { settings: state.settings, at: state.previewAt, now: Date.now(), holidays: state.holidays, locale: state.locale }),
     backAt: (c, t, key) => backAt(c, t, key, state.settings, state.holidays),
     clockChange,
     planNotes: (entry, at) => planNotes(entry, at, state.settings, state.holidays, state.locale),
@@ -316,6 +317,7 @@ function publishForTests(hooks) {
     moveCity: actions.moveCity,
     addCity: actions.addCity,
     setShift: actions.setShift,
+    previewAt: actions.previewAt,
     jumpToOverlap: actions.jumpToOverlap,
     togglePanel: actions.togglePanel,
     settingsFrom,

@@ -2,13 +2,13 @@
 // and "Copy times". Reads the state, writes the footer; the scrubber's drag
 // and keys change the shift through the actions.
 
-import { jumpToOverlap, setShift } from './actions.js';
+import { dragPreview, jumpToOverlap, setShift, stepShift } from './actions.js';
 import { byId, capturePointer, setAttr, setHTML, setText, viewportRect } from './dom.js';
 import { STATUS_COLOR, esc } from './markup.js';
 import { cityName } from './local-names.js';
 import { STEP } from './planning.js';
 import { _, fill, pgettext } from './i18n.js';
-import { hour12, isRtl, notify, shiftedNow, snapshotAt, state } from './state.js';
+import { hour12, isRtl, notify, previewing, shiftMinutes, shiftedNow, snapshotAt, state } from './state.js';
 import { dayName, fmtDelta, fmtOff, hourMark, timeText } from './time.js';
 
 const DRAG_DEAD_PX = 3; // a press that wanders no further is a click, not a drag
@@ -31,12 +31,12 @@ scrubEl.addEventListener('pointerdown', (e) => {
   if (endScrubDrag) endScrubDrag();
   const w = viewportRect(trackEl).width;
   const x0 = e.clientX;
-  const s0 = state.shift;
+  const from = state.previewAt;
   let moved = false;
   const move = (ev) => {
     const dx = ev.clientX - x0;
     if (Math.abs(dx) > DRAG_DEAD_PX) moved = true;
-    if (moved && w > 0) setShift(s0 + ((isRtl() ? -dx : dx) / w) * 1440);
+    if (moved && w > 0) dragPreview(from, ((isRtl() ? -dx : dx) / w) * 1440);
   };
   endScrubDrag = capturePointer(scrubEl, e, move, () => {
     endScrubDrag = null;
@@ -53,10 +53,10 @@ scrubEl.addEventListener('keydown', (e) => {
   const back = isRtl() ? 'ArrowRight' : 'ArrowLeft';
   if (e.key === forward || e.key === 'ArrowUp') {
     e.preventDefault();
-    setShift(state.shift + step);
+    stepShift(step);
   } else if (e.key === back || e.key === 'ArrowDown') {
     e.preventDefault();
-    setShift(state.shift - step);
+    stepShift(-step);
   } else if (e.key === 'Home') {
     setShift(0);
   } else if (e.key === 'PageDown' || e.key === 'PageUp') {
@@ -105,8 +105,8 @@ function dotMarkup(d, side) {
 // The plan bar, the previewing class, the timeline dots and the slider's
 // values, from the snapshot and the home entry of the same pass.
 export function refreshFooter(snap, homeEntry) {
-  const shift = state.shift;
-  const live = shift === 0;
+  const shift = shiftMinutes();
+  const live = !previewing();
   if (planEl.hidden !== live) planEl.hidden = live;
   card.classList.toggle('previewing', !live);
   if (!live && homeEntry) {

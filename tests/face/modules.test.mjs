@@ -89,7 +89,7 @@ test('pure modules import only pure modules and load in Node with no page', T, a
   assert.deepEqual(snap.map((e) => [e.city.name, e.status.kind]), [
     ['London', 'work'], ['New York', 'edge'], ['Dubai', 'work'], ['Tokyo', 'edge'],
   ]);
-  const found = planning.findOverlap(1, { settings, shift: 0, now: +at, holidays: null });
+  const found = planning.findOverlap(1, { settings, now: +at, holidays: null });
   assert.match(found.text, /in work hours for/);
   assert.match(scene.drawScene(settings.cities[0], 12, 'forest'), /^<svg /);
 });
