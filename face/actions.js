@@ -154,6 +154,12 @@ export function jumpToOverlap(dir) {
   notify(found.text);
 }
 
+// The typed-time field opens (and takes the focus) or closes.
+export function openTimeField(open) {
+  state.timeField = !!open;
+  render({ timeField: true, refresh: false });
+}
+
 // Asking for the open panel again closes it; at most one panel is open.
 // Names other than the two panels (or none) are ignored.
 export function togglePanel(name) {

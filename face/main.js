@@ -9,6 +9,8 @@ import { renderPanels, renderResults, renderSettings } from './panels.js';
 import { renderPageTexts } from './page-texts.js';
 import { pill, rebuildRows, refreshHead, refreshRows, rename, rowsUnfilled } from './rows.js';
 import { fitToFonts, loadFaces } from './window-fit.js';
+import { refreshTimeField, renderTimeField } from './time-field.js';
+import { readTypedTime } from './typed-time.js';
 import * as actions from './actions.js';
 import { byId } from './dom.js';
 import { STATUS_COLOR, esc } from './markup.js';
@@ -120,6 +122,8 @@ function renderPass(what) {
   if (what.rows || what.results) renderResults();
   if (what.panel) renderPanels();
   else if (what.settings) renderSettings();
+  if (what.timeField) renderTimeField();
+  else if (what.language || what.settings) refreshTimeField();
   renderNotices();
 }
 setRenderer(renderPass);
@@ -173,6 +177,10 @@ document.addEventListener('keydown', (e) => {
   if (mod && key === ',') {
     e.preventDefault();
     actions.togglePanel('settings');
+  }
+  if (mod && key === 't' && !e.shiftKey && !e.altKey) {
+    e.preventDefault();
+    actions.openTimeField(true);
   }
   // Ctrl+Z takes back the last removal while its notice shows; in a text
   // field it stays the field's own undo.
@@ -320,6 +328,8 @@ function publishForTests(hooks) {
     previewAt: actions.previewAt,
     jumpToOverlap: actions.jumpToOverlap,
     togglePanel: actions.togglePanel,
+    openTimeField: actions.openTimeField,
+    readTypedTime: (text) => readTypedTime(text, { now: Date.now(), settings: state.settings, locale: state.locale }),
     settingsFrom,
     locale: () => state.locale,
     setLanguage: actions.setLanguage,

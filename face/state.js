@@ -23,6 +23,8 @@ export const state = {
   // is out.
   shortcut: null,
   shortcutBusy: false,
+  // Whether the typed-time field is open.
+  timeField: false,
   // The open panel: "add", "settings" or null.
   panel: null,
   // The add panel's results and the highlighted one.
@@ -82,6 +84,7 @@ export const snapshotAt = (at) => snapshot(state.settings, at, state.holidays, s
 //   results   redraw the add panel's results
 //   notice    only show a queued notice or announcement, nothing else
 //   language  the language changed: every text is written again
+//   timeField the typed-time field opened or closed
 let renderer = () => {};
 export function setRenderer(fn) {
   renderer = fn;
