@@ -60,6 +60,19 @@ export function fallbackBridge() {
     },
     setTraySummary() {},
     setLanguage() {},
+    // A plain browser downloads the meeting, and its calendar is the user's to open.
+    addToCalendar(text) {
+      try {
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob([text], { type: 'text/calendar' }));
+        link.download = 'meeting.ics';
+        link.click();
+        setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+        return Promise.resolve({ opened: true });
+      } catch (_) {
+        return Promise.resolve(null);
+      }
+    },
     shortcut() {
       return Promise.resolve(null);
     },
@@ -246,6 +259,19 @@ function hostBridge(host) {
     return answer.then((report) => (isRecord(report) ? report : null), () => null);
   }
 
+  // The meeting's iCalendar text goes to the host, which keeps it in a folder
+  // of the widget's own and has the desktop's calendar open it. Resolves
+  // { opened, path } or null when the host could not take it; never rejects.
+  function addToCalendar(text) {
+    let answer;
+    try {
+      answer = Promise.resolve(host.invoke('add_to_calendar', { text: String(text) }));
+    } catch (_) {
+      return Promise.resolve(null);
+    }
+    return answer.then((report) => (isRecord(report) ? report : null), () => null);
+  }
+
   // "desktop:settings" carries the desktop's colour scheme, contrast and
   // animation switch, which the web engine does not read by itself.
   // "notice" carries a line the host has to tell the user on the card.
@@ -280,6 +306,7 @@ function hostBridge(host) {
     // there, null rests it.
     setPulse: (at) => send('set_pulse', at ? { x: Number(at.x), y: Number(at.y) } : {}),
     shortcut,
+    addToCalendar,
     zoneRules,
     on,
     // The host sends "minute", so the page needs no timers of its own for it.

@@ -30,6 +30,10 @@ function pageTexts() {
     // TRANSLATORS: copies the previewed times of every clock as text.
     ['btn-copy', 'text', pgettext('copy button', 'Copy times')],
     ['btn-now', 'text', _('Back to now')],
+    // TRANSLATORS: makes a calendar event of the previewed moment and opens it in the desktop's calendar.
+    ['btn-cal', 'text', _('Add to calendar')],
+    ['meeting-summary', 'aria-label', _('Meeting title')],
+    ['meeting-length', 'aria-label', _('Meeting length')],
     ['scrub', 'aria-label', _('Time travel. Drag or use arrow keys.')],
     // The timeline's hour marks are written by the scrubber, in the language's
     // own hours and the user's 12/24-hour choice.

@@ -9,7 +9,9 @@ import { cityName } from './local-names.js';
 import { STEP } from './planning.js';
 import { _, fill, pgettext } from './i18n.js';
 import { hour12, isRtl, notify, previewing, shiftMinutes, shiftedNow, snapshotAt, state } from './state.js';
-import { dayName, fmtDelta, fmtOff, hourMark, timeText } from './time.js';
+import { dayName, fmtDelta, fmtDur, fmtOff, hourMark, timeText } from './time.js';
+import { DEFAULT_LENGTH, MEETING_LENGTHS, meetingFile, meetingSummary } from './calendar.js';
+import { desk } from './bridge.js';
 
 const DRAG_DEAD_PX = 3; // a press that wanders no further is a click, not a drag
 const MERGE_DIST = 0.004; // of a day (5.76 min): clocks this close share one timeline dot
@@ -21,6 +23,8 @@ const trackEl = byId('track');
 const dotsEl = byId('dots');
 const planEl = byId('plan');
 const planStateEl = byId('plan-state');
+const summaryEl = byId('meeting-summary');
+const lengthEl = byId('meeting-length');
 let endScrubDrag = null; // ends the scrubber drag in progress, if any
 
 // One track width is one day. The drag is relative to where it started, so
@@ -68,6 +72,17 @@ scrubEl.addEventListener('keydown', (e) => {
 byId('btn-now').addEventListener('click', () => setShift(0));
 byId('btn-copy').addEventListener('click', (e) => copyTimes(e.shiftKey));
 byId('btn-next').addEventListener('click', () => jumpToOverlap(1));
+byId('btn-cal').addEventListener('click', () => addToCalendar());
+// A title the user typed stays, whatever the language; until then it is the language's own.
+summaryEl.addEventListener('input', () => {
+  summaryEl.dataset.edited = 'true';
+});
+summaryEl.addEventListener('keydown', (e) => {
+  if (e.key === 'Enter') {
+    e.preventDefault();
+    addToCalendar();
+  }
+});
 
 // Timeline: one dot per clock at its local time of day. Clocks a few minutes
 // apart share a dot; a dot close after the previous one is lifted to a second
@@ -114,6 +129,7 @@ export function refreshFooter(snap, homeEntry) {
     setText(planStateEl, fill(_('Preview · {day} {time}'), { day: dayName(homeEntry.dow, state.locale), time: timeText(homeEntry.hour, homeEntry.minute, hour12(), state.locale) }));
   }
   refreshTicks();
+  refreshMeeting();
   const side = isRtl() ? 'right' : 'left';
   setHTML(dotsEl, timelineDots(snap || []).map((d) => dotMarkup(d, side)).join(''));
   setAttr(scrubEl, 'aria-valuenow', String(shift));
@@ -134,6 +150,51 @@ function refreshTicks() {
   ticksFor = key;
   const marks = [0, 6, 12, 18, 0].map((h) => hourMark(h, h12, locale));
   ticksEl.querySelectorAll('span').forEach((span, i) => setText(span, marks[i]));
+}
+
+// The meeting's lengths in the language, 30 minutes at first; the title
+// "Meeting" in the language until the user types another.
+const defaultSummary = () => pgettext('meeting title', 'Meeting');
+let lengthsFor = '';
+function refreshMeeting() {
+  const locale = state.locale;
+  if (lengthsFor !== locale) {
+    lengthsFor = locale;
+    const chosen = Number(lengthEl.value) || DEFAULT_LENGTH;
+    setHTML(lengthEl, MEETING_LENGTHS.map((m) => '<option value="' + m + '"' + (m === chosen ? ' selected' : '') + '>' + esc(fmtDur(m, locale)) + '</option>').join(''));
+  }
+  if (summaryEl.dataset.edited !== 'true' && summaryEl.value !== defaultSummary()) summaryEl.value = defaultSummary();
+}
+
+// An event's identity for calendars: unique to this file.
+function eventId() {
+  const id = typeof crypto === 'object' && typeof crypto.randomUUID === 'function'
+    ? crypto.randomUUID()
+    : Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
+  return id + '@zephalo.app';
+}
+
+// The previewed moment as a calendar event: its length and title as chosen,
+// and every clock's time with its zone in the description, as "Copy times"
+// writes them. The host keeps the file and opens it with the desktop's calendar.
+export function addToCalendar() {
+  const at = state.previewAt;
+  if (at === null || !state.settings) return Promise.resolve();
+  const snap = snapshotAt(new Date(at));
+  const text = meetingFile({
+    start: at,
+    minutes: Number(lengthEl.value) || DEFAULT_LENGTH,
+    summary: meetingSummary(summaryEl.value, defaultSummary()),
+    description: copyText(snap, true),
+    uid: eventId(),
+    stamp: Date.now(),
+  });
+  return desk.addToCalendar(text).then((report) => {
+    if (report && report.opened) notify(_('Opening the meeting in your calendar'));
+    // TRANSLATORS: {path} is where the widget saved the meeting's calendar file.
+    else if (report && report.path) notify(fill(_('No calendar app opened the meeting. It is saved as {path}'), { path: report.path }));
+    else notify(_('The meeting could not be saved'));
+  });
 }
 
 // One line per clock, ready to paste into a meeting invitation.

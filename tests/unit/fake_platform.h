@@ -143,7 +143,9 @@ class FakeLoginItems : public LoginItems {
 class FakeUrlOpener : public UrlOpener {
  public:
   Status open_url(const std::string& url) override;
+  Status open_file(const std::filesystem::path& file) override;
   std::vector<std::string> opened;
+  std::vector<std::filesystem::path> files;
   bool fails = false;
 };
 
