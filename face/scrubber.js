@@ -25,6 +25,7 @@ const planEl = byId('plan');
 const planStateEl = byId('plan-state');
 const summaryEl = byId('meeting-summary');
 const lengthEl = byId('meeting-length');
+const meetingEl = byId('meeting');
 let endScrubDrag = null; // ends the scrubber drag in progress, if any
 
 // One track width is one day. The drag is relative to where it started, so
@@ -123,6 +124,7 @@ export function refreshFooter(snap, homeEntry) {
   const shift = shiftMinutes();
   const live = !previewing();
   if (planEl.hidden !== live) planEl.hidden = live;
+  if (meetingEl.hidden !== live) meetingEl.hidden = live;
   card.classList.toggle('previewing', !live);
   if (!live && homeEntry) {
     // TRANSLATORS: the plan bar while previewing: {day} a short weekday, {time} a time.

@@ -10,7 +10,7 @@ const FACE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '.
 const T = { timeout: 30000 };
 
 // The modules that must run without a page, and the parts that write it.
-const PURE = ['catalogue.js', 'countries.js', 'i18n.js', 'local-names.js', 'markup.js', 'planning.js', 'plural-forms.js', 'public-holidays.js', 'scene.js', 'settings-model.js', 'time.js', 'typed-time.js', 'zone-rules.js'];
+const PURE = ['calendar.js', 'catalogue.js', 'countries.js', 'i18n.js', 'local-names.js', 'markup.js', 'planning.js', 'plural-forms.js', 'public-holidays.js', 'scene.js', 'settings-model.js', 'time.js', 'typed-time.js', 'zone-rules.js'];
 const DOM_PARTS = ['look.js', 'notices.js', 'page-texts.js', 'panels.js', 'rows.js', 'scrubber.js', 'time-field.js', 'window-fit.js'];
 const ENTRY = 'main.js';
 
