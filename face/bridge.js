@@ -246,31 +246,26 @@ function hostBridge(host) {
     );
   }
 
-  // The keyboard shortcut row's facts: { row, command, added, message }, after
-  // "add" or "remove" when asked to. Resolves null when the host has no
-  // answer, so the row is then simply left out.
-  function shortcut(action) {
+  // A command whose answer is a record: null when the host has none or
+  // fails; never rejects, so callers need not guard it.
+  function ask(name, args) {
     let answer;
     try {
-      answer = Promise.resolve(host.invoke('shortcut', { action: String(action) }));
+      answer = Promise.resolve(host.invoke(name, args));
     } catch (_) {
       return Promise.resolve(null);
     }
     return answer.then((report) => (isRecord(report) ? report : null), () => null);
   }
 
+  // The keyboard shortcut row's facts: { row, command, added, message }, after
+  // "add" or "remove" when asked to; without them the row is simply left out.
+  const shortcut = (action) => ask('shortcut', { action: String(action) });
+
   // The meeting's iCalendar text goes to the host, which keeps it in a folder
-  // of the widget's own and has the desktop's calendar open it. Resolves
-  // { opened, path } or null when the host could not take it; never rejects.
-  function addToCalendar(text) {
-    let answer;
-    try {
-      answer = Promise.resolve(host.invoke('add_to_calendar', { text: String(text) }));
-    } catch (_) {
-      return Promise.resolve(null);
-    }
-    return answer.then((report) => (isRecord(report) ? report : null), () => null);
-  }
+  // of the widget's own and has the desktop's calendar open it: { opened,
+  // path }, or null when the host could not take it.
+  const addToCalendar = (text) => ask('add_to_calendar', { text: String(text) });
 
   // "desktop:settings" carries the desktop's colour scheme, contrast and
   // animation switch, which the web engine does not read by itself.
