@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "core/app.h"
+#include "core/translations.h"
 #include "core/utf8.h"
 #include "freedesktop/atomic_file.h"
 
@@ -82,7 +83,8 @@ std::optional<MeetingOutcome> add_meeting_to_calendar(App& app, std::string_view
     app.log().write("meeting file not written: " + outcome.path.string());
     return std::nullopt;
   }
-  const Status opened = app.platform().url_opener.open_file(outcome.path);
+  // TRANSLATORS: the title of the dialog that keeps a meeting's calendar file when no application opens it.
+  const Status opened = app.platform().url_opener.open_file(outcome.path, app.translations().get(N_("Save the meeting")));
   outcome.opened = static_cast<bool>(opened);
   app.log().write(outcome.opened ? "meeting opened: " + outcome.path.string()
                                 : "meeting not opened: " + opened.error());

@@ -6,10 +6,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { statSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { freshDirs, poll, skipReason, stopApp } from './harness.mjs';
+import { freshDirs, poll, skipReason, stopApp, xtool } from './harness.mjs';
 import { pageEval, pageReady, startHooked } from './hooks.mjs';
 import { recordingCommand } from './recorder.mjs';
 
@@ -69,6 +69,41 @@ test('Add to calendar writes a private .ics that a calendar reads as the preview
     assert.match(read.uid, /@zephalo\.app$/);
     await poll(async () => (await pageEval(app, "document.getElementById('toast').textContent")) === 'Opening the meeting in your calendar',
       { what: 'the notice' });
+  } finally {
+    await stopApp(app);
+  }
+});
+
+// An xdg-open that finds no application (its status 3): the widget asks where to keep a copy.
+test('when no application takes the meeting, a dialog keeps a copy where the user says', { timeout: 90000, skip: skipReason }, async () => {
+  const dirs = freshDirs();
+  const bin = join(dirs.base, 'bin');
+  mkdirSync(bin);
+  writeFileSync(join(bin, 'xdg-open'), `#!/bin/sh\necho "$1" > "${join(dirs.base, 'asked')}"\nexit 3\n`);
+  chmodSync(join(bin, 'xdg-open'), 0o755);
+  const app = startHooked({ dirs, env: { PATH: `${bin}:${process.env.PATH}`, TZ: 'Europe/London', LANGUAGE: 'en', LANG: 'en_GB.UTF-8' } });
+  const dialog = () => (xtool('xdotool', ['search', '--onlyvisible', '--pid', String(app.pid), '--name', '^Save the meeting$']) || '').split('\n').filter(Boolean)[0];
+  try {
+    await pageReady(app);
+    await poll(() => pageEval(app, "document.querySelectorAll('.row').length > 0"), { what: 'the clocks' });
+    await pageEval(app, `import('${APP}/actions.js').then((m) => { m.setShift(120); return true; })`);
+    await pageEval(app, "document.getElementById('btn-cal').click(), true");
+    const wid = await poll(dialog, { timeoutMs: 20000, what: 'the save dialog' });
+    // The dialog offers the user's home folder under the file's own name; Return keeps it there.
+    // It takes the keyboard focus first (no window manager runs to give it).
+    await poll(() => {
+      xtool('xdotool', ['windowfocus', '--sync', wid]);
+      return (xtool('xdotool', ['getwindowfocus']) || '').trim() === wid;
+    }, { timeoutMs: 10000, intervalMs: 200, what: 'the dialog focused' });
+    const asked = readFileSync(join(dirs.base, 'asked'), 'utf8').trim();
+    assert.match(asked, /\/app\.zephalo\.WorldClock\/meetings\/meeting-\d{8}T\d{6}Z\.ics$/);
+    const kept = join(dirs.home, asked.split('/').pop());
+    await poll(() => {
+      if (existsSync(kept)) return true;
+      xtool('xdotool', ['key', 'Return']);
+      return false;
+    }, { timeoutMs: 15000, intervalMs: 1000, what: 'the copy' });
+    assert.equal(readFileSync(kept, 'utf8'), readFileSync(asked, 'utf8'));
   } finally {
     await stopApp(app);
   }

@@ -230,8 +230,9 @@ Status FakeUrlOpener::open_url(const std::string& url) {
   return {};
 }
 
-Status FakeUrlOpener::open_file(const std::filesystem::path& file) {
+Status FakeUrlOpener::open_file(const std::filesystem::path& file, const std::string& title) {
   files.push_back(file);
+  save_title = title;
   if (fails) return Error{"no application"};
   return {};
 }

@@ -79,6 +79,7 @@ TEST(MeetingFile, WrittenPrivatelyAndOpened) {
   ASSERT_EQ(stat(file.parent_path().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   EXPECT_EQ(host.url_opener.files, std::vector<std::filesystem::path>{file});
+  EXPECT_EQ(host.url_opener.save_title, "Save the meeting");
 
   // Nothing opens it: the file stays, and the page hears where.
   host.url_opener.fails = true;
