@@ -5,6 +5,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { ENGINES, city, closeBrowser, openPage, pageErrors, settingsRecord, skipFor } from './harness.mjs';
+import { CASES } from './typed-time-cases.mjs';
 
 after(closeBrowser);
 
@@ -103,6 +104,34 @@ for (const engine of ENGINES) {
       } finally {
         await close();
       }
+    }
+  });
+}
+
+// The parser's whole table in the page's engine: its Intl writes the weekday names it reads.
+for (const engine of ENGINES) {
+  test(`the typed-time table in the page [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
+    const { page, errors, close } = await open(engine, [LDN]);
+    try {
+      const wrong = [];
+      for (const [code, settings, now, phrases] of CASES) {
+        const locale = code.replace('_', '-');
+        await page.evaluate((tag) => window.__zwcTest.setLocale(tag), locale);
+        const got = await page.evaluate(async ([s, t, p, tag]) => {
+          const { readTypedTime } = await import('./typed-time.js');
+          return p.map(([typed]) => {
+            const found = readTypedTime(typed, { now: Date.parse(t), settings: s, locale: tag });
+            return found.kind === 'at' ? new Date(found.at).toISOString().slice(0, 16) : found.kind;
+          });
+        }, [settings, now, phrases, locale]);
+        phrases.forEach(([typed, want], i) => {
+          if (got[i] !== want) wrong.push(`${code}: "${typed}" gave ${got[i]}, not ${want}`);
+        });
+      }
+      assert.deepEqual(wrong, []);
+      assert.deepEqual(pageErrors(errors), []);
+    } finally {
+      await close();
     }
   });
 }
