@@ -17,7 +17,9 @@ const read = () => readTypedTime(field.value, { now: Date.now(), settings: state
 
 // What the field understood so far. A text it cannot read (yet) says so only
 // once Enter asks for it, not at every key.
-function showNote(found, asked) {
+let asked = false;
+function showNote(found, enter) {
+  asked = enter;
   const quiet = !asked && (found.kind === 'unread' || found.kind === 'place' || found.kind === 'empty');
   setText(note, quiet ? '' : typedTimeNote(found, hour12(), state.locale));
   note.classList.toggle('error', found.kind !== 'at' && found.kind !== 'live');
@@ -76,5 +78,5 @@ export function renderTimeField() {
 
 // A new language or clock format: the note is said again in it.
 export function refreshTimeField() {
-  if (state.timeField && field.value && state.settings) showNote(read(), note.classList.contains('error'));
+  if (state.timeField && field.value && state.settings) showNote(read(), asked);
 }
