@@ -57,9 +57,11 @@ std::string meeting_file_name(std::string_view text) {
 
 std::optional<std::filesystem::path> meetings_folder(const Environment& environment) {
   std::filesystem::path cache;
-  if (auto given = environment.get_env("XDG_CACHE_HOME"); given && !given->empty() && given->front() == '/') {
+  if (auto given = environment.get_env("XDG_CACHE_HOME");
+      given && !given->empty() && given->front() == '/') {
     cache = *given;
-  } else if (auto home = environment.get_env("HOME"); home && !home->empty() && home->front() == '/') {
+  } else if (auto home = environment.get_env("HOME");
+             home && !home->empty() && home->front() == '/') {
     cache = std::filesystem::path(*home) / ".cache";
   } else {
     return std::nullopt;
@@ -83,11 +85,13 @@ std::optional<MeetingOutcome> add_meeting_to_calendar(App& app, std::string_view
     app.log().write("meeting file not written: " + outcome.path.string());
     return std::nullopt;
   }
-  // TRANSLATORS: the title of the dialog that keeps a meeting's calendar file when no application opens it.
-  const Status opened = app.platform().url_opener.open_file(outcome.path, app.translations().get(N_("Save the meeting")));
+  // TRANSLATORS: the title of the dialog that keeps a meeting's calendar file when no application
+  // opens it.
+  const Status opened = app.platform().url_opener.open_file(
+      outcome.path, app.translations().get(N_("Save the meeting")));
   outcome.opened = static_cast<bool>(opened);
   app.log().write(outcome.opened ? "meeting opened: " + outcome.path.string()
-                                : "meeting not opened: " + opened.error());
+                                 : "meeting not opened: " + opened.error());
   return outcome;
 }
 

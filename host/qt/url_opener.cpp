@@ -61,15 +61,17 @@ void offer_copy(const QString& path, const QString& title) {
 void open_or_offer(const QString& path, const QString& title) {
   auto* opener = new QProcess();
   prepare_xdg_open(*opener, path);
-  QObject::connect(opener, &QProcess::finished, [opener, path, title](int code, QProcess::ExitStatus status) {
-    opener->deleteLater();
-    if (status != QProcess::NormalExit || code != 0) offer_copy(path, title);
-  });
-  QObject::connect(opener, &QProcess::errorOccurred, [opener, path, title](QProcess::ProcessError error) {
-    if (error != QProcess::FailedToStart) return;
-    opener->deleteLater();
-    offer_copy(path, title);
-  });
+  QObject::connect(opener, &QProcess::finished,
+                   [opener, path, title](int code, QProcess::ExitStatus status) {
+                     opener->deleteLater();
+                     if (status != QProcess::NormalExit || code != 0) offer_copy(path, title);
+                   });
+  QObject::connect(opener, &QProcess::errorOccurred,
+                   [opener, path, title](QProcess::ProcessError error) {
+                     if (error != QProcess::FailedToStart) return;
+                     opener->deleteLater();
+                     offer_copy(path, title);
+                   });
   opener->start();
 }
 
@@ -86,22 +88,26 @@ Status DesktopUrlOpener::open_url(const std::string& url) {
   // widget set up for itself (platform plugin, engine flags, a private
   // mask). A detached start runs no code in the child, so the shell sets
   // the mask; the address goes in as an argument, never into the script.
-  if (!start_xdg_open(QString::fromLatin1(target.toEncoded()))) return Error{"no browser could open " + url};
+  if (!start_xdg_open(QString::fromLatin1(target.toEncoded())))
+    return Error{"no browser could open " + url};
   return {};
 }
 
 // The portal hands the file to the application the user chose for it, also
 // from a sandbox, and is given the open file rather than its name. Its answer
 // comes later; a portal that refuses leaves it to xdg-open.
-Status DesktopUrlOpener::open_file(const std::filesystem::path& file, const std::string& save_title) {
+Status DesktopUrlOpener::open_file(const std::filesystem::path& file,
+                                   const std::string& save_title) {
   const QString path = QString::fromStdString(file.string());
   const QString title = QString::fromStdString(save_title);
   QDBusConnection bus = SessionBus::instance().connection();
-  const bool portal = bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kPortal).value();
+  const bool portal =
+      bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kPortal).value();
   if (portal) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
-      QDBusMessage call = QDBusMessage::createMethodCall(kPortal, kPortalPath, kOpenUri, QStringLiteral("OpenFile"));
+      QDBusMessage call = QDBusMessage::createMethodCall(kPortal, kPortalPath, kOpenUri,
+                                                         QStringLiteral("OpenFile"));
       call << QString() << QVariant::fromValue(QDBusUnixFileDescriptor(fd)) << QVariantMap{};
       ::close(fd);  // the descriptor object holds its own copy
       auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), nullptr);

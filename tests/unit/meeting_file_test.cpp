@@ -34,9 +34,12 @@ TEST(MeetingFile, TakesOneCalendarObjectOnly) {
       {"BEGIN:VCALENDAR\r\nSUMMARY:x\r\n", "no end"},
       {"BEGIN:VCALENDAR\nSUMMARY:x\nEND:VCALENDAR\n", "bare line feeds"},
       {"BEGIN:VCALENDAR\r\nSUMMARY:a\rb\r\nEND:VCALENDAR\r\n", "a bare carriage return"},
-      {"BEGIN:VCALENDAR\r\nSUMMARY:a\x01" "b\r\nEND:VCALENDAR\r\n", "a control character"},
+      {"BEGIN:VCALENDAR\r\nSUMMARY:a\x01"
+       "b\r\nEND:VCALENDAR\r\n",
+       "a control character"},
       {"BEGIN:VCALENDAR\r\nSUMMARY:\xff\r\nEND:VCALENDAR\r\n", "not UTF-8"},
-      {"BEGIN:VCALENDAR\r\nX:" + std::string(kMaxMeetingFileBytes, 'a') + "\r\nEND:VCALENDAR\r\n", "too long"},
+      {"BEGIN:VCALENDAR\r\nX:" + std::string(kMaxMeetingFileBytes, 'a') + "\r\nEND:VCALENDAR\r\n",
+       "too long"},
   };
   for (const auto& c : refused) EXPECT_FALSE(meeting_text_allowed(c.text)) << c.why;
 }
@@ -83,8 +86,9 @@ TEST(MeetingFile, WrittenPrivatelyAndOpened) {
 
   // Nothing opens it: the file stays, and the page hears where.
   host.url_opener.fails = true;
-  EXPECT_EQ(json::parse(dispatch_command(*host.app, "add_to_calendar", json{{"text", kEvent}}).value()),
-            (json{{"opened", false}, {"path", file.string()}}));
+  EXPECT_EQ(
+      json::parse(dispatch_command(*host.app, "add_to_calendar", json{{"text", kEvent}}).value()),
+      (json{{"opened", false}, {"path", file.string()}}));
 }
 
 TEST(MeetingFile, RefusedTextsWriteNothing) {
@@ -98,7 +102,8 @@ TEST(MeetingFile, RefusedTextsWriteNothing) {
   EXPECT_TRUE(host.url_opener.files.empty());
   // Without a folder to write to, the page hears null.
   FakeHost homeless;
-  EXPECT_EQ(dispatch_command(*homeless.app, "add_to_calendar", json{{"text", kEvent}}).value(), "null");
+  EXPECT_EQ(dispatch_command(*homeless.app, "add_to_calendar", json{{"text", kEvent}}).value(),
+            "null");
 }
 
 }  // namespace
