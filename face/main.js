@@ -36,7 +36,14 @@ function followShift() {
   clearTimeout(idleTimer);
   idleTimer = 0;
   if (state.previewAt !== null) {
-    idleTimer = setTimeout(() => {
+    idleTimer = setTimeout(function expire() {
+      // A meeting's title or length being edited keeps its preview: the line
+      // would vanish under the user's hands. Once the focus leaves it, the
+      // preview ends at the next turn.
+      if (byId('meeting').contains(document.activeElement)) {
+        idleTimer = setTimeout(expire, IDLE_MS);
+        return;
+      }
       idleTimer = 0;
       state.previewAt = null;
       refresh();

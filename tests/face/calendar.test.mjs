@@ -66,6 +66,23 @@ test('the plan bar sends the previewed meeting to the host and says what became 
   }
 });
 
+test('a title being typed keeps the preview past its 90 s; leaving it lets the preview end', T, async () => {
+  const { page, clock, close } = await openPage({
+    now: '2025-03-04T14:05:00Z', paused: true, testHooks: true, storage: { 'zq-world-clock': settingsRecord([LDN]) },
+  });
+  try {
+    await page.evaluate(() => window.__zwcTest.setShift(60));
+    await page.focus('#meeting-summary');
+    await clock.runFor(200000);
+    assert.equal(await page.evaluate(() => window.__zwcTest.getPreview()), '2025-03-04T15:00:00.000Z');
+    await page.focus('#scrub');
+    await clock.runFor(91000);
+    assert.equal(await page.evaluate(() => window.__zwcTest.getPreview()), null);
+  } finally {
+    await close();
+  }
+});
+
 test('the title is the language’s "Meeting" until the user types one', T, async () => {
   const { page, close } = await openPage({
     now: '2025-03-04T14:05:00Z', paused: true, testHooks: true, storage: { 'zq-world-clock': settingsRecord([LDN]) },
