@@ -46,6 +46,7 @@ scrubEl.addEventListener('pointerdown', (e) => {
   endScrubDrag = capturePointer(scrubEl, e, move, () => {
     endScrubDrag = null;
     scrubEl.classList.remove('active');
+    showMeeting();
   });
   scrubEl.classList.add('active');
 });
@@ -124,7 +125,7 @@ export function refreshFooter(snap, homeEntry) {
   const shift = shiftMinutes();
   const live = !previewing();
   if (planEl.hidden !== live) planEl.hidden = live;
-  if (meetingEl.hidden !== live) meetingEl.hidden = live;
+  showMeeting();
   card.classList.toggle('previewing', !live);
   if (!live && homeEntry) {
     // TRANSLATORS: the plan bar while previewing: {day} a short weekday, {time} a time.
@@ -152,6 +153,13 @@ function refreshTicks() {
   ticksFor = key;
   const marks = [0, 6, 12, 18, 0].map((h) => hourMark(h, h12, locale));
   ticksEl.querySelectorAll('span').forEach((span, i) => setText(span, marks[i]));
+}
+
+// The meeting's line shows while previewing, once a drag is over: the card
+// grows by it once, not under the pointer in the middle of a drag.
+function showMeeting() {
+  const hide = !previewing() || scrubEl.classList.contains('active');
+  if (meetingEl.hidden !== hide) meetingEl.hidden = hide;
 }
 
 // The meeting's lengths in the language, 30 minutes at first; the title

@@ -210,7 +210,10 @@ test('previews sit on quarter hours from an odd minute: drag, keys, overlap; non
     await page.mouse.move(box.x + box.width / 2, y);
     await page.mouse.down();
     await page.mouse.move(box.x + box.width / 2 + box.width / 4, y);
+    const meetingHidden = () => page.$eval('#meeting', (m) => m.hidden);
+    assert.equal(await meetingHidden(), true, 'the card does not grow under a drag');
     await page.mouse.up();
+    assert.equal(await meetingHidden(), false, 'the meeting line once the drag is over');
     assert.equal(await previewOf(page), '2025-03-04T20:45:00.000Z');
     assert.equal((await footer(page)).planState, 'Preview · Tue 8:45 PM');
     // A drag that starts on a preview moves it by whole quarter hours.
