@@ -27,6 +27,10 @@ const summaryEl = byId('meeting-summary');
 const lengthEl = byId('meeting-length');
 const meetingEl = byId('meeting');
 let endScrubDrag = null; // ends the scrubber drag in progress, if any
+// Whether the plan bar showed when the drag in progress began (null: no drag).
+// The bars keep that state until the release: a card that grows or shrinks
+// resizes the window, and the engine drops the drag's pointer capture then.
+let planShownInDrag = null;
 
 // One track width is one day. The drag is relative to where it started, so
 // pressing never jumps the preview to the pressed spot. Right to left the day
@@ -43,10 +47,12 @@ scrubEl.addEventListener('pointerdown', (e) => {
     if (Math.abs(dx) > DRAG_DEAD_PX) moved = true;
     if (moved && w > 0) dragPreview(from, ((isRtl() ? -dx : dx) / w) * 1440);
   };
+  planShownInDrag = !planEl.hidden;
   endScrubDrag = capturePointer(scrubEl, e, move, () => {
     endScrubDrag = null;
+    planShownInDrag = null;
     scrubEl.classList.remove('active');
-    showMeeting();
+    showPlan();
   });
   scrubEl.classList.add('active');
 });
@@ -124,8 +130,7 @@ function dotMarkup(d, side) {
 export function refreshFooter(snap, homeEntry) {
   const shift = shiftMinutes();
   const live = !previewing();
-  if (planEl.hidden !== live) planEl.hidden = live;
-  showMeeting();
+  showPlan();
   card.classList.toggle('previewing', !live);
   if (!live && homeEntry) {
     // TRANSLATORS: the plan bar while previewing: {day} a short weekday, {time} a time.
@@ -155,10 +160,11 @@ function refreshTicks() {
   ticksEl.querySelectorAll('span').forEach((span, i) => setText(span, marks[i]));
 }
 
-// The meeting's line shows while previewing, once a drag is over: the card
-// grows by it once, not under the pointer in the middle of a drag.
-function showMeeting() {
-  const hide = !previewing() || scrubEl.classList.contains('active');
+// The plan bar and the meeting's line show while previewing; during a drag
+// they stay as they were when it began.
+function showPlan() {
+  const hide = planShownInDrag !== null ? !planShownInDrag : !previewing();
+  if (planEl.hidden !== hide) planEl.hidden = hide;
   if (meetingEl.hidden !== hide) meetingEl.hidden = hide;
 }
 
