@@ -6,7 +6,7 @@ import { TEAM_MAX_BYTES, decodeTeam, encodeTeam, unreadTeam, withTeam } from './
 import { zoneUsable } from './catalogue.js';
 import { ensureZones } from './zone-sync.js';
 import { desk } from './bridge.js';
-import { findOverlap, MAX_SHIFT, STEP } from './planning.js';
+import { findOverlap, previewOfShift, quarterNear, stepPreview } from './planning.js';
 import { _, chooseLanguage, fill, loadCatalogue, locale, ngettext, useCatalogue } from './i18n.js';
 import { home, notify, render, state } from './state.js';
 import { cityName } from './local-names.js';
@@ -119,21 +119,48 @@ export function setOwnHours(id, start, end) {
   render();
 }
 
-// Snaps to whole 15-minute steps (halves go forward in time), keeps the
-// preview within three days; the entry restarts the countdown back to live.
-export function setShift(v) {
-  let s = Math.round(Number(v) / STEP) * STEP;
-  if (!Number.isFinite(s)) s = 0;
-  state.shift = Math.max(-MAX_SHIFT, Math.min(MAX_SHIFT, s)) || 0; // `|| 0` turns -0 into 0
+// Every change of the preview goes through here; the entry restarts the
+// countdown back to live.
+function setPreview(at) {
+  state.previewAt = at;
   state.shiftTouches += 1;
   render();
 }
 
+// The preview `v` minutes from now, on the nearest quarter hour within three
+// days; less than half a step from now is live.
+export function setShift(v) {
+  setPreview(previewOfShift(v, Date.now()));
+}
+
+// The preview on the quarter hour nearest the instant `t` (ms); null is live.
+export function previewAt(t) {
+  setPreview(t === null ? null : quarterNear(t, Date.now()));
+}
+
+// A drag: `minutes` from the preview the drag started on (null: from live).
+export function dragPreview(from, minutes) {
+  if (from === null) setShift(minutes);
+  else previewAt(from + minutes * 60000);
+}
+
+// An arrow key: `minutes` forward or back from the preview, or from the
+// quarter hour nearest now while live.
+export function stepShift(minutes) {
+  setPreview(stepPreview(state.previewAt, minutes, Date.now()));
+}
+
 export function jumpToOverlap(dir) {
-  const found = findOverlap(dir, { settings: state.settings, shift: state.shift, now: Date.now(), holidays: state.holidays, locale: state.locale });
+  const found = findOverlap(dir, { settings: state.settings, at: state.previewAt, now: Date.now(), holidays: state.holidays, locale: state.locale });
   if (!found) return;
-  if (found.to !== undefined) setShift(found.to);
+  if (found.to !== undefined) setPreview(found.to);
   notify(found.text);
+}
+
+// The typed-time field opens (and takes the focus) or closes.
+export function openTimeField(open) {
+  state.timeField = !!open;
+  render({ timeField: true, refresh: false });
 }
 
 // Asking for the open panel again closes it; at most one panel is open.

@@ -61,6 +61,19 @@ export function fallbackBridge() {
     setTraySummary() {},
     setLanguage() {},
     exportTeam() {},
+    // A plain browser downloads the meeting, and its calendar is the user's to open.
+    addToCalendar(text) {
+      try {
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob([text], { type: 'text/calendar' }));
+        link.download = 'meeting.ics';
+        link.click();
+        setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+        return Promise.resolve({ opened: true });
+      } catch (_) {
+        return Promise.resolve(null);
+      }
+    },
     shortcut() {
       return Promise.resolve(null);
     },
@@ -234,18 +247,26 @@ function hostBridge(host) {
     );
   }
 
-  // The keyboard shortcut row's facts: { row, command, added, message }, after
-  // "add" or "remove" when asked to. Resolves null when the host has no
-  // answer, so the row is then simply left out.
-  function shortcut(action) {
+  // A command whose answer is a record: null when the host has none or
+  // fails; never rejects, so callers need not guard it.
+  function ask(name, args) {
     let answer;
     try {
-      answer = Promise.resolve(host.invoke('shortcut', { action: String(action) }));
+      answer = Promise.resolve(host.invoke(name, args));
     } catch (_) {
       return Promise.resolve(null);
     }
     return answer.then((report) => (isRecord(report) ? report : null), () => null);
   }
+
+  // The keyboard shortcut row's facts: { row, command, added, message }, after
+  // "add" or "remove" when asked to; without them the row is simply left out.
+  const shortcut = (action) => ask('shortcut', { action: String(action) });
+
+  // The meeting's iCalendar text goes to the host, which keeps it in a folder
+  // of the widget's own and has the desktop's calendar open it: { opened,
+  // path }, or null when the host could not take it.
+  const addToCalendar = (text) => ask('add_to_calendar', { text: String(text) });
 
   // "desktop:settings" carries the desktop's colour scheme, contrast and
   // animation switch, which the web engine does not read by itself.
@@ -286,6 +307,7 @@ function hostBridge(host) {
     // there, null rests it.
     setPulse: (at) => send('set_pulse', at ? { x: Number(at.x), y: Number(at.y) } : {}),
     shortcut,
+    addToCalendar,
     zoneRules,
     on,
     // The host sends "minute", so the page needs no timers of its own for it.

@@ -373,7 +373,7 @@ export function searchCities(query, locale = 'en') {
 
 // The same name however it is written: accents, case, blanks and punctuation
 // left out ("Sao Paulo" and "São Paulo", "St Johns" and "St. John's").
-const nameKey = (text) => norm(text).replace(/[^\p{L}\p{N}]+/gu, '');
+export const nameKey = (text) => norm(text).replace(/[^\p{L}\p{N}]+/gu, '');
 
 // What a zone the search matched adds to the catalogue's results: for an old
 // name, the city of its current zone (US/Eastern: New York; Asia/Rangoon:

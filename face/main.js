@@ -10,6 +10,8 @@ import { renderTeam } from './team-panel.js';
 import { renderPageTexts } from './page-texts.js';
 import { pill, rebuildRows, refreshHead, refreshRows, rename, rowsUnfilled } from './rows.js';
 import { fitToFonts, loadFaces } from './window-fit.js';
+import { refreshTimeField, renderTimeField } from './time-field.js';
+import { readTypedTime } from './typed-time.js';
 import * as actions from './actions.js';
 import { byId } from './dom.js';
 import { STATUS_COLOR, esc } from './markup.js';
@@ -18,7 +20,7 @@ import { holidayOn } from './public-holidays.js';
 import { MAX_CITIES, hasOwnHours, isRecord, nativeOf, settingsFrom } from './settings-model.js';
 import { searchCities } from './catalogue.js';
 import { cityName, countryName, loadLocalNames, localHolidays, localNamesReady } from './local-names.js';
-import { endLasting, home, notify, notifyLasting, setRenderer, shiftedNow, snapshotAt, state, textDirection } from './state.js';
+import { endLasting, home, notify, notifyLasting, previewing, setRenderer, shiftMinutes, shiftedNow, snapshotAt, state, textDirection } from './state.js';
 import * as time from './time.js';
 import { _, fill } from './i18n.js';
 import { ensureZones, offerAllZones, renewZones, zonesMissing, zonesRunOutSoon } from './zone-sync.js';
@@ -26,7 +28,7 @@ import { ensureZones, offerAllZones, renewZones, zonesMissing, zonesRunOutSoon }
 const IDLE_MS = 90000; // a preview ends by itself this long after its last change
 
 // A preview runs back to live after a while without change. Every setting of
-// the shift restarts the countdown.
+// the preview restarts the countdown.
 let idleTimer = 0;
 let idleArmedFor = 0;
 function followShift() {
@@ -34,10 +36,17 @@ function followShift() {
   idleArmedFor = state.shiftTouches;
   clearTimeout(idleTimer);
   idleTimer = 0;
-  if (state.shift !== 0) {
-    idleTimer = setTimeout(() => {
+  if (state.previewAt !== null) {
+    idleTimer = setTimeout(function expire() {
+      // A meeting's title or length being edited keeps its preview: the line
+      // would vanish under the user's hands. Once the focus leaves it, the
+      // preview ends at the next turn.
+      if (byId('meeting').contains(document.activeElement)) {
+        idleTimer = setTimeout(expire, IDLE_MS);
+        return;
+      }
       idleTimer = 0;
-      state.shift = 0;
+      state.previewAt = null;
       refresh();
     }, IDLE_MS);
   }
@@ -68,7 +77,7 @@ function refresh() {
   refreshHead(homeEntry);
   refreshFooter(snap, homeEntry);
   speakShift();
-  sendTraySummary(state.shift ? snapshotAt(new Date()) : snap);
+  sendTraySummary(previewing() ? snapshotAt(new Date()) : snap);
   syncPulse();
 }
 
@@ -123,6 +132,8 @@ function renderPass(what) {
     renderPanels();
     renderTeam();
   } else if (what.settings) renderSettings();
+  if (what.timeField) renderTimeField();
+  else if (what.language || what.settings) refreshTimeField();
   renderNotices();
 }
 setRenderer(renderPass);
@@ -177,6 +188,10 @@ document.addEventListener('keydown', (e) => {
     e.preventDefault();
     actions.togglePanel('settings');
   }
+  if (mod && key === 't' && !e.shiftKey && !e.altKey) {
+    e.preventDefault();
+    actions.openTimeField(true);
+  }
   // Ctrl+Z takes back the last removal while its notice shows; in a text
   // field it stays the field's own undo.
   if (mod && key === 'z' && !e.shiftKey && !e.altKey && !(e.target.closest && e.target.closest('input, textarea, select')) && undoNotice()) {
@@ -184,12 +199,12 @@ document.addEventListener('keydown', (e) => {
   }
   if (e.key === 'Escape' && !e.defaultPrevented) {
     if (state.panel) actions.togglePanel(null);
-    else if (state.shift !== 0) actions.setShift(0);
+    else if (previewing()) actions.setShift(0);
   }
   // Copying while previewing means copying the meeting times (with their
   // zones when Shift is held), unless the user has selected some text to
   // copy instead.
-  if (mod && key === 'c' && state.shift !== 0 && !hasTextSelection()) {
+  if (mod && key === 'c' && previewing() && !hasTextSelection()) {
     e.preventDefault();
     copyTimes(e.shiftKey);
   }
@@ -268,7 +283,8 @@ function publishForTests(hooks) {
     getSettings: () => state.settings,
     setSettings: (s) => (state.settings = s),
     getNative: () => state.native,
-    getShift: () => state.shift,
+    getShift: () => shiftMinutes(),
+    getPreview: () => (state.previewAt === null ? null : new Date(state.previewAt).toISOString()),
     getPanel: () => state.panel,
     getMatches: () => state.matches,
     getHighlight: () => state.highlight,
@@ -296,7 +312,7 @@ function publishForTests(hooks) {
     WEEKENDS: time.WEEKENDS,
     formatCacheSizes: time.formatCacheSizes,
     hasOwnHours,
-    findOverlap: (dir) => findOverlap(dir, { settings: state.settings, shift: state.shift, now: Date.now(), holidays: state.holidays, locale: state.locale }),
+    findOverlap: (dir) => findOverlap(dir, { settings: state.settings, at: state.previewAt, now: Date.now(), holidays: state.holidays, locale: state.locale }),
     backAt: (c, t, key) => backAt(c, t, key, state.settings, state.holidays),
     clockChange,
     planNotes: (entry, at) => planNotes(entry, at, state.settings, state.holidays, state.locale),
@@ -333,8 +349,11 @@ function publishForTests(hooks) {
     moveCity: actions.moveCity,
     addCity: actions.addCity,
     setShift: actions.setShift,
+    previewAt: actions.previewAt,
     jumpToOverlap: actions.jumpToOverlap,
     togglePanel: actions.togglePanel,
+    openTimeField: actions.openTimeField,
+    readTypedTime: (text) => readTypedTime(text, { now: Date.now(), settings: state.settings, locale: state.locale }),
     settingsFrom,
     locale: () => state.locale,
     setLanguage: actions.setLanguage,

@@ -138,9 +138,9 @@ export function renderNotices() {
 }
 
 // Spoken previews. Every refresh passes here, but only a change of the
-// shift speaks: the minute's refresh and the 20-second one stay silent.
+// preview speaks: the minute's refresh and the 20-second one stay silent.
 const PREVIEW_SPEECH_MS = 700; // the preview is spoken once scrubbing pauses this long
-let spokenShift = 0; // the shift of the last refresh
+let spokenPreview = null; // the preview of the last refresh
 let speechTimer = 0;
 
 function previewSpeech() {
@@ -159,18 +159,18 @@ function previewSpeech() {
 }
 
 export function speakShift() {
-  const shift = state.shift;
-  if (shift === spokenShift) return;
-  spokenShift = shift;
+  const at = state.previewAt;
+  if (at === spokenPreview) return;
+  spokenPreview = at;
   clearTimeout(speechTimer);
   speechTimer = 0;
-  if (shift === 0) {
+  if (at === null) {
     announce(_('Back to live'));
     return;
   }
   speechTimer = setTimeout(() => {
     speechTimer = 0;
-    const text = state.shift !== 0 && previewSpeech();
+    const text = state.previewAt !== null && previewSpeech();
     if (text) announce(text);
   }, PREVIEW_SPEECH_MS);
 }

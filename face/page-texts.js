@@ -30,9 +30,19 @@ function pageTexts() {
     // TRANSLATORS: copies the previewed times of every clock as text.
     ['btn-copy', 'text', pgettext('copy button', 'Copy times')],
     ['btn-now', 'text', _('Back to now')],
+    // TRANSLATORS: makes a calendar event of the previewed moment and opens it in the desktop's calendar.
+    ['btn-cal', 'text', _('Add to calendar')],
+    ['meeting-summary', 'aria-label', _('Meeting title')],
+    ['meeting-length', 'aria-label', _('Meeting length')],
     ['scrub', 'aria-label', _('Time travel. Drag or use arrow keys.')],
     // The timeline's hour marks are written by the scrubber, in the language's
     // own hours and the user's 12/24-hour choice.
+    // TRANSLATORS: the field that takes a typed time, such as "3pm Tokyo".
+    ['goto-q', 'aria-label', _('Go to a time')],
+    // TRANSLATORS: the time field's hint: examples typed as they stand, in the language's own words where it has them.
+    ['goto-q', 'placeholder', _('3pm Tokyo, Fri 16:00 Berlin, in 2 hours')],
+    ['btn-goto', 'title', _('Type a time (Ctrl+T)')],
+    ['btn-goto', 'aria-label', _('Type a time')],
     ['btn-next', 'title', _('Next overlap (PageDown; PageUp for the previous one)')],
     ['btn-next', 'aria-label', _('Next overlap')],
     ['cta', 'title', _('Open zephalo.app')],

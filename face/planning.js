@@ -12,11 +12,42 @@ import { _, fill } from './i18n.js';
 
 export const STEP = 15; // minutes per scrubber notch and per arrow key
 export const MAX_SHIFT = 3 * 1440; // a preview reaches three days either way
-const GRID_MS = 15 * MINUTE_MS; // local whole hours of every zone fall on this UTC grid
+const GRID_MS = STEP * MINUTE_MS; // local whole hours of every zone fall on this UTC grid
 const ZONE_SAMPLE_MS = 12 * 3600000; // no zone changes its offset twice within this
 const BACK_AHEAD_MS = 8 * DAY_MS;
 const CHANGE_AHEAD_MS = 7 * DAY_MS;
 const WINDOW_CAP_MS = 8 * DAY_MS;
+
+// Previews are quarter hours of the real time line (:00, :15, :30, :45 in
+// UTC, which is a quarter hour in every zone in use), so a preview says
+// 3:00 PM rather than 2:48 PM and stays there while the real clock runs on.
+const floorQuarter = (t) => Math.floor(t / GRID_MS) * GRID_MS;
+const ceilQuarter = (t) => Math.ceil(t / GRID_MS) * GRID_MS;
+const earliest = (now) => ceilQuarter(now - MAX_SHIFT * MINUTE_MS);
+const latest = (now) => floorQuarter(now + MAX_SHIFT * MINUTE_MS);
+
+// The quarter hour nearest `t` (halves forward in time), kept within three
+// days of `now`.
+export function quarterNear(t, now) {
+  return Math.min(latest(now), Math.max(earliest(now), Math.round(t / GRID_MS) * GRID_MS));
+}
+
+// Whether `t` lies within the preview's three days of `now`.
+export const withinReach = (t, now) => t >= earliest(now) && t <= latest(now);
+
+// The preview `minutes` away from now: null (live) when that is less than
+// half a step, else the nearest quarter hour.
+export function previewOfShift(minutes, now) {
+  const v = Number(minutes);
+  if (!Number.isFinite(v) || Math.round(v / STEP) === 0) return null;
+  return quarterNear(now + v * MINUTE_MS, now);
+}
+
+// A key's step of `minutes` from the preview `at`; from live (null) it
+// counts from the quarter hour nearest now.
+export function stepPreview(at, minutes, now) {
+  return quarterNear((at !== null ? at : now) + minutes * MINUTE_MS, now);
+}
 
 // A zone's offsets over a span: the offset at its start and each change
 // within it, found by sampling twice a day and bisecting to the minute. One
@@ -174,35 +205,34 @@ function windowLength(t, needed, settings, holidays) {
   return (cap - t) / MINUTE_MS;
 }
 
-// The next (dir 1) or previous (dir -1) scrubber step from `shift` where a
-// window starts in which as many clocks as ever in that direction are in
-// work; all of them when that happens at all. `now` is the live instant (ms).
-// Returns { to, text } or, when the shift should stay, { text }; null
-// without clocks.
-export function findOverlap(dir, { settings, shift, now, holidays, locale = 'en' }) {
+// The next (dir 1) or previous (dir -1) quarter hour from the preview `at`
+// (null: live) where a window starts in which as many clocks as ever in that
+// direction are in work; all of them when that happens at all. `now` is the
+// live instant (ms). Returns { to, text } with `to` the quarter hour (ms) or,
+// when the preview should stay, { text }; null without clocks.
+export function findOverlap(dir, { settings, at = null, now, holidays, locale = 'en' }) {
   const n = settings ? settings.cities.length : 0;
   if (!n) return null;
-  const base = Math.floor(now / MINUTE_MS) * MINUTE_MS;
-  const at = (s) => base + s * MINUTE_MS;
-  for (const c of settings.cities) zoneSpan(c.tz, at(-MAX_SHIFT - STEP), at(MAX_SHIFT) + WINDOW_CAP_MS);
-  const first = dir > 0 ? shift + STEP : -MAX_SHIFT;
-  const last = dir > 0 ? MAX_SHIFT : shift - STEP;
+  const from = at !== null ? at : now;
+  const first = dir > 0 ? floorQuarter(from) + GRID_MS : earliest(now);
+  const last = dir > 0 ? latest(now) : ceilQuarter(from) - GRID_MS;
+  for (const c of settings.cities) zoneSpan(c.tz, first - GRID_MS, last + WINDOW_CAP_MS);
   if (first > last) return { text: _('No other overlap within 3 days') };
-  // counts[i] is the count at step first + (i - 1) * STEP: one step before the range, then the range.
+  // counts[i] is the count at first + (i - 1) quarters: one before the range, then the range.
   const counts = [];
-  for (let s = first - STEP; s <= last; s += STEP) counts.push(workCount(at(s), settings, holidays));
+  for (let g = first - GRID_MS; g <= last; g += GRID_MS) counts.push(workCount(g, settings, holidays));
   let most = 0;
   for (let i = 1; i < counts.length; i++) most = Math.max(most, counts[i]);
   if (most === 0) return { text: dir > 0 ? _('No working hours in the next 3 days') : _('No working hours in the previous 3 days') };
   let to = null;
   for (let i = 1; i < counts.length; i++) {
     if (counts[i] >= most && counts[i - 1] < most) {
-      to = first + (i - 1) * STEP;
+      to = first + (i - 1) * GRID_MS;
       if (dir > 0) break;
     }
   }
   if (to === null) return { text: _('No other overlap within 3 days') };
-  const len = fmtDur(windowLength(at(to), most, settings, holidays), locale);
+  const len = fmtDur(windowLength(to, most, settings, holidays), locale);
   // TRANSLATORS: {time} is a duration such as "2h 30m"; {most} and {count} are numbers of clocks.
   const text = most === n ? fill(_('Everyone in work hours for {time}'), { time: len })
     : fill(_('Best: {most} of {count} in work hours for {time}'), { most, count: n, time: len });

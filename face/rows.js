@@ -13,7 +13,7 @@ import { planNotes } from './planning.js';
 import { drawScene } from './scene.js';
 import { END_HOURS, START_HOURS, hasOwnHours } from './settings-model.js';
 import { _, fill, ngettext, pgettext } from './i18n.js';
-import { hour12, isRtl, say, state } from './state.js';
+import { hour12, isRtl, previewing, say, shiftMinutes, state } from './state.js';
 import { dayName, fmtDelta, fmtDur, fmtOff, fmtTime, isDaytime, relativeDay, roughDelta, timeText } from './time.js';
 
 const card = byId('card');
@@ -205,19 +205,19 @@ const emphasised = (text) => esc(text).replace(/&lt;(\/?)em&gt;/g, '<$1em>');
 
 // The head: the home base's date, "Live" or "Planning", and the tagline.
 export function refreshHead(homeEntry) {
-  const shift = state.shift;
+  const planning = previewing();
   if (homeEntry) {
     setText(byId('today-date'), homeEntry.date);
     const live = byId('today-state');
     // TRANSLATORS: the head's state: the card shows the live time, or a planned time.
-    setText(live, shift ? pgettext('head state', 'Planning') : pgettext('head state', 'Live'));
-    live.classList.toggle('planning', shift !== 0);
+    setText(live, planning ? pgettext('head state', 'Planning') : pgettext('head state', 'Live'));
+    live.classList.toggle('planning', planning);
   }
   const n = state.settings.cities.length;
   // TRANSLATORS: the tagline; the part in <em> … </em> is drawn in italics.
   // {delta} is how far ahead or back the preview is, e.g. "3h ahead".
-  setHTML(byId('tagline'), shift
-    ? fill(emphasised(_('Previewing <em>{delta}</em>')), { delta: esc(roughDelta(shift, state.locale)) })
+  setHTML(byId('tagline'), planning
+    ? fill(emphasised(_('Previewing <em>{delta}</em>')), { delta: esc(roughDelta(shiftMinutes(), state.locale)) })
     : fill(emphasised(ngettext('{n} city. <em>No borders.</em>', '{n} cities. <em>No borders.</em>', n)), { n }));
 }
 

@@ -2,14 +2,16 @@
 // and "Copy times". Reads the state, writes the footer; the scrubber's drag
 // and keys change the shift through the actions.
 
-import { jumpToOverlap, setShift } from './actions.js';
+import { dragPreview, jumpToOverlap, setShift, stepShift } from './actions.js';
 import { byId, capturePointer, setAttr, setHTML, setText, viewportRect } from './dom.js';
 import { STATUS_COLOR, esc } from './markup.js';
 import { cityName } from './local-names.js';
 import { STEP } from './planning.js';
 import { _, fill, pgettext } from './i18n.js';
-import { hour12, isRtl, notify, shiftedNow, snapshotAt, state } from './state.js';
-import { dayName, fmtDelta, fmtOff, hourMark, timeText } from './time.js';
+import { hour12, isRtl, notify, previewing, shiftMinutes, shiftedNow, snapshotAt, state } from './state.js';
+import { dayName, fmtDelta, fmtDur, fmtOff, hourMark, timeText } from './time.js';
+import { DEFAULT_LENGTH, MEETING_LENGTHS, meetingFile, meetingSummary } from './calendar.js';
+import { desk } from './bridge.js';
 
 const DRAG_DEAD_PX = 3; // a press that wanders no further is a click, not a drag
 const MERGE_DIST = 0.004; // of a day (5.76 min): clocks this close share one timeline dot
@@ -30,7 +32,14 @@ const trackEl = byId('track');
 const dotsEl = byId('dots');
 const planEl = byId('plan');
 const planStateEl = byId('plan-state');
+const summaryEl = byId('meeting-summary');
+const lengthEl = byId('meeting-length');
+const meetingEl = byId('meeting');
 let endScrubDrag = null; // ends the scrubber drag in progress, if any
+// Whether the plan bar showed when the drag in progress began (null: no drag).
+// The bars keep that state until the release: a card that grows or shrinks
+// resizes the window, and the engine drops the drag's pointer capture then.
+let planShownInDrag = null;
 
 // One track width is one day. The drag is relative to where it started, so
 // pressing never jumps the preview to the pressed spot. Right to left the day
@@ -40,16 +49,19 @@ scrubEl.addEventListener('pointerdown', (e) => {
   if (endScrubDrag) endScrubDrag();
   const w = viewportRect(trackEl).width;
   const x0 = e.clientX;
-  const s0 = state.shift;
+  const from = state.previewAt;
   let moved = false;
   const move = (ev) => {
     const dx = ev.clientX - x0;
     if (Math.abs(dx) > DRAG_DEAD_PX) moved = true;
-    if (moved && w > 0) setShift(s0 + ((isRtl() ? -dx : dx) / w) * 1440);
+    if (moved && w > 0) dragPreview(from, ((isRtl() ? -dx : dx) / w) * 1440);
   };
+  planShownInDrag = !planEl.hidden;
   endScrubDrag = capturePointer(scrubEl, e, move, () => {
     endScrubDrag = null;
+    planShownInDrag = null;
     scrubEl.classList.remove('active');
+    showPlan();
   });
   scrubEl.classList.add('active');
 });
@@ -62,10 +74,10 @@ scrubEl.addEventListener('keydown', (e) => {
   const back = isRtl() ? 'ArrowRight' : 'ArrowLeft';
   if (e.key === forward || e.key === 'ArrowUp') {
     e.preventDefault();
-    setShift(state.shift + step);
+    stepShift(step);
   } else if (e.key === back || e.key === 'ArrowDown') {
     e.preventDefault();
-    setShift(state.shift - step);
+    stepShift(-step);
   } else if (e.key === 'Home') {
     setShift(0);
   } else if (e.key === 'PageDown' || e.key === 'PageUp') {
@@ -77,6 +89,17 @@ scrubEl.addEventListener('keydown', (e) => {
 byId('btn-now').addEventListener('click', () => setShift(0));
 byId('btn-copy').addEventListener('click', (e) => copyTimes(e.shiftKey));
 byId('btn-next').addEventListener('click', () => jumpToOverlap(1));
+byId('btn-cal').addEventListener('click', () => addToCalendar());
+// A title the user typed stays, whatever the language; until then it is the language's own.
+summaryEl.addEventListener('input', () => {
+  summaryEl.dataset.edited = 'true';
+});
+summaryEl.addEventListener('keydown', (e) => {
+  if (e.key === 'Enter') {
+    e.preventDefault();
+    addToCalendar();
+  }
+});
 
 // Timeline: one dot per clock at its local time of day. Clocks whose markers
 // would touch share a dot (the first one's place). Each label goes under the
@@ -140,15 +163,16 @@ if (window.ResizeObserver) {
 // The plan bar, the previewing class, the timeline dots and the slider's
 // values, from the snapshot and the home entry of the same pass.
 export function refreshFooter(snap, homeEntry) {
-  const shift = state.shift;
-  const live = shift === 0;
-  if (planEl.hidden !== live) planEl.hidden = live;
+  const shift = shiftMinutes();
+  const live = !previewing();
+  showPlan();
   card.classList.toggle('previewing', !live);
   if (!live && homeEntry) {
     // TRANSLATORS: the plan bar while previewing: {day} a short weekday, {time} a time.
     setText(planStateEl, fill(_('Preview · {day} {time}'), { day: dayName(homeEntry.dow, state.locale), time: timeText(homeEntry.hour, homeEntry.minute, hour12(), state.locale) }));
   }
   refreshTicks();
+  refreshMeeting();
   lastSnap = snap || [];
   drawDots();
   setAttr(scrubEl, 'aria-valuenow', String(shift));
@@ -169,6 +193,59 @@ function refreshTicks() {
   ticksFor = key;
   const marks = [0, 6, 12, 18, 0].map((h) => hourMark(h, h12, locale));
   ticksEl.querySelectorAll('span').forEach((span, i) => setText(span, marks[i]));
+}
+
+// The plan bar and the meeting's line show while previewing; during a drag
+// they stay as they were when it began.
+function showPlan() {
+  const hide = planShownInDrag !== null ? !planShownInDrag : !previewing();
+  if (planEl.hidden !== hide) planEl.hidden = hide;
+  if (meetingEl.hidden !== hide) meetingEl.hidden = hide;
+}
+
+// The meeting's lengths in the language, 30 minutes at first; the title
+// "Meeting" in the language until the user types another.
+const defaultSummary = () => pgettext('meeting title', 'Meeting');
+let lengthsFor = '';
+function refreshMeeting() {
+  const locale = state.locale;
+  if (lengthsFor !== locale) {
+    lengthsFor = locale;
+    const chosen = Number(lengthEl.value) || DEFAULT_LENGTH;
+    setHTML(lengthEl, MEETING_LENGTHS.map((m) => '<option value="' + m + '"' + (m === chosen ? ' selected' : '') + '>' + esc(fmtDur(m, locale)) + '</option>').join(''));
+  }
+  if (summaryEl.dataset.edited !== 'true' && summaryEl.value !== defaultSummary()) summaryEl.value = defaultSummary();
+}
+
+// An event's identity for calendars: unique to this file.
+function eventId() {
+  const id = typeof crypto === 'object' && typeof crypto.randomUUID === 'function'
+    ? crypto.randomUUID()
+    : Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
+  return id + '@zephalo.app';
+}
+
+// The previewed moment as a calendar event: its length and title as chosen,
+// and every clock's time with its zone in the description, as "Copy times"
+// writes them. The host keeps the file and opens it with the desktop's calendar.
+export function addToCalendar() {
+  const at = state.previewAt;
+  if (at === null || !state.settings) return Promise.resolve();
+  const snap = snapshotAt(new Date(at));
+  const text = meetingFile({
+    start: at,
+    minutes: Number(lengthEl.value) || DEFAULT_LENGTH,
+    summary: meetingSummary(summaryEl.value, defaultSummary()),
+    description: copyText(snap, true),
+    uid: eventId(),
+    stamp: Date.now(),
+  });
+  return desk.addToCalendar(text).then((report) => {
+    if (report && report.opened) notify(_('Opening the meeting in your calendar'));
+    // TRANSLATORS: {path} is where the widget saved the meeting's calendar file.
+    else if (report && report.path) notify(fill(_('No calendar app opened the meeting. It is saved as {path}'), { path: report.path }));
+    else notify(_('The meeting could not be saved'));
+  });
 }
 
 // One line per clock, ready to paste into a meeting invitation.

@@ -11,9 +11,10 @@ export const state = {
   // The window's switches and the platform: sent to the host, never saved
   // with the settings.
   native: { alwaysOnTop: false, opacity: 1, openAtLogin: false, platform: 'web' },
-  // Minutes of time travel away from now; 0 is live.
-  shift: 0,
-  // Counts every setting of the shift, so the entry can restart the preview's
+  // The previewed moment (ms, always a quarter hour of the real time line),
+  // or null for live time. It stays put while the real clock runs on.
+  previewAt: null,
+  // Counts every setting of the preview, so the entry can restart its
   // countdown even when the value stayed the same.
   shiftTouches: 0,
   // The host's facts for the settings panel's keyboard shortcut row
@@ -22,6 +23,8 @@ export const state = {
   // is out.
   shortcut: null,
   shortcutBusy: false,
+  // Whether the typed-time field is open.
+  timeField: false,
   // The open panel: "add", "settings", "team" or null.
   panel: null,
   // The team panel: "share" (the card's team file) or "import", the text
@@ -52,9 +55,16 @@ export const state = {
   languages: [],
 };
 
-// The instant the face shows: now, moved by the time-travel offset.
+// The instant the face shows: the previewed moment, else now.
 export function shiftedNow() {
-  return new Date(Date.now() + state.shift * MINUTE_MS);
+  return new Date(state.previewAt !== null ? state.previewAt : Date.now());
+}
+
+export const previewing = () => state.previewAt !== null;
+
+// How far the preview is from now, in whole minutes; 0 while live.
+export function shiftMinutes(now = Date.now()) {
+  return state.previewAt === null ? 0 : Math.round((state.previewAt - now) / MINUTE_MS) || 0;
 }
 
 export const home = () => homeOf(state.settings);
@@ -78,6 +88,7 @@ export const snapshotAt = (at) => snapshot(state.settings, at, state.holidays, s
 //   results   redraw the add panel's results
 //   notice    only show a queued notice or announcement, nothing else
 //   language  the language changed: every text is written again
+//   timeField the typed-time field opened or closed
 let renderer = () => {};
 export function setRenderer(fn) {
   renderer = fn;

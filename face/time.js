@@ -174,6 +174,13 @@ export function dayName(dow, locale = 'en') {
   return dateFormat(locale, { weekday: 'short' }).format(new Date(Date.UTC(2023, 0, 1 + dow)));
 }
 
+// The full name of a weekday (0 = Sunday): "Friday", "Freitag", "金曜日".
+const LONG_DAYS = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
+export function longDayName(dow, locale = 'en') {
+  if (isEnglish(locale)) return LONG_DAYS[dow];
+  return dateFormat(locale, { weekday: 'long' }).format(new Date(Date.UTC(2023, 0, 1 + dow)));
+}
+
 // "Tomorrow" or "Yesterday" for a day offset of 1 or -1.
 export function relativeDay(offset, locale = 'en') {
   if (isEnglish(locale)) return offset > 0 ? 'Tomorrow' : 'Yesterday';

@@ -33,6 +33,8 @@ ZWC_DEBIAN_PACKAGES=(
   # private session buses with faked desktop services (tray watcher, portals), and the
   # accessibility tree as a screen reader sees it
   dbus-daemon python3-dbus python3-gi at-spi2-core python3-pyatspi
+  # an iCalendar reader of its own, for the meeting files the widget writes
+  python3-icalendar
   # GNOME's custom-shortcut settings schema and the gsettings tool that reads them back; a
   # compositing manager to start and stop under the widget
   gnome-settings-daemon-common libglib2.0-bin xcompmgr

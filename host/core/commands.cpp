@@ -10,6 +10,7 @@
 #include "core/command_args.h"
 #include "core/desktop_shortcut.h"
 #include "core/log_format.h"
+#include "core/meeting_file.h"
 #include "core/placement.h"
 #include "core/scaling.h"
 #include "core/shell_handlers.h"
@@ -51,6 +52,19 @@ CommandAnswer run_fit(App& app, const json& args) {
   const std::optional<double> room = fit_window_to_card(app, width.value(), height.value(), radius);
   if (!room) return std::string(kNull);
   return json{{"maxHeight", *room}}.dump();
+}
+
+// {"text": the meeting's iCalendar text}: kept and opened; answers
+// {"opened", "path"}, or null when the file could not be written.
+CommandAnswer run_add_to_calendar(App& app, const json& args) {
+  auto text = required_string(args, "add_to_calendar", "text");
+  if (!text) return Error{text.error()};
+  if (!meeting_text_allowed(text.value())) {
+    return Error{invalid_args_message("add_to_calendar", "text", "not one iCalendar object")};
+  }
+  auto outcome = add_meeting_to_calendar(app, text.value());
+  if (!outcome) return std::string(kNull);
+  return json{{"opened", outcome->opened}, {"path", outcome->path.string()}}.dump();
 }
 
 CommandAnswer run_open_site(App& app, const json& args) {
@@ -207,6 +221,7 @@ CommandAnswer dispatch_command(App& app, std::string_view name, const json& args
   if (name == "drag") return run_simple(app, start_window_drag);
   if (name == "hide") return run_simple(app, hide_window);
   if (name == "open_site") return run_open_site(app, args);
+  if (name == "add_to_calendar") return run_add_to_calendar(app, args);
   if (name == "set_tray_summary") return run_set_tray_summary(app, args);
   if (name == "set_pulse") return run_set_pulse(app, args);
   if (name == "export_team") return run_export_team(app, args);

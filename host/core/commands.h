@@ -76,6 +76,11 @@ void take_settings_storage(App& app);
 // [zone_rules] The zones' rules around an instant, with the user's zone:
 // ZoneService::answer (zone_service.h).
 
+// [add_to_calendar] {"text"}: one meeting's iCalendar text, kept in the
+// widget's own folder and opened with the desktop's calendar
+// (meeting_file.h); answers {"opened", "path"}, or null when it could not be
+// written.
+
 // A text as a JSON string.
 std::string json_text(std::string_view text);
 

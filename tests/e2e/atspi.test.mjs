@@ -67,21 +67,25 @@ test('slider, header buttons and rows in the AT-SPI tree', { skip: skipReason ||
     const slider = sliderOf(nodes);
     assert.ok(slider, 'the time-travel slider');
     assert.equal(slider.value, 0);
-    // The value follows a step of the scrubber.
+    // The value follows a step of the scrubber: to the quarter hour nearest 15 minutes from now,
+    // its minutes from now as the page writes them.
     await pageEval(app, `(() => {
       const s = document.getElementById('scrub');
       s.focus();
       s.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
       return s.getAttribute('aria-valuetext');
     })()`);
-    const moved = await poll(() => {
+    const valueNow = async () => Number(await pageEval(app, "document.getElementById('scrub').getAttribute('aria-valuenow')"));
+    let want = 0;
+    const moved = await poll(async () => {
+      want = await valueNow();
       const t = tree(bus.env, app.pid);
       const s = t && sliderOf(t);
-      return s && s.value === 15 ? s : null;
-    }, { timeoutMs: 30000, intervalMs: 1000, what: 'the slider at 15' });
+      return s && want >= 7 && want <= 23 && s.value === want ? s : null;
+    }, { timeoutMs: 30000, intervalMs: 1000, what: 'the slider at the next quarter hour' });
     // The value text ("+15m from now") reaches AT-SPI only where the bridge carries it: Qt 6.4's
     // has no text for a value, so there it is checked in the page (the face tests) instead.
-    if (moved.valueText) assert.equal(moved.valueText, '+15m from now');
+    if (moved.valueText) assert.equal(moved.valueText, `+${want}m from now`);
     else ctx.diagnostic(`no value text through AT-SPI: ${JSON.stringify(moved)}`);
   } finally {
     await app.stop();

@@ -72,7 +72,7 @@ const FUZZ = (seed, count) => `(async () => {
   const rnd = () => { a = (a + 0x6d2b79f5) >>> 0; let t = a; t = Math.imul(t ^ (t >>> 15), t | 1);
     t ^= t + Math.imul(t ^ (t >>> 7), t | 61); return ((t ^ (t >>> 14)) >>> 0) / 4294967296; };
   const pick = (xs) => xs[Math.floor(rnd() * xs.length)];
-  const NAMES = ['get_os', 'set_os', 'fit', 'ready', 'hide', 'open_site', 'drag'];
+  const NAMES = ['get_os', 'set_os', 'fit', 'ready', 'hide', 'open_site', 'drag', 'add_to_calendar'];
   const ODD = ['GET_OS', 'get-os', 'getOs', 'get_os ', ' set_os', 'open_site\\u0000', 'fit\\n', '', '__proto__',
     'constructor', 'toString', 'hasOwnProperty', 'quit', 'eval', 'open_url', 'set_os;rm', '../fit',
     'ui:open', 'settings:changed', '\\ud800', 'x'.repeat(5000)];
@@ -105,9 +105,13 @@ const FUZZ = (seed, count) => `(async () => {
   const path = () => { let p = rnd() < 0.8 ? '/' : ''; for (let i = rnd() * 12; i > 0; i--)
     p += pick('abcXYZ019-_/?=&.'.split('').concat(['#', '%', ' ', ':', '@', '+', '\\u00e9', '\\\\', '\\n', '"', "'"])); return p; };
   const bool = () => pick([true, false, null, undefined]);
+  const CAL = 'BEGIN:VCALENDAR\\r\\n';
+  const calendar = () => CAL + pick(['DTSTART:20250306T150000Z\\r\\n', 'DTSTART:../../../x/T000000Z\\r\\n',
+    'DTSTART:20250306T150000Z/../../evil\\r\\n', 'SUMMARY:' + str() + '\\r\\n', '\\n', '']) + pick(['END:VCALENDAR\\r\\n', 'END:VCALENDAR', '']);
   const plausible = (name) => name === 'fit' ? { width: num(), height: num() }
     : name === 'set_os' ? { alwaysOnTop: bool(), openAtLogin: bool() }
-    : name === 'open_site' ? { path: path() } : {};
+    : name === 'open_site' ? { path: path() }
+    : name === 'add_to_calendar' ? { text: rnd() < 0.7 ? calendar() : str() } : {};
   const RAW = ['{', '', 'null', '[]', '"x"', '{"width":1,"height":1,"width":"x"}', '{"path":"/ok"', '\\u0000',
     '{"alwaysOnTop":tru}', '{"a":' + '['.repeat(5000), '1e999', '{"openAtLogin":null,"alwaysOnTop":null}',
     '{"path":"\\\\ud800"}', '\\ufeff{}', '{"width":1e400,"height":1}'];
@@ -126,7 +130,7 @@ const FUZZ = (seed, count) => `(async () => {
   }));
   const limit = (p) => Promise.race([p, new Promise((r) => setTimeout(() => r('unanswered'), 15000))]);
   const tally = window.__zwcFuzz = { done: false, calls: 0, answered: 0, rejected: 0, unanswered: 0, raw: 0,
-    byName: {}, lastLogin: null, sites: 0, last: null, stuck: [] };
+    byName: {}, lastLogin: null, sites: 0, meetings: 0, last: null, stuck: [] };
   for (let i = 0; i < ${count}; i++) {
     const r = rnd();
     let name = r < 0.75 ? pick(NAMES) : pick(ODD);
@@ -158,6 +162,7 @@ const FUZZ = (seed, count) => `(async () => {
       if (sent && typeof sent === 'object' && typeof sent.openAtLogin === 'boolean') tally.lastLogin = sent.openAtLogin;
     }
     if (outcome === 'answered' && name === 'open_site') tally.sites++;
+    if (outcome === 'answered' && name === 'add_to_calendar') tally.meetings++;
     if (name === 'hide' && rnd() < 0.8) await zephaloHost.invoke('ready', {});
   }
   tally.done = true;
@@ -221,8 +226,18 @@ test('thousands of random host calls from the page: each settled, host up, nothi
     assert.equal(after.has(AUTOSTART), tally.lastLogin === true,
       `autostart entry present exactly when the last accepted openAtLogin was true (${tally.lastLogin})`);
 
-    const opened = opener.calls().map((call) => call.args);
+    // Links go to the website; files are meetings in the widget's own folder, named after their start.
+    const calls = opener.calls().map((call) => call.args);
+    const meetings = join(app.dirs.cache, 'app.zephalo.WorldClock', 'meetings');
+    const files = calls.filter(([arg]) => arg && arg.startsWith('/'));
+    const opened = calls.filter((args) => !files.includes(args));
     assert.ok(opened.length <= tally.sites, `${opened.length} URLs opened for ${tally.sites} open_site calls`);
+    assert.ok(files.length <= tally.meetings, `${files.length} files opened for ${tally.meetings} meetings`);
+    for (const args of files) {
+      assert.equal(args.length, 1, `one argument: ${args.join(' ')}`);
+      assert.match(args[0].slice(meetings.length), /^\/meeting(-\d{8}T\d{6}Z)?\.ics$/, args[0]);
+      assert.ok(args[0].startsWith(meetings + '/'), args[0]);
+    }
     for (const args of opened) {
       const [url] = args;
       assert.equal(args.length, 1, `one argument: ${args.join(' ')}`);

@@ -43,17 +43,17 @@ for (const engine of ENGINES) {
       try {
         await p.page.focus('#btn-add');
         const seen = [await focused(p.page)];
-        for (let i = 0; i < 27; i++) {
+        for (let i = 0; i < 28; i++) {
           await p.page.keyboard.press('Tab');
           seen.push(await focused(p.page));
         }
         const rowStops = FOUR.flatMap((c) => ['row:', 'home:', 'rename:', 'hours:', 'remove:'].map((s) => s + c.name));
-        assert.deepEqual(seen.slice(0, 3 + rowStops.length + 3), [
-          'btn-add', 'btn-settings', 'btn-hide', ...rowStops, 'scrub', 'btn-next', 'cta',
+        assert.deepEqual(seen.slice(0, 3 + rowStops.length + 4), [
+          'btn-add', 'btn-settings', 'btn-hide', ...rowStops, 'scrub', 'btn-goto', 'btn-next', 'cta',
         ]);
         // Each stop lies below or to the right of the one before it.
         const boxes = await p.page.evaluate(() =>
-          Array.from(document.querySelectorAll('.actions button, #list .row, #list .row button, #scrub, #btn-next, #cta'))
+          Array.from(document.querySelectorAll('.actions button, #list .row, #list .row button, #scrub, #btn-goto, #btn-next, #cta'))
             .map((el) => el.getBoundingClientRect()).map((r) => ({ x: r.left, y: r.top, bottom: r.bottom })));
         for (let i = 1; i < boxes.length; i++) {
           const [a, b] = [boxes[i - 1], boxes[i]];

@@ -72,9 +72,9 @@ for (const engine of ENGINES) {
         assert.ok(got[1].label.startsWith(want[1].name) && got[1].label.includes(want[1].t), got[1].label);
         // The pill's duration is the language's ("Starts in" itself is the catalogue's
         // text, which puts it where the language does: "あと40 分で始業").
-        await page.evaluate(() => window.__zwcTest.setShift(-8 * 60 + 15)); // London 08:20, Zurich 09:20
+        await page.evaluate(() => window.__zwcTest.setShift(-8 * 60 + 15)); // London 08:20, on its quarter hour 08:15
         const pill = (await rowTexts(page))[0].pill;
-        assert.ok(pill.includes({ de: '40 Min.', ja: '40 分', ar: '40 د' }[locale]), pill);
+        assert.ok(pill.includes({ de: '45 Min.', ja: '45 分', ar: '45 د' }[locale]), pill);
         assert.deepEqual(pageErrors(errors), []);
       } finally {
         await close();
@@ -102,12 +102,12 @@ for (const engine of ENGINES) {
 for (const engine of ENGINES) {
   test(`scrubber preview, its scale and the copied meeting times in the language [${engine}]`, { ...T, skip: skipFor(engine) }, async () => {
     const cases = [
-      ['de', 'Vorschau · Mi 8:05 PM', ['12 AM', '6 AM', '12 PM', '6 PM', '12 AM'],
-        'Mi., 24. Dez. · 8:05 PM — London ★\nMi., 24. Dez. · 9:05 PM — Zürich (Zoë)', 'Mi., 24. Dez. · 8:05 PM UTC — London ★\nMi., 24. Dez. · 9:05 PM MEZ — Zürich (Zoë)'],
-      ['ja', 'プレビュー · 水 午後8:05', ['午前12時', '午前6時', '午後12時', '午後6時', '午前12時'],
-        '12月24日(水) · 午後8:05 — ロンドン ★\n12月24日(水) · 午後9:05 — チューリッヒ (Zoë)', null],
-      ['ar', 'معاينة · الأربعاء 8:05 م', ['12 ص', '6 ص', '12 م', '6 م', '12 ص'],
-        'الأربعاء، 24 ديسمبر · 8:05 م — لندن ★\nالأربعاء، 24 ديسمبر · 9:05 م — زيورخ (Zoë)', null],
+      ['de', 'Vorschau · Mi 8:00 PM', ['12 AM', '6 AM', '12 PM', '6 PM', '12 AM'],
+        'Mi., 24. Dez. · 8:00 PM — London ★\nMi., 24. Dez. · 9:00 PM — Zürich (Zoë)', 'Mi., 24. Dez. · 8:00 PM UTC — London ★\nMi., 24. Dez. · 9:00 PM MEZ — Zürich (Zoë)'],
+      ['ja', 'プレビュー · 水 午後8:00', ['午前12時', '午前6時', '午後12時', '午後6時', '午前12時'],
+        '12月24日(水) · 午後8:00 — ロンドン ★\n12月24日(水) · 午後9:00 — チューリッヒ (Zoë)', null],
+      ['ar', 'معاينة · الأربعاء 8:00 م', ['12 ص', '6 ص', '12 م', '6 م', '12 ص'],
+        'الأربعاء، 24 ديسمبر · 8:00 م — لندن ★\nالأربعاء، 24 ديسمبر · 9:00 م — زيورخ (Zoë)', null],
     ];
     for (const [locale, preview, ticks, copied, zoned] of cases) {
       const h = await open(locale, [LONDON, ZURICH], { engine, ownDisplay: true });
@@ -128,7 +128,7 @@ for (const engine of ENGINES) {
           window.__zwcTest.getSettings().hour12 = false;
           window.__zwcTest.refresh();
         });
-        assert.match(await page.textContent('#plan-state'), /20:05$/);
+        assert.match(await page.textContent('#plan-state'), /20:00$/);
         assert.equal(await page.textContent('#track .ticks span'), '00:00');
         assert.deepEqual(pageErrors(errors), []);
       } finally {
@@ -217,11 +217,12 @@ for (const engine of ENGINES) {
       const tyo = dots.find((d) => d[0] === 'TYO');
       assert.ok(ldn[1] && ldn[2] < tyo[2], JSON.stringify(dots)); // 16:05 in London is left of 01:05 in Tokyo
       await page.focus('#scrub');
+      const preview = () => page.evaluate(() => window.__zwcTest.getPreview());
       await page.keyboard.press('ArrowLeft');
-      assert.equal(await page.evaluate(() => window.__zwcTest.getShift()), 15);
+      assert.equal(await preview(), '2025-12-24T16:15:00.000Z');
       await page.keyboard.press('ArrowRight');
       await page.keyboard.press('ArrowRight');
-      assert.equal(await page.evaluate(() => window.__zwcTest.getShift()), -15);
+      assert.equal(await preview(), '2025-12-24T15:45:00.000Z');
       // The settings switches slide the other way.
       await page.evaluate(() => window.__zwcTest.togglePanel('settings'));
       const knob = await page.evaluate(() => {

@@ -10,8 +10,8 @@ const FACE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '.
 const T = { timeout: 30000 };
 
 // The modules that must run without a page, and the parts that write it.
-const PURE = ['catalogue.js', 'countries.js', 'i18n.js', 'local-names.js', 'markup.js', 'planning.js', 'plural-forms.js', 'public-holidays.js', 'scene.js', 'settings-model.js', 'team-file.js', 'time.js', 'zone-rules.js'];
-const DOM_PARTS = ['look.js', 'notices.js', 'page-texts.js', 'panels.js', 'rows.js', 'scrubber.js', 'team-panel.js', 'window-fit.js'];
+const PURE = ['calendar.js', 'catalogue.js', 'countries.js', 'i18n.js', 'local-names.js', 'markup.js', 'planning.js', 'plural-forms.js', 'public-holidays.js', 'scene.js', 'settings-model.js', 'team-file.js', 'time.js', 'typed-time.js', 'zone-rules.js'];
+const DOM_PARTS = ['look.js', 'notices.js', 'page-texts.js', 'panels.js', 'rows.js', 'scrubber.js', 'team-panel.js', 'time-field.js', 'window-fit.js'];
 const ENTRY = 'main.js';
 
 const modules = fs.readdirSync(FACE).filter((f) => f.endsWith('.js')).sort();
@@ -89,7 +89,7 @@ test('pure modules import only pure modules and load in Node with no page', T, a
   assert.deepEqual(snap.map((e) => [e.city.name, e.status.kind]), [
     ['London', 'work'], ['New York', 'edge'], ['Dubai', 'work'], ['Tokyo', 'edge'],
   ]);
-  const found = planning.findOverlap(1, { settings, shift: 0, now: +at, holidays: null });
+  const found = planning.findOverlap(1, { settings, now: +at, holidays: null });
   assert.match(found.text, /in work hours for/);
   assert.match(scene.drawScene(settings.cities[0], 12, 'forest'), /^<svg /);
 });

@@ -14,6 +14,7 @@ const BLR = city('Bengaluru', 'India', 'Asia/Kolkata', 'BLR');
 const DXB = city('Dubai', 'United Arab Emirates', 'Asia/Dubai', 'DXB');
 
 const shiftOf = (page) => page.evaluate(() => window.__zwcTest.getShift());
+const previewOf = (page) => page.evaluate(() => window.__zwcTest.getPreview());
 const setShift = (page, v) => page.evaluate((m) => window.__zwcTest.setShift(m), v);
 const toastText = (page) => page.$eval('#toast', (t) => t.textContent);
 
@@ -25,54 +26,57 @@ async function jump(page, how) {
     await page.focus('#scrub');
     await page.keyboard.press(how);
   }
-  return [await shiftOf(page), await toastText(page)];
+  return [await previewOf(page), await toastText(page)];
 }
 
-// Each case: the clocks, the instant, the shift to start from, then the
-// presses in turn (PageDown = next, PageUp = previous) with the shift and the
-// notice each one leaves.
+// Each case: the clocks, the instant, the shift to start from (minutes from
+// now, landing on the nearest quarter hour), then the presses in turn
+// (PageDown = next, PageUp = previous) with the previewed quarter hour and
+// the notice each one leaves. New York's 9:00 AM is 14:00 UTC until 8 March.
+const day = (d, hm) => `2026-${d}T${hm}:00.000Z`;
 const SEARCHES = [
   ['everyone, three times forward: the next window starts, never a later step of the one shown', [LDN, NYC], WED, 0, [
-    ['PageDown', 1440, 'Everyone in work hours for 3h 55m'],
-    ['PageDown', 2880, 'Everyone in work hours for 3h 55m'],
-    ['PageDown', 2880, 'No other overlap within 3 days'],
+    ['PageDown', day('03-05', '14:00'), 'Everyone in work hours for 4h'],
+    ['PageDown', day('03-06', '14:00'), 'Everyone in work hours for 4h'],
+    ['PageDown', day('03-06', '14:00'), 'No other overlap within 3 days'],
   ]],
-  ['previous from live goes back a day', [LDN, NYC], WED, 0, [
-    ['PageUp', -1440, 'Everyone in work hours for 3h 55m'],
-    ['PageUp', -2880, 'Everyone in work hours for 3h 55m'],
-    // Before Monday's shared hours only Sunday and Monday morning remain: one of two at best.
-    ['PageUp', -3180, 'Best: 1 of 2 in work hours for 13h 55m'],
+  ['previous from live at 2:05 PM: the window that began five minutes ago, then a day back each time', [LDN, NYC], WED, 0, [
+    ['PageUp', day('03-04', '14:00'), 'Everyone in work hours for 4h'],
+    ['PageUp', day('03-03', '14:00'), 'Everyone in work hours for 4h'],
+    ['PageUp', day('03-02', '14:00'), 'Everyone in work hours for 4h'],
+    // Before Monday's shared hours only Sunday afternoon and Monday morning remain: one of two at best.
+    ['PageUp', day('03-02', '09:00'), 'Best: 1 of 2 in work hours for 14h'],
   ]],
-  ['a window later the same day: its first step', [LDN, NYC], '2026-03-04T12:05:00Z', 0, [
-    ['PageDown', 120, 'Everyone in work hours for 3h 55m'],
+  ['a window later the same day: its first quarter hour', [LDN, NYC], '2026-03-04T12:05:00Z', 0, [
+    ['PageDown', day('03-04', '14:00'), 'Everyone in work hours for 4h'],
   ]],
   ['nobody ever overlaps all three: the best two of three', [LDN, NYC, TYO], WED, 0, [
-    ['PageDown', 1440, 'Best: 2 of 3 in work hours for 3h 55m'],
+    ['PageDown', day('03-05', '14:00'), 'Best: 2 of 3 in work hours for 4h'],
   ]],
   ['Friday to Monday, over the weekend and New York’s clock change: one hour earlier, one hour longer',
     [LDN, NYC], '2026-03-06T14:05:00Z', 0, [
-      ['PageDown', 4260, 'Everyone in work hours for 4h 55m'],
+      ['PageDown', day('03-09', '13:00'), 'Everyone in work hours for 5h'],
     ]],
-  ['a window starting at the last step of the range', [LDN, NYC], '2026-03-01T14:05:00Z', 2880, [
-    ['PageDown', 4320, 'Everyone in work hours for 3h 55m'],
-    ['PageDown', 4320, 'No other overlap within 3 days'],
+  ['a window starting at the last quarter hour of the range', [LDN, NYC], '2026-03-01T14:05:00Z', 2880, [
+    ['PageDown', day('03-04', '14:00'), 'Everyone in work hours for 4h'],
+    ['PageDown', day('03-04', '14:00'), 'No other overlap within 3 days'],
   ]],
-  ['the first step of the range starts a window when the step before it is out', [LDN, NYC], '2026-03-07T14:05:00Z', -4305, [
-    ['PageUp', -4320, 'Everyone in work hours for 3h 55m'],
+  ['the first quarter hour of the range starts a window when the one before it is out', [LDN, NYC], '2026-03-07T13:55:00Z', -4305, [
+    ['PageUp', day('03-04', '14:00'), 'Everyone in work hours for 4h'],
   ]],
-  ['a window already under way at the first step is no start', [LDN, NYC], '2026-03-07T15:05:00Z', -4305, [
-    ['PageUp', -4305, 'No other overlap within 3 days'],
+  ['a window already under way at the first quarter hour is no start', [LDN, NYC], '2026-03-07T15:05:00Z', -4305, [
+    ['PageUp', day('03-04', '15:15'), 'No other overlap within 3 days'],
   ]],
-  ['only a Saturday step left ahead: nobody works there', [LDN, NYC], WED, 4305, [
-    ['PageDown', 4305, 'No working hours in the next 3 days'],
+  ['only a Saturday quarter hour left ahead: nobody works there', [LDN, NYC], WED, 4305, [
+    ['PageDown', day('03-07', '13:45'), 'No working hours in the next 3 days'],
   ]],
   ['public holidays are not work: Christmas Day is no window',
     [LDN, NYC], '2026-12-23T14:05:00Z', 0, [
-      ['PageDown', 1440, 'Everyone in work hours for 3h 55m'],
-      ['PageDown', 1440, 'No other overlap within 3 days'],
+      ['PageDown', day('12-24', '14:00'), 'Everyone in work hours for 4h'],
+      ['PageDown', day('12-24', '14:00'), 'No other overlap within 3 days'],
     ]],
-  ['only a Saturday step left behind: the notice looks back', [LDN, NYC], '2026-03-10T14:05:00Z', -4305, [
-    ['PageUp', -4305, 'No working hours in the previous 3 days'],
+  ['only a Saturday quarter hour left behind: the notice looks back', [LDN, NYC], '2026-03-10T14:05:00Z', -4290, [
+    ['PageUp', day('03-07', '14:30'), 'No working hours in the previous 3 days'],
   ]],
 ];
 
@@ -90,8 +94,8 @@ test('next and previous overlap: where each press goes and what it says', T, asy
         t.rebuild();
         t.setShift(s);
       }, [cities, from]);
-      for (const [key, shift, notice] of presses) {
-        assert.deepEqual(await jump(page, key), [shift, notice], `${name}: ${key}`);
+      for (const [key, at, notice] of presses) {
+        assert.deepEqual(await jump(page, key), [at, notice], `${name}: ${key}`);
       }
     }
     assert.deepEqual(pageErrors(errors), []);
@@ -103,8 +107,8 @@ test('next and previous overlap: where each press goes and what it says', T, asy
 test('a jump is an ordinary preview: the plan bar shows it and it returns to live after 90 s', T, async () => {
   const { page, clock, errors, close } = await open([LDN, NYC]);
   try {
-    assert.deepEqual(await jump(page, 'button'), [1440, 'Everyone in work hours for 3h 55m']);
-    assert.equal(await page.$eval('#plan-state', (e) => e.textContent), 'Preview · Thu 2:05 PM');
+    assert.deepEqual(await jump(page, 'button'), [day('03-05', '14:00'), 'Everyone in work hours for 4h']);
+    assert.equal(await page.$eval('#plan-state', (e) => e.textContent), 'Preview · Thu 2:00 PM');
     assert.equal(await page.$eval('#card', (c) => c.classList.contains('previewing')), true);
     await clock.runFor(91000);
     assert.equal(await shiftOf(page), 0);
@@ -151,12 +155,12 @@ test('copy with time zones: Shift+click and Ctrl+Shift+C add the abbreviation or
   const { page, errors, close } = await open([labelled, NYC, BLR, TYO]);
   try {
     await grantClipboard(page);
-    await setShift(page, 60); // 10:05 AM in New York
+    await setShift(page, 60); // 10:05 AM in New York, on its quarter hour: 10:00 AM
     const zoned = [
-      'Wed, Mar 4 · 3:05 PM GMT — London (Vellamy) ★',
-      'Wed, Mar 4 · 10:05 AM EST — New York',
-      'Wed, Mar 4 · 8:35 PM UTC +5:30 — Bengaluru',
-      'Thu, Mar 5 · 12:05 AM UTC +9 — Tokyo',
+      'Wed, Mar 4 · 3:00 PM GMT — London (Vellamy) ★',
+      'Wed, Mar 4 · 10:00 AM EST — New York',
+      'Wed, Mar 4 · 8:30 PM UTC +5:30 — Bengaluru',
+      'Thu, Mar 5 · 12:00 AM UTC +9 — Tokyo',
     ].join('\n');
     const waitNotice = (text) =>
       page.waitForFunction((t) => document.getElementById('toast').textContent === t, text, { timeout: 3000 });
@@ -184,13 +188,13 @@ test('copy with time zones in 24-hour form across a clock change: the zone of th
   const { page, errors, close } = await open([NYC, LDN, DXB], { now: '2026-03-06T14:05:00Z', extra: { hour12: false } });
   try {
     await grantClipboard(page);
-    await setShift(page, 4320);
+    await setShift(page, 4320); // the last quarter hour within three days: 14:00 UTC
     await page.click('#btn-copy', { modifiers: ['Shift'] });
     await page.waitForFunction(() => document.getElementById('toast').textContent !== '', null, { timeout: 3000 });
     assert.equal(await clipboard(page), [
-      'Mon, Mar 9 · 10:05 EDT — New York ★',
-      'Mon, Mar 9 · 14:05 GMT — London',
-      'Mon, Mar 9 · 18:05 UTC +4 — Dubai',
+      'Mon, Mar 9 · 10:00 EDT — New York ★',
+      'Mon, Mar 9 · 14:00 GMT — London',
+      'Mon, Mar 9 · 18:00 UTC +4 — Dubai',
     ].join('\n'));
     assert.deepEqual(pageErrors(errors), []);
   } finally {

@@ -230,7 +230,7 @@ describe('header and in-place updates', () => {
 
       await p.page.evaluate(() => window.__zwcTest.setShift(120));
       assert.deepEqual(await head(), { date: 'Tue, Mar 4', state: 'Planning', planning: true, tagline: 'Previewing <em>2h ahead</em>' });
-      assert.equal((await p.rows())[0].t, '2:10');
+      assert.equal((await p.rows())[0].t, '2:15', '12:10 PM and two hours, on the quarter hour');
       await p.page.evaluate(() => window.__zwcTest.setShift(0));
       assert.equal((await head()).state, 'Live');
     } finally {

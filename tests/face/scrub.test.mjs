@@ -26,6 +26,7 @@ function open(cities, { extra, ...opts } = {}) {
 
 const shiftOf = (page) => page.evaluate(() => window.__zwcTest.getShift());
 const setShift = (page, v) => page.evaluate((m) => window.__zwcTest.setShift(m), v);
+const previewOf = (page) => page.evaluate(() => window.__zwcTest.getPreview());
 
 function footer(page) {
   return page.evaluate(() => {
@@ -170,10 +171,10 @@ test('a preview returns to live 90 s after its last change; copying does not del
     await clock.runFor(60000);
     await page.keyboard.press('ArrowRight'); // a new change restarts the 90 s
     await clock.runFor(60000);
-    assert.equal(await shiftOf(page), 30);
+    assert.equal(await previewOf(page), '2025-03-04T12:30:00.000Z');
     await page.click('#btn-copy');
     await clock.runFor(29000);
-    assert.equal(await shiftOf(page), 30);
+    assert.equal(await previewOf(page), '2025-03-04T12:30:00.000Z');
     await clock.runFor(1500);
     assert.equal(await shiftOf(page), 0);
     const f = await footer(page);
@@ -183,6 +184,57 @@ test('a preview returns to live 90 s after its last change; copying does not del
     // Nothing pending: live stays live.
     await clock.runFor(200000);
     assert.equal(await shiftOf(page), 0);
+    assert.deepEqual(pageErrors(errors), []);
+  } finally {
+    await close();
+  }
+});
+
+// The real clock at 2:48:20 PM: every way of previewing lands on a quarter
+// hour of the time line, and a preview stays where it is while the clock runs.
+test('previews sit on quarter hours from an odd minute: drag, keys, overlap; none drifts', T, async () => {
+  const { page, clock, errors, close } = await open([LDN, NYC], { now: '2025-03-04T14:48:20Z' });
+  try {
+    await page.focus('#scrub');
+    const keys = [
+      ['ArrowRight', '15:00'], ['ArrowRight', '15:15'], ['Shift+ArrowLeft', '14:15'],
+      ['Home', null], ['ArrowLeft', '14:30'], ['Home', null], ['Shift+ArrowRight', '15:45'], ['Home', null],
+    ];
+    for (const [key, want] of keys) {
+      await page.keyboard.press(key);
+      assert.equal(await previewOf(page), want && `2025-03-04T${want}:00.000Z`, key);
+    }
+    // A drag of a quarter of the track is six hours from 2:48 PM: 8:48 PM, shown as 8:45 PM.
+    const box = await page.locator('#track').boundingBox();
+    const y = box.y + box.height / 2;
+    await page.mouse.move(box.x + box.width / 2, y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 2 + box.width / 4, y);
+    const meetingHidden = () => page.$eval('#meeting', (m) => m.hidden);
+    assert.equal(await meetingHidden(), true, 'the card does not grow under a drag');
+    await page.mouse.up();
+    assert.equal(await meetingHidden(), false, 'the meeting line once the drag is over');
+    assert.equal(await previewOf(page), '2025-03-04T20:45:00.000Z');
+    assert.equal((await footer(page)).planState, 'Preview · Tue 8:45 PM');
+    // A drag that starts on a preview moves it by whole quarter hours.
+    await page.mouse.move(box.x + box.width / 2, y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 2 - box.width / 48, y); // back 30 minutes
+    await page.mouse.up();
+    assert.equal(await previewOf(page), '2025-03-04T20:15:00.000Z');
+    // The next overlap of London and New York starts at New York's 9:00 AM: 14:00 UTC tomorrow.
+    await page.click('#btn-next');
+    assert.equal(await previewOf(page), '2025-03-05T14:00:00.000Z');
+    assert.equal(await page.$eval('#toast', (t) => t.textContent), 'Everyone in work hours for 4h');
+    // A minute of the real clock later the card shows the same moment.
+    const rowTime = () => page.$eval('#list .row .t', (e) => e.textContent);
+    const before = [await footer(page), await rowTime()];
+    await clock.runFor(61000);
+    assert.equal(await previewOf(page), '2025-03-05T14:00:00.000Z');
+    const after = [await footer(page), await rowTime()];
+    assert.equal(after[0].planState, before[0].planState);
+    assert.equal(after[1], before[1]);
+    assert.equal(after[0].previewing, true);
     assert.deepEqual(pageErrors(errors), []);
   } finally {
     await close();

@@ -154,8 +154,8 @@ describe('own working hours', () => {
       await page.keyboard.press('ArrowUp');
       let stored = await page.evaluate((k) => JSON.parse(localStorage.getItem(k)).cities[1], KEY);
       assert.deepEqual([stored.workStart, stored.workEnd], [12, 17]);
-      // 9:20 AM in New York, previewed: the pill follows at once.
-      assert.equal((await rowNotes(page))[1].pill, 'Starts in 2h 40m');
+      // 9:20 AM in New York, previewed on its quarter hour 9:15 AM: the pill follows at once.
+      assert.equal((await rowNotes(page))[1].pill, 'Starts in 2h 45m');
       assert.match((await rowNotes(page))[1].tip, /^Works 12:00 PM – 5:00 PM/);
 
       // Escape closes the editor only: the settings panel and the preview stay.
@@ -163,7 +163,7 @@ describe('own working hours', () => {
       assert.equal(await ed.count(), 0);
       assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Work hours');
       assert.equal(await page.locator('#panel-settings').isVisible(), true);
-      assert.equal(await page.evaluate(() => window.__zwcTest.getShift()), 15);
+      assert.notEqual(await page.evaluate(() => window.__zwcTest.getPreview()), null);
 
       // "Use default" clears the clock's own hours.
       await page.keyboard.press('Enter');
@@ -249,10 +249,10 @@ for (const engine of ENGINES) {
       try {
         assert.deepEqual((await rowNotes(page))[1].tip, 'Works 12:00 PM – 8:00 PM\nBack at 12:00 PM Wed · in 2h 55m');
         assert.equal((await rowNotes(page))[0].tip, null, 'London is in work');
-        await page.evaluate(() => window.__zwcTest.setShift(4 * 60)); // 6:05 PM in London
+        await page.evaluate(() => window.__zwcTest.setShift(4 * 60)); // 6:05 PM in London, previewed at 6:00 PM
         const [ldn, ny] = await rowNotes(page);
-        assert.equal(ldn.tip, 'Back at 9:00 AM Thu · in 14h 55m');
-        assert.equal(ny.tip, 'Works 12:00 PM – 8:00 PM', 'New York is in work at 1:05 PM');
+        assert.equal(ldn.tip, 'Back at 9:00 AM Thu · in 15h');
+        assert.equal(ny.tip, 'Works 12:00 PM – 8:00 PM', 'New York is in work at 1:00 PM');
         // A country that rests every day never comes back.
         await page.evaluate((c) => {
           window.__zwcTest.WEEKENDS.set('Nowhere', [0, 1, 2, 3, 4, 5, 6]);

@@ -40,7 +40,7 @@ test('the summary follows the live time, the list and the clock format', T, asyn
     // A preview moves the card, not the summary.
     await page.focus('#scrub');
     await page.keyboard.press('Shift+ArrowRight');
-    assert.match(await page.evaluate(() => document.querySelector('.row .t').textContent), /^1:06$/);
+    assert.match(await page.evaluate(() => document.querySelector('.row .t').textContent), /^1:00$/);
     assert.equal((await summaries(h)).length, 2);
     await page.keyboard.press('Home');
 

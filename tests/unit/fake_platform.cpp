@@ -230,6 +230,13 @@ Status FakeUrlOpener::open_url(const std::string& url) {
   return {};
 }
 
+Status FakeUrlOpener::open_file(const std::filesystem::path& file, const std::string& title) {
+  files.push_back(file);
+  save_title = title;
+  if (fails) return Error{"no application"};
+  return {};
+}
+
 Status FakeTray::set_tooltip(const std::string& text) {
   tooltips.push_back(text);
   return {};

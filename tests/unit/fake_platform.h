@@ -143,7 +143,10 @@ class FakeLoginItems : public LoginItems {
 class FakeUrlOpener : public UrlOpener {
  public:
   Status open_url(const std::string& url) override;
+  Status open_file(const std::filesystem::path& file, const std::string& save_title) override;
   std::vector<std::string> opened;
+  std::vector<std::filesystem::path> files;
+  std::string save_title;
   bool fails = false;
 };
 
