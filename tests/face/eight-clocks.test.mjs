@@ -38,12 +38,12 @@ test('eight clocks in the tray, the copied times, the spoken preview, the overla
     assert.deepEqual(tray.map((l) => l.replace(/ \d.*$/, '')), NAMES);
 
     await page.focus('#scrub');
-    await page.keyboard.press('Shift+ArrowRight');
+    await page.keyboard.press('Shift+ArrowRight'); // an hour on from the quarter hour nearest 12:05
     await page.click('#btn-copy');
     const copied = (await page.evaluate(() => window.__copied.at(-1))).split('\n');
     assert.equal(copied.length, 8);
-    assert.match(copied[0], /1:05 PM — London \(Vellamy · Design\) ★$/);
-    assert.match(copied[6], /6:35 PM — Kolkata \(Priya\)$/);
+    assert.match(copied[0], /1:00 PM — London \(Vellamy · Design\) ★$/);
+    assert.match(copied[6], /6:30 PM — Kolkata \(Priya\)$/);
 
     await h.clock.runFor(1000);
     const spoken = await page.$eval('#announcer', (el) => el.textContent);
