@@ -53,13 +53,15 @@ install_package() {
   installed || fail "$ZWC_PACKAGE is not installed after apt-get install"
 }
 
-# The installed files: exactly the program, its desktop metadata, icons, manual and documents.
+# The installed files: exactly the program, its desktop metadata, the team file's type, icons,
+# manual and documents.
 check_file_list() {
   dpkg -L "$ZWC_PACKAGE" >"$WORK/files"
   local expected=(
     "$INSTALLED_BINARY"
     "/usr/share/applications/$ZWC_APP_ID.desktop"
     "/usr/share/metainfo/$ZWC_APP_ID.metainfo.xml"
+    "/usr/share/mime/packages/$ZWC_APP_ID.xml"
     "/usr/share/icons/hicolor/scalable/apps/$ZWC_APP_ID.svg"
     "/usr/share/man/man1/$ZWC_PACKAGE.1.gz"
     "/usr/share/doc/$ZWC_PACKAGE/copyright"
@@ -76,7 +78,7 @@ check_file_list() {
   done
   if grep -q '^/usr/local' "$WORK/files"; then fail "files under /usr/local"; fi
   local stray
-  stray="$(grep -vE "^/usr/(bin/$ZWC_PACKAGE|share/(applications|metainfo|icons|man|doc)(/|$))|^/\.?$|^/usr(/bin|/share)?$" \
+  stray="$(grep -vE "^/usr/(bin/$ZWC_PACKAGE|share/(applications|metainfo|mime/packages|icons|man|doc)(/|$))|^/usr/share/mime$|^/\.?$|^/usr(/bin|/share)?$" \
     "$WORK/files" || true)"
   [ -z "$stray" ] || fail "unexpected files: $stray"
   file -b "$INSTALLED_BINARY" | grep -q ', stripped' || fail "$INSTALLED_BINARY is not stripped"

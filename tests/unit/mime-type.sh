@@ -3,7 +3,7 @@
 # temporary data folder, is accepted by update-mime-database without a word, and xdg-mime then
 # names the type of a file by its extension, of a file by its first line alone, and leaves plain
 # JSON alone; the desktop entry opens the type.
-#   tests/extra/mime-type.sh <merged mime xml> <merged desktop entry>
+#   tests/unit/mime-type.sh <merged mime xml> <merged desktop entry>
 set -eu
 MIME_FILE="$1"
 DESKTOP_FILE="$2"
