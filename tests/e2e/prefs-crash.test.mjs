@@ -235,9 +235,14 @@ for (const c of unwritable) {
       blocked.unblock();
       unblocked = true;
       await moveAndSettle(app, wid, [700, 260]);
-      const saved = await poll(() => { const r = readRecord(file); return typeof r === 'object' && r; },
-        { timeoutMs: 5000, what: 'window.json to be written' });
-      assert.deepEqual(saved, { px: 700, py: 260, onTop: true }, 'the position and the kept choice are saved');
+      // The old record, or the one waiting from before the move, may stand first: wait for the last.
+      const want = { px: 700, py: 260, onTop: true };
+      let saved = null;
+      await poll(() => {
+        saved = readRecord(file);
+        return JSON.stringify(saved) === JSON.stringify(want);
+      }, { timeoutMs: 8000, what: 'window.json to be written' }).catch(() => {});
+      assert.deepEqual(saved, want, 'the position and the kept choice are saved');
       // The page's save that waited meanwhile is written too (settings.json), and no temporary file is left.
       const written = await poll(() => { const f = readdirSync(join(configHome, APP_FOLDER)); return f.includes('settings.json') && f; },
         { timeoutMs: 5000, what: 'the waiting settings.json' });
