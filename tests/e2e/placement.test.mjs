@@ -102,7 +102,8 @@ test('a card moved up for the settings goes back to the user\'s place when they 
     // Closed: back where the user put it.
     await toggleSettings();
     await waitForPlace(wid, [700, 500], 'the card back at the user\'s place');
-    assert.equal(windowInfo(wid).height, closed);
+    // The move back and the last fit can land a frame apart.
+    await poll(() => windowInfo(wid).height === closed, { timeoutMs: 3000, what: `the card's closed height ${closed}` });
 
     // A move while the panel is open is the new place: closing leaves the card there.
     await toggleSettings();
