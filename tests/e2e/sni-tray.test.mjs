@@ -276,6 +276,25 @@ test('a dropped bus connection: the widget connects again and registers its item
   }
 });
 
+// A watcher owns its name a moment before it can take items (a shell's extension loading): the
+// first registrations fail, and the item is registered once it can.
+test('a watcher that refuses the first registrations gets the item once it takes them', { skip: skipReason || busMissing, timeout: 60000 }, async () => {
+  const bus = await startBus();
+  const fake = await startFake(bus, ['watcher'], { flags: ['--refuse-register'] });
+  const app = startApp({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  try {
+    await fake.waitFor((e) => e.event === 'item-refused', { timeoutMs: 30000, what: 'the first registration' });
+    const registered = await fake.waitFor((e) => e.event === 'item-registered', { timeoutMs: 15000, what: 'the item registered after the refusals' });
+    assert.equal(fake.events.filter((e) => e.event === 'item-refused').length, 2);
+    assert.match(registered.service, /^org\.kde\.StatusNotifierItem-\d+-\d+$/);
+    assert.ok(app.running);
+  } finally {
+    await app.stop();
+    await fake.stop();
+    await bus.stop();
+  }
+});
+
 // A panel that starts after the widget (at login the widget may be first): the XEmbed icon stands
 // in until the watcher appears, the item registers as soon as it does and the XEmbed icon goes;
 // when the watcher leaves for good the XEmbed icon comes back, and a watcher after that gets the

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QTimer>
 
 #include "freedesktop/status_notifier_model.h"
 
@@ -18,6 +20,8 @@ const QString kGnomeShell = QStringLiteral("org.gnome.Shell");
 // Panels pick the size nearest to what they draw: Plasma's 16 and 22 and
 // their doubles on a 2x screen, 24 and 32 elsewhere.
 constexpr int kIconSizes[] = {16, 22, 24, 32, 44, 48, 64};
+constexpr int kRegisterAttempts = 10;
+constexpr int kRegisterRetryMs = 1000;
 
 constexpr QDBusConnection::RegisterOptions kExport = QDBusConnection::ExportAllSlots |
                                                      QDBusConnection::ExportAllProperties |
@@ -111,12 +115,22 @@ void SniTray::set_tooltip(const std::string& tooltip) {
   item_->set_tool_tip(QString::fromStdString(split.title), QString::fromStdString(split.text));
 }
 
-void SniTray::register_with_watcher() {
+void SniTray::register_with_watcher() { register_attempt(1); }
+
+void SniTray::register_attempt(int attempt) {
   if (!item_) return;
   QDBusMessage call = QDBusMessage::createMethodCall(kWatcher, kWatcherPath, kWatcher,
                                                      QStringLiteral("RegisterStatusNotifierItem"));
   call << service_;
-  bus_.asyncCall(call);
+  auto* reply = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+  connect(reply, &QDBusPendingCallWatcher::finished, this,
+          [this, attempt](QDBusPendingCallWatcher* done) {
+            done->deleteLater();
+            if (!done->isError() || attempt >= kRegisterAttempts) return;
+            QTimer::singleShot(kRegisterRetryMs, this, [this, attempt] {
+              if (watcher_present(bus_)) register_attempt(attempt + 1);
+            });
+          });
 }
 
 void SniTray::unexport() {

@@ -48,10 +48,12 @@ class SniTray : public QObject {
   void set_label(const QString& label, const QString& guide);
   // New labels for the menu's entries, and the direction they read in.
   void relabel_menu(const std::vector<MenuEntry>& entries, bool right_to_left);
-  // Tells the watcher of the item; a watcher that refuses leaves it unseen.
+  // Tells the watcher of the item. A watcher that has just taken its name may refuse before its
+  // object is there, so a refusal is tried again a few times, a second apart.
   void register_with_watcher();
 
  private:
+  void register_attempt(int attempt);
   void unexport();
 
   QDBusConnection bus_;

@@ -107,9 +107,11 @@ def plain(value, digest=False):
 
 
 class Watcher(dbus.service.Object):
-    def __init__(self, bus):
+    def __init__(self, bus, refusals=0):
         self.bus = bus
         self.items = []
+        # As a watcher that owns its name before it is ready: the first calls fail.
+        self.refusals = refusals
         super().__init__(bus, '/StatusNotifierWatcher')
         self.name = dbus.service.BusName(WATCHER, bus)
         bus.add_signal_receiver(self.on_item_signal, dbus_interface=ITEM, member_keyword='member',
@@ -128,6 +130,10 @@ class Watcher(dbus.service.Object):
 
     @dbus.service.method(WATCHER, in_signature='s', sender_keyword='sender')
     def RegisterStatusNotifierItem(self, service, sender=None):
+        if self.refusals > 0:
+            self.refusals -= 1
+            emit({'event': 'item-refused', 'service': str(service)})
+            raise dbus.exceptions.DBusException('not ready', name='org.freedesktop.DBus.Error.Failed')
         self.items.append(str(service))
         emit({'event': 'item-registered', 'service': str(service), 'sender': str(sender)})
         self.StatusNotifierItemRegistered(service)
@@ -407,7 +413,7 @@ class KGlobalAccel(dbus.service.Object):
 class Driver:
     def __init__(self, bus, roles, flags):
         self.bus = bus
-        self.watcher = Watcher(bus) if 'watcher' in roles else None
+        self.watcher = Watcher(bus, 2 if '--refuse-register' in flags else 0) if 'watcher' in roles else None
         self.portal = Portal(bus, '--refuse-bind' in flags, '--silent' in flags,
                              '--answer-twice' in flags) if 'portal' in roles else None
         self.kga = KGlobalAccel(bus, '--taken' in flags) if 'kglobalaccel' in roles else None
