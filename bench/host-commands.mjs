@@ -56,8 +56,8 @@ async function roundTrips(hooks, app, name, args) {
 const { xvfb, display } = await startXvfb();
 process.env.DISPLAY = display;
 try {
-  const harness = await import('../tests/e2e/harness.mjs');
-  const hooks = await import('../tests/e2e/hooks.mjs');
+  const harness = await import('../tests/e2e/lib/harness.mjs');
+  const hooks = await import('../tests/e2e/lib/hooks.mjs');
   if (harness.skipReason) throw new Error(harness.skipReason);
 
   const starts = [];

@@ -7,8 +7,8 @@ import { spawn, execFileSync } from 'node:child_process';
 import { rmSync } from 'node:fs';
 import { basename } from 'node:path';
 
-import { commOf, findInTree, processTree, processesWithEnv, programOf } from './procfs.mjs';
-import { dirsEnv, freshDirs } from '../../tests/e2e/harness.mjs';
+import { commOf, findInTree, processTree, processesWithEnv, programOf } from '../../bench/lib/procfs.mjs';
+import { dirsEnv, freshDirs } from '../e2e/lib/harness.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, Math.max(0, ms)));
 

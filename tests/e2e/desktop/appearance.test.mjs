@@ -4,10 +4,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { poll, skipReason } from './harness.mjs';
-import { pageEval, pageReady, startHooked } from './hooks.mjs';
-import { startBus } from './bus.mjs';
-import { portalReads, portalSet, startFakePortal } from './settings-portal.mjs';
+import { poll, skipReason } from '../lib/harness.mjs';
+import { pageEval, pageReady, startHooked } from '../lib/hooks.mjs';
+import { startBus } from '../lib/bus.mjs';
+import { portalReads, portalSet, startFakePortal } from '../lib/fakes/settings-portal.mjs';
 
 const APPEARANCE = 'org.freedesktop.appearance';
 const GNOME = 'org.gnome.desktop.interface';

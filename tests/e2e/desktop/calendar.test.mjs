@@ -9,9 +9,9 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { freshDirs, poll, skipReason, stopApp, xtool } from './harness.mjs';
-import { pageEval, pageReady, startHooked } from './hooks.mjs';
-import { recordingCommand } from './recorder.mjs';
+import { freshDirs, poll, skipReason, stopApp, xtool } from '../lib/harness.mjs';
+import { pageEval, pageReady, startHooked } from '../lib/hooks.mjs';
+import { recordingCommand } from '../lib/fakes/recorder.mjs';
 
 const APP = 'zephalo://app';
 const READER = `

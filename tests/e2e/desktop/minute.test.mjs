@@ -5,8 +5,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { poll, skipReason, sleep } from './harness.mjs';
-import { pageEval, pageReady, startHooked } from './hooks.mjs';
+import { poll, skipReason, sleep } from '../lib/harness.mjs';
+import { pageEval, pageReady, startHooked } from '../lib/hooks.mjs';
 
 const QUIET_MS = 25000;
 const toBoundary = () => 60000 - (Date.now() % 60000);

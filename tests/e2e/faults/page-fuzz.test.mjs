@@ -12,10 +12,10 @@ import {
 import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
 
-import { poll, skipReason, windowInfo } from './harness.mjs';
-import { invoke, pageEval, pageReady, pageSettled, startHooked } from './hooks.mjs';
-import { URL_OPENERS, recordingCommand } from './recorder.mjs';
-import { record, runSeed } from '../reliability/record.mjs';
+import { poll, skipReason, windowInfo } from '../lib/harness.mjs';
+import { invoke, pageEval, pageReady, pageSettled, startHooked } from '../lib/hooks.mjs';
+import { URL_OPENERS, recordingCommand } from '../lib/fakes/recorder.mjs';
+import { record, runSeed } from '../../reliability/record.mjs';
 
 const CALLS = Number(process.env.ZWC_FUZZ_CALLS) || 3000;
 const SITE = 'https://www.zephalo.app';

@@ -11,10 +11,10 @@ import { spawn } from 'node:child_process';
 import { rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { busMissing, startBus, startFake } from './bus.mjs';
-import { poll, skipReason, sleep } from './harness.mjs';
-import { pageEval, pageReady, startHooked } from './hooks.mjs';
-import { record } from '../reliability/record.mjs';
+import { busMissing, startBus, startFake } from '../lib/bus.mjs';
+import { poll, skipReason, sleep } from '../lib/harness.mjs';
+import { pageEval, pageReady, startHooked } from '../lib/hooks.mjs';
+import { record } from '../../reliability/record.mjs';
 
 const SUITE = 'page-faults';
 const APP_FOLDER = 'app.zephalo.WorldClock';

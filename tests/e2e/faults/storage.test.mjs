@@ -12,10 +12,10 @@ import {
 } from 'node:fs';
 import { join } from 'node:path';
 
-import { BINARY, TEST_BINARY, freshDirs, poll, skipReason, startApp } from './harness.mjs';
-import { pageEval, pageReady, pageSettled, startHooked } from './hooks.mjs';
-import { mountSpace, mountSpaceSkip } from './mount-space.mjs';
-import { record } from '../reliability/record.mjs';
+import { BINARY, TEST_BINARY, freshDirs, poll, skipReason, startApp } from '../lib/harness.mjs';
+import { pageEval, pageReady, pageSettled, startHooked } from '../lib/hooks.mjs';
+import { mountSpace, mountSpaceSkip } from '../lib/mount-space.mjs';
+import { record } from '../../reliability/record.mjs';
 
 const APP = 'zephalo://app';
 const APP_FOLDER = 'app.zephalo.WorldClock';

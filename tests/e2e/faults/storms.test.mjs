@@ -11,9 +11,9 @@ import { existsSync, readFileSync, rmSync } from 'node:fs';
 
 import {
   freshDirs, poll, searchWindows, skipReason, sleep, startApp, windowInfo,
-} from './harness.mjs';
-import { invoke, pageEval, pageReady, pageSettled, pastShowFallback, startHooked } from './hooks.mjs';
-import { record, runSeed, seededRandom } from '../reliability/record.mjs';
+} from '../lib/harness.mjs';
+import { invoke, pageEval, pageReady, pageSettled, pastShowFallback, startHooked } from '../lib/hooks.mjs';
+import { record, runSeed, seededRandom } from '../../reliability/record.mjs';
 
 const TIMEOUT = 120000;
 const COMBO = 'ctrl+alt+shift+w';

@@ -13,9 +13,9 @@ import {
 } from 'node:fs';
 import { join } from 'node:path';
 
-import { poll, skipReason, sleep, startApp, windowInfo } from './harness.mjs';
-import { invoke, pageReady, pageEval, startHooked, windowSettings, writePrefs, xdotool } from './hooks.mjs';
-import { record, runSeed, seededRandom } from '../reliability/record.mjs';
+import { poll, skipReason, sleep, startApp, windowInfo } from '../lib/harness.mjs';
+import { invoke, pageReady, pageEval, startHooked, windowSettings, writePrefs, xdotool } from '../lib/hooks.mjs';
+import { record, runSeed, seededRandom } from '../../reliability/record.mjs';
 
 const APP_FOLDER = 'app.zephalo.WorldClock';
 // Rounds of the kill loop; ZWC_CRASH_ROUNDS=1000 makes a long run of it.

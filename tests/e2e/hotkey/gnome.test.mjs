@@ -9,8 +9,8 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { TEST_BINARY, freshDirs, poll, skipReason } from './harness.mjs';
-import { invoke, pageEval, pageReady, startHooked } from './hooks.mjs';
+import { TEST_BINARY, freshDirs, poll, skipReason } from '../lib/harness.mjs';
+import { invoke, pageEval, pageReady, startHooked } from '../lib/hooks.mjs';
 
 const TIMEOUT = 150000;
 const LIST_SCHEMA = 'org.gnome.settings-daemon.plugins.media-keys';

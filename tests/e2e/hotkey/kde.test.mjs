@@ -10,9 +10,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
-import { mapState, poll, skipReason, sleep, waitForState } from './harness.mjs';
-import { busMissing, startBus, startFake } from './bus.mjs';
-import { pastHotkeyStart, startHooked, xdotool } from './hooks.mjs';
+import { mapState, poll, skipReason, sleep, waitForState } from '../lib/harness.mjs';
+import { busMissing, startBus, startFake } from '../lib/bus.mjs';
+import { pastHotkeyStart, startHooked, xdotool } from '../lib/hooks.mjs';
 
 const TIMEOUT = 90000;
 const COMPONENT = 'app.zephalo.WorldClock';

@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { mapState, skipReason, sleep, startApp, waitForState, xtool } from './harness.mjs';
-import { pastShowFallback, xdotool } from './hooks.mjs';
+import { mapState, skipReason, sleep, startApp, waitForState, xtool } from '../lib/harness.mjs';
+import { pastShowFallback, xdotool } from '../lib/hooks.mjs';
 
 const TIMEOUT = 120000;
 const W_POSITION = 25;  // <AD02> in the evdev key codes

@@ -11,10 +11,10 @@ import assert from 'node:assert/strict';
 
 import { readFileSync } from 'node:fs';
 
-import { mapState, poll, skipReason, sleep, startApp, waitForState } from './harness.mjs';
-import { busMissing, startBus, startFake } from './bus.mjs';
-import { pastHotkeyStart, pastShowFallback, startHooked, xdotool } from './hooks.mjs';
-import { record } from '../reliability/record.mjs';
+import { mapState, poll, skipReason, sleep, startApp, waitForState } from '../lib/harness.mjs';
+import { busMissing, startBus, startFake } from '../lib/bus.mjs';
+import { pastHotkeyStart, pastShowFallback, startHooked, xdotool } from '../lib/hooks.mjs';
+import { record } from '../../reliability/record.mjs';
 
 const TIMEOUT = 90000;
 const WAYLAND = { XDG_SESSION_TYPE: 'wayland', WC_DEBUG: '' };

@@ -6,11 +6,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { mapState, poll, skipReason, sleep, startApp, waitForState, windowInfo, xprop } from './harness.mjs';
-import { pastShowFallback, xdotool } from './hooks.mjs';
+import { mapState, poll, skipReason, sleep, startApp, waitForState, windowInfo, xprop } from '../lib/harness.mjs';
+import { pastShowFallback, xdotool } from '../lib/hooks.mjs';
 import {
   activeWindow, stackingOrder, typeInto, windowManagerMissing, withWindowManager,
-} from './window-manager.mjs';
+} from '../lib/window-manager.mjs';
 
 const TIMEOUT = 60000;
 const COMBO = 'ctrl+alt+shift+w';

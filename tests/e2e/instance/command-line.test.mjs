@@ -8,7 +8,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync, readlinkSync } from 'node:fs';
 
-import { TEST_BINARY, poll, skipReason, sleep, startApp, windowInfo } from './harness.mjs';
+import { TEST_BINARY, poll, skipReason, sleep, startApp, windowInfo } from '../lib/harness.mjs';
 
 const TIMEOUT = 120000;
 const PORT = 9222;

@@ -7,9 +7,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { poll, skipReason, startApp, windowInfo } from './harness.mjs';
-import { invoke, pageReady, pastShowFallback, startHooked } from './hooks.mjs';
-import { activeWindow, typeInto, windowManagerMissing as missing, withWindowManager } from './window-manager.mjs';
+import { poll, skipReason, startApp, windowInfo } from '../lib/harness.mjs';
+import { invoke, pageReady, pastShowFallback, startHooked } from '../lib/hooks.mjs';
+import { activeWindow, typeInto, windowManagerMissing as missing, withWindowManager } from '../lib/window-manager.mjs';
 
 const TIMEOUT = 120000;
 

@@ -10,9 +10,9 @@ import { spawn } from 'node:child_process';
 import { connect } from 'node:net';
 import { join } from 'node:path';
 
-import { freshDirs, poll, searchWindows, skipReason, sleep, startApp, windowInfo, xprop } from './harness.mjs';
-import { invoke, pageReady, pastShowFallback, startHooked } from './hooks.mjs';
-import { record } from '../reliability/record.mjs';
+import { freshDirs, poll, searchWindows, skipReason, sleep, startApp, windowInfo, xprop } from '../lib/harness.mjs';
+import { invoke, pageReady, pastShowFallback, startHooked } from '../lib/hooks.mjs';
+import { record } from '../../reliability/record.mjs';
 
 const SUITE = 'launch-guard';
 const TIMEOUT = 90000;

@@ -6,8 +6,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { skipReason, sleep } from './harness.mjs';
-import { pageEval, pageReady, startHooked } from './hooks.mjs';
+import { skipReason, sleep } from '../lib/harness.mjs';
+import { pageEval, pageReady, startHooked } from '../lib/hooks.mjs';
 
 const KEY = 'zwc-shutdown-probe';
 // Long enough for the engine's teardown on a busy machine, far shorter than a session manager

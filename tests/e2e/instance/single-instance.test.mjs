@@ -1,6 +1,6 @@
 // One widget per user and desktop: a second launch hands over to the running widget and ends with
 // code 0, and a killed widget's leftover endpoint does not stop the next start. Twenty launches at
-// once: storms.test.mjs.
+// once: faults/storms.test.mjs.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -8,9 +8,9 @@ import { chmodSync, chownSync, existsSync, lstatSync, mkdirSync, readdirSync, rm
 import { join } from 'node:path';
 import { execFileSync } from 'node:child_process';
 
-import { poll, skipReason, startApp, windowInfo } from './harness.mjs';
-import { invoke, pageReady, pastShowFallback, startHooked } from './hooks.mjs';
-import { record } from '../reliability/record.mjs';
+import { poll, skipReason, startApp, windowInfo } from '../lib/harness.mjs';
+import { invoke, pageReady, pastShowFallback, startHooked } from '../lib/hooks.mjs';
+import { record } from '../../reliability/record.mjs';
 
 const TIMEOUT = 90000;
 

@@ -6,8 +6,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { poll, skipReason, startApp, windowInfo, xprop } from './harness.mjs';
-import { invoke, pageReady, pastShowFallback, startHooked } from './hooks.mjs';
+import { poll, skipReason, startApp, windowInfo, xprop } from '../lib/harness.mjs';
+import { invoke, pageReady, pastShowFallback, startHooked } from '../lib/hooks.mjs';
 
 const TIMEOUT = 90000;
 

@@ -14,7 +14,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
 // The widget as it ships, and the build whose page the tests can drive (hooks.mjs): the same
 // widget with a remote control of its page linked in.
 export const BINARY = process.env.ZWC_BINARY || join(ROOT, 'build', 'zephalo-world-clock');

@@ -16,7 +16,7 @@ import { ROOT, poll, xprop, xtool } from './harness.mjs';
 import { busMissing, startBus, stopChild } from './bus.mjs';
 import { xdotool } from './hooks.mjs';
 
-const OTHER_APP = join(ROOT, 'tests', 'e2e', 'fakes', 'other_app.py');
+const OTHER_APP = join(ROOT, 'tests', 'e2e', 'lib', 'fakes', 'other_app.py');
 
 // Reason to skip the tests that need the window manager, or false.
 export const windowManagerMissing = busMissing || (existsSync('/usr/bin/metacity') ? false : 'metacity is not installed');

@@ -8,12 +8,12 @@ import { spawn, execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { ROOT, poll, skipReason, sleep, xtool } from './harness.mjs';
-import { pageEval, pageReady, startHooked } from './hooks.mjs';
-import { startBus } from './bus.mjs';
+import { ROOT, poll, skipReason, sleep, xtool } from '../lib/harness.mjs';
+import { pageEval, pageReady, startHooked } from '../lib/hooks.mjs';
+import { startBus } from '../lib/bus.mjs';
 
 const LAUNCHER = '/usr/libexec/at-spi-bus-launcher';
-const TREE = join(ROOT, 'tests', 'e2e', 'atspi_tree.py');
+const TREE = join(ROOT, 'tests', 'e2e', 'lib', 'atspi_tree.py');
 const missing = !existsSync(LAUNCHER)
   ? 'at-spi2-core is not installed'
   : xtool('/usr/bin/python3', ['-c', 'import pyatspi']) === null ? 'python3-pyatspi is not installed' : false;

@@ -8,10 +8,10 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { TEST_BINARY, netWmState, poll, skipReason, sleep, windowInfo } from './harness.mjs';
+import { TEST_BINARY, netWmState, poll, skipReason, sleep, windowInfo } from '../lib/harness.mjs';
 import {
   invoke, pageEval, pageReady, pageSettled, pastShowFallback, prefsPath, startHooked, windowSettings, xdotool,
-} from './hooks.mjs';
+} from '../lib/hooks.mjs';
 
 const TIMEOUT = 60000;
 

@@ -15,10 +15,10 @@ import net from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { TEST_BINARY, poll, skipReason, sleep } from './harness.mjs';
-import { invoke, pageEval, pageReady, pageSettled, startHooked } from './hooks.mjs';
-import { URL_OPENERS, recordingCommand } from './recorder.mjs';
-import { record } from '../reliability/record.mjs';
+import { TEST_BINARY, poll, skipReason, sleep } from '../lib/harness.mjs';
+import { invoke, pageEval, pageReady, pageSettled, startHooked } from '../lib/hooks.mjs';
+import { URL_OPENERS, recordingCommand } from '../lib/fakes/recorder.mjs';
+import { record } from '../../reliability/record.mjs';
 
 const TIMEOUT = 90000;
 const SITE = 'https://www.zephalo.app';

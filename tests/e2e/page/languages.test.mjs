@@ -12,11 +12,11 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import gettextParser from 'gettext-parser';
 
-import { freshDirs, poll, skipReason } from './harness.mjs';
-import { busMissing, startBus, startFake } from './bus.mjs';
-import { pageEval, pageReady, startHooked } from './hooks.mjs';
+import { freshDirs, poll, skipReason } from '../lib/harness.mjs';
+import { busMissing, startBus, startFake } from '../lib/bus.mjs';
+import { pageEval, pageReady, startHooked } from '../lib/hooks.mjs';
 
-const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
 const MENU = 'com.canonical.dbusmenu';
 
 function translate(code, msgid, context = '') {

@@ -4,8 +4,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 
-import { mapState, poll, skipReason, waitForState } from './harness.mjs';
-import { invoke, pageEval, pageReady, pageSettled, startHooked } from './hooks.mjs';
+import { mapState, poll, skipReason, waitForState } from '../lib/harness.mjs';
+import { invoke, pageEval, pageReady, pageSettled, startHooked } from '../lib/hooks.mjs';
 
 // Resident KiB of the web engine's library in the widget.
 function engineCodeKiB(pid) {

@@ -9,7 +9,7 @@ import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSy
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { BINARY, ROOT, TEST_BINARY, skipReason, sleep, startApp } from './harness.mjs';
+import { BINARY, ROOT, TEST_BINARY, skipReason, sleep, startApp } from '../lib/harness.mjs';
 
 const TIMEOUT = 90000;
 // What only the hooks' code holds: the variable that switches them on and the page-side box of

@@ -4,8 +4,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { skipReason } from './harness.mjs';
-import { pageReady, pageSettled, startHooked } from './hooks.mjs';
+import { skipReason } from '../lib/harness.mjs';
+import { pageReady, pageSettled, startHooked } from '../lib/hooks.mjs';
 
 const TIMEOUT = 60000;
 

@@ -4,8 +4,8 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { dirsWithSettings, missingTools, usePrivateDisplay } from './harness.mjs';
-import { pageEval, pageReady, pageSettled, settledCard, startHooked } from './hooks.mjs';
+import { dirsWithSettings, missingTools, usePrivateDisplay } from '../lib/harness.mjs';
+import { pageEval, pageReady, pageSettled, settledCard, startHooked } from '../lib/hooks.mjs';
 
 const APP = 'zephalo://app';
 const SCREEN = { width: 1366, height: 768 };

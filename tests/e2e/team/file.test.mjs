@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { dirsWithSettings, freshDirs, skipReason, startApp } from './harness.mjs';
-import { pageEval, pageReady, startHooked } from './hooks.mjs';
+import { dirsWithSettings, freshDirs, skipReason, startApp } from '../lib/harness.mjs';
+import { pageEval, pageReady, startHooked } from '../lib/hooks.mjs';
 
 const APP = 'zephalo://app';
 const TIMEOUT = 120000;

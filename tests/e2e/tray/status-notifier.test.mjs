@@ -12,13 +12,13 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
 
-import { mapState, poll, skipReason, sleep, startApp, waitForState, windowInfo, xtool } from './harness.mjs';
-import { busMissing, startBus, startFake } from './bus.mjs';
-import { pageEval, pageReady, pastShowFallback, startHooked, xdotool } from './hooks.mjs';
-import { recordingCommand } from './recorder.mjs';
-import { freshDirs } from './harness.mjs';
-import { record } from '../reliability/record.mjs';
-import { parseXwd, toRgbRows } from '../../tools/xwd-to-png.mjs';
+import { mapState, poll, skipReason, sleep, startApp, waitForState, windowInfo, xtool } from '../lib/harness.mjs';
+import { busMissing, startBus, startFake } from '../lib/bus.mjs';
+import { pageEval, pageReady, pastShowFallback, startHooked, xdotool } from '../lib/hooks.mjs';
+import { recordingCommand } from '../lib/fakes/recorder.mjs';
+import { freshDirs } from '../lib/harness.mjs';
+import { record } from '../../reliability/record.mjs';
+import { parseXwd, toRgbRows } from '../../../tools/xwd-to-png.mjs';
 
 const ITEM = 'org.kde.StatusNotifierItem';
 const toBoundary = () => 60000 - (Date.now() % 60000);

@@ -6,8 +6,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 
-import { mapState, poll, skipReason, sleep, waitForState, windowInfo, xtool } from './harness.mjs';
-import { pageEval, pageReady, pastShowFallback, startHooked, xdotool } from './hooks.mjs';
+import { mapState, poll, skipReason, sleep, waitForState, windowInfo, xtool } from '../lib/harness.mjs';
+import { pageEval, pageReady, pastShowFallback, startHooked, xdotool } from '../lib/hooks.mjs';
 
 const trayerMissing = xtool('sh', ['-c', 'command -v trayer']) === null ? 'trayer is not installed' : false;
 

@@ -6,9 +6,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { poll, skipReason, sleep, windowInfo } from './harness.mjs';
-import { pageEval, pageReady, pageSettled, pastShowFallback, startHooked, xdotool } from './hooks.mjs';
-import { windowManagerMissing, withWindowManager } from './window-manager.mjs';
+import { poll, skipReason, sleep, windowInfo } from '../lib/harness.mjs';
+import { pageEval, pageReady, pageSettled, pastShowFallback, startHooked, xdotool } from '../lib/hooks.mjs';
+import { windowManagerMissing, withWindowManager } from '../lib/window-manager.mjs';
 
 const TIMEOUT = 120000;
 

@@ -7,8 +7,8 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 
-import { missingTools, poll, startApp, usePrivateDisplay, windowInfo } from './harness.mjs';
-import { prefsPath, xdotool } from './hooks.mjs';
+import { missingTools, poll, startApp, usePrivateDisplay, windowInfo } from '../lib/harness.mjs';
+import { prefsPath, xdotool } from '../lib/hooks.mjs';
 
 const TIMEOUT = 180000;
 // LEFT at the origin with scale 1; RIGHT to its right with scale 2 (its logical origin stays

@@ -12,12 +12,12 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { poll, shapeExtents, skipReason, windowInfo, xtool } from './harness.mjs';
-import { pageEval, pageReady, pageSettled, startHooked } from './hooks.mjs';
+import { poll, shapeExtents, skipReason, windowInfo, xtool } from '../lib/harness.mjs';
+import { pageEval, pageReady, pageSettled, startHooked } from '../lib/hooks.mjs';
 
 const ROOT_COLOUR = [51, 102, 204];
 const MARGIN = 22;
-const SHOT = join(dirname(fileURLToPath(import.meta.url)), '..', 'sessions', 'screenshot.py');
+const SHOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'sessions', 'lib', 'screenshot.py');
 const skip = skipReason || (!existsSync('/usr/bin/xcompmgr') && 'xcompmgr is not installed');
 
 // The window's pixels as the screen shows them: at(x, y) gives [r, g, b] in window coordinates.

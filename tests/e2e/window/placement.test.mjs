@@ -2,14 +2,14 @@
 // after a move with the position saved in window.json, its restoration on the next start, the
 // default place again when window.json is corrupt, a card dropped mostly off the screen pulled
 // back until its header shows, and a card moved up for the settings going back to the user's place
-// when they close. Kills while it saves: prefs-crash.test.mjs.
+// when they close. Kills while it saves: faults/window-file.test.mjs.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 
-import { poll, skipReason, sleep, startApp, windowInfo } from './harness.mjs';
-import { pageEval, pageReady, pageSettled, prefsPath, startHooked, writePrefs, xdotool } from './hooks.mjs';
+import { poll, skipReason, sleep, startApp, windowInfo } from '../lib/harness.mjs';
+import { pageEval, pageReady, pageSettled, prefsPath, startHooked, writePrefs, xdotool } from '../lib/hooks.mjs';
 
 const TIMEOUT = 60000;
 // Xvfb screen of 1920 × 1080 at scale 1, no panels: the work area is the whole screen.

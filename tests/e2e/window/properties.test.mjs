@@ -8,7 +8,7 @@ import { existsSync, readFileSync } from 'node:fs';
 
 import {
   skipReason, startApp, netWmState, motifHints, sizeHints, windowInfo, xprop, poll, sleep,
-} from './harness.mjs';
+} from '../lib/harness.mjs';
 
 // The start-up fallback shows the window 2.5 s after setup; the margin covers the engine start.
 const SHOW_FALLBACK_MS = 2500;

@@ -7,9 +7,9 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { poll, skipReason, sleep, windowInfo } from './harness.mjs';
-import { pageEval, pageReady, startHooked } from './hooks.mjs';
-import { parseXwd, toRgbRows } from '../../tools/xwd-to-png.mjs';
+import { poll, skipReason, sleep, windowInfo } from '../lib/harness.mjs';
+import { pageEval, pageReady, startHooked } from '../lib/hooks.mjs';
+import { parseXwd, toRgbRows } from '../../../tools/xwd-to-png.mjs';
 
 // The dot's centre as the engine paints it, in the page's pixels.
 const CENTRE = `JSON.stringify((() => {

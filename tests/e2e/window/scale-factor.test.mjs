@@ -5,9 +5,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { skipReason, windowInfo, xtool } from './harness.mjs';
-import { pageEval, pageReady, pageSettled, startHooked } from './hooks.mjs';
-import { record } from '../reliability/record.mjs';
+import { skipReason, windowInfo, xtool } from '../lib/harness.mjs';
+import { pageEval, pageReady, pageSettled, startHooked } from '../lib/hooks.mjs';
+import { record } from '../../reliability/record.mjs';
 
 const APP = 'zephalo://app';
 const TIMEOUT = 90000;

@@ -4,9 +4,9 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { dirsWithSettings, missingTools, usePrivateDisplay } from './harness.mjs';
-import { pageEval, pageReady, pageSettled, settledCard, startHooked } from './hooks.mjs';
-import { record } from '../reliability/record.mjs';
+import { dirsWithSettings, missingTools, usePrivateDisplay } from '../lib/harness.mjs';
+import { pageEval, pageReady, pageSettled, settledCard, startHooked } from '../lib/hooks.mjs';
+import { record } from '../../reliability/record.mjs';
 
 const APP = 'zephalo://app';
 const SCREEN = { width: 640, height: 480 };

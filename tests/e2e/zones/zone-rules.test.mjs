@@ -11,9 +11,9 @@ import { tmpdir } from 'node:os';
 import { isDeepStrictEqual } from 'node:util';
 import { join } from 'node:path';
 
-import { ROOT, freshDirs, poll, skipReason, stopApp } from './harness.mjs';
-import { pageEval, pageReady, startHooked } from './hooks.mjs';
-import { checkTimeCases, timeCasesExpression } from '../face/time-cases.mjs';
+import { ROOT, freshDirs, poll, skipReason, stopApp } from '../lib/harness.mjs';
+import { pageEval, pageReady, startHooked } from '../lib/hooks.mjs';
+import { checkTimeCases, timeCasesExpression } from '../../face/time-cases.mjs';
 
 const APP = 'zephalo://app';
 const DAY = 86400000;
@@ -21,7 +21,7 @@ const DAYS = 730;
 const city = (name, country, tz, code) => ({ id: `${name}|${tz}`, name, country, tz, code });
 
 function pythonOffsets(zones, start) {
-  const out = execFileSync('/usr/bin/python3', [join(ROOT, 'tests/e2e/zone_offsets.py')], {
+  const out = execFileSync('/usr/bin/python3', [join(ROOT, 'tests/e2e/lib/zone_offsets.py')], {
     input: JSON.stringify({ zones, start, days: DAYS }),
     maxBuffer: 64 * 1024 * 1024,
     timeout: 120000,

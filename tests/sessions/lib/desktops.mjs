@@ -18,12 +18,12 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { busConfig } from '../e2e/bus.mjs';
-import { poll, sleep, startApp, waitForState } from '../e2e/harness.mjs';
+import { busConfig } from '../../e2e/lib/bus.mjs';
+import { poll, sleep, startApp, waitForState } from '../../e2e/lib/harness.mjs';
 
 export const HERE = dirname(fileURLToPath(import.meta.url));
 export const PYTHON = '/usr/bin/python3';
-const ROOT = join(HERE, '..', '..');
+const ROOT = join(HERE, '..', '..', '..');
 
 // Why the sessions of a kind cannot run here, or false.
 export function missing(...paths) {

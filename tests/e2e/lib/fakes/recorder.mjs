@@ -9,7 +9,7 @@
 import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { poll } from './harness.mjs';
+import { poll } from '../harness.mjs';
 
 // The commands a desktop-less Qt hands a URL to, in the order it tries them.
 export const URL_OPENERS = ['xdg-open', 'x-www-browser', 'sensible-browser', 'firefox', 'chromium'];

@@ -9,10 +9,10 @@
 import { spawn, execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 
-import { stopChild } from './bus.mjs';
-import { ROOT } from './harness.mjs';
+import { stopChild } from '../bus.mjs';
+import { ROOT } from '../harness.mjs';
 
-const FAKE_PORTAL = join(ROOT, 'tests', 'e2e', 'fakes', 'settings_portal.py');
+const FAKE_PORTAL = join(ROOT, 'tests', 'e2e', 'lib', 'fakes', 'settings_portal.py');
 
 // Resolves with the first line the child prints, or rejects when it ends or takes too long.
 function firstLine(child, what, timeoutMs = 10000) {
