@@ -4,33 +4,20 @@
 // outside its own folders, no URL but the companion website at a checked path, no autostart entry
 // unless the last accepted call asked for one.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  mkdtempSync, readdirSync, rmSync,
-} from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readdirSync } from 'node:fs';
 import { join, relative } from 'node:path';
 
 import { poll, skipReason, windowInfo } from '../lib/harness.mjs';
 import { invoke, pageEval, pageReady, pageSettled, startHooked } from '../lib/hooks.mjs';
-import { URL_OPENERS, recordingCommand } from '../lib/fakes/recorder.mjs';
+import { useFakeOpener } from '../lib/fakes/recorder.mjs';
+import { SITE_BASE_URL as SITE } from '../lib/identity.mjs';
 import { record, runSeed } from '../../reliability/record.mjs';
 
 const CALLS = Number(process.env.ZWC_FUZZ_CALLS) || 3000;
-const SITE = 'https://www.zephalo.app';
 
-let scratch = null;
-let opener = null;
-
-before(() => {
-  scratch = mkdtempSync(join(tmpdir(), 'zwc-fuzz-open-'));
-  opener = recordingCommand(scratch, URL_OPENERS);
-});
-
-after(() => {
-  if (scratch) rmSync(scratch, { recursive: true, force: true });
-});
+const opener = useFakeOpener();
 
 function listTree(root) {
   const out = [];
@@ -191,15 +178,7 @@ async function runFuzz(app, seed, t) {
 test('thousands of random host calls from the page: each settled, host up, nothing outside changed', { skip: skipReason, timeout: 600000 }, async (t) => {
   const seed = runSeed();
   t.diagnostic(`seed ${seed} (ZWC_SEED=${seed} repeats this run), ${CALLS} calls`);
-  const app = startHooked({
-    env: {
-      PATH: opener.path,
-      BROWSER: undefined,
-      DEFAULT_BROWSER: undefined,
-      XDG_CURRENT_DESKTOP: undefined,
-      DESKTOP_SESSION: undefined,
-    },
-  });
+  const app = startHooked({ env: opener.env() });
   let tally = null;
   try {
     await app.findWindow({ visible: true, timeoutMs: 20000 });
@@ -227,7 +206,7 @@ test('thousands of random host calls from the page: each settled, host up, nothi
       `autostart entry present exactly when the last accepted openAtLogin was true (${tally.lastLogin})`);
 
     // Links go to the website; files are meetings in the widget's own folder, named after their start.
-    const calls = opener.calls().map((call) => call.args);
+    const calls = opener.opened();
     const meetings = join(app.dirs.cache, 'app.zephalo.WorldClock', 'meetings');
     const files = calls.filter(([arg]) => arg && arg.startsWith('/'));
     const opened = calls.filter((args) => !files.includes(args));
@@ -241,7 +220,8 @@ test('thousands of random host calls from the page: each settled, host up, nothi
     for (const args of opened) {
       const [url] = args;
       assert.equal(args.length, 1, `one argument: ${args.join(' ')}`);
-      assert.match(url, /^https:\/\/www\.zephalo\.app\/[A-Za-z0-9\-_/?=&.]*$/, url);
+      assert.ok(url.startsWith(`${SITE}/`), url);
+      assert.match(url.slice(SITE.length), /^\/[A-Za-z0-9\-_/?=&.]*$/, url);
       assert.equal(new URL(url).origin, SITE);
     }
   } finally {

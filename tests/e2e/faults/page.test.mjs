@@ -68,6 +68,41 @@ function exitTime(app, since) {
   return app.exited.then((exit) => exit.at - since);
 }
 
+// The cases of one scenario for the reliability figures: tried, survived, and lost (the user's
+// change gone); written once the test ends, however it ends.
+function faultTally(scenario) {
+  const figures = { tried: 0, survived: 0, lost: 0 };
+  return {
+    tried: () => { figures.tried += 1; },
+    kept: (ok) => { figures[ok ? 'survived' : 'lost'] += 1; },
+    record: () => record(SUITE, scenario, figures),
+  };
+}
+
+// Adds `city` in place of the last clock, hangs the page, and has quit() end the widget: it must
+// be gone within the watchdog's grace period. Resolves with the added city's id.
+async function quitHungPage(t, app, city, tally, quit) {
+  const { added } = await replaceLastCity(app, city);
+  await sleep(300);
+  await hangPage(app);
+  await sleep(500);
+  tally.tried();
+  const since = performance.now();
+  await quit();
+  const took = await Promise.race([exitTime(app, since), sleep(GRACE_MS + EXIT_SLACK_MS + 5000).then(() => null)]);
+  t.diagnostic(`exited ${took === null ? 'not at all' : `after ${Math.round(took)} ms`}`);
+  assert.ok(took !== null && took < GRACE_MS + EXIT_SLACK_MS, `exit within the grace period (${took} ms)`);
+  return added;
+}
+
+// The next start on the same folders shows `added` (counted as kept or lost).
+async function keptAfterRestart(dirs, added, tally) {
+  const next = await startAndRead(dirs);
+  await next.app.stop({ removeDirs: false });
+  tally.kept(next.ids.includes(added));
+  assert.ok(next.ids.includes(added), `the next start shows ${added}: ${next.ids}`);
+}
+
 test('a city added a second before kill -9 is there after the restart', { skip: skipReason, timeout: 240000 }, async (t) => {
   const ROUNDS = 3;
   const QUERIES = ['Reykjavik', 'Nairobi', 'Lima'];
@@ -100,64 +135,38 @@ test('a city added a second before kill -9 is there after the restart', { skip: 
 });
 
 test('a hung page: SIGTERM ends the widget within its grace period and the next start has the settings', { skip: skipReason, timeout: 120000 }, async (t) => {
-  let tried = 0;
-  let survived = 0;
-  let lost = 0;
+  const tally = faultTally('hung page, then SIGTERM');
   const app = startHooked();
   const { dirs } = app;
   try {
     await pageReady(app);
-    const { added } = await replaceLastCity(app, 'Auckland');
-    await sleep(300);
-    await hangPage(app);
-    await sleep(500);
-    tried += 1;
-    const since = performance.now();
-    process.kill(app.pid, 'SIGTERM');
-    const took = await Promise.race([exitTime(app, since), sleep(GRACE_MS + EXIT_SLACK_MS + 5000).then(() => null)]);
-    t.diagnostic(`exited ${took === null ? 'not at all' : `after ${Math.round(took)} ms`}`);
-    assert.ok(took !== null && took < GRACE_MS + EXIT_SLACK_MS, `exit within the grace period (${took} ms)`);
+    const added = await quitHungPage(t, app, 'Auckland', tally, () => process.kill(app.pid, 'SIGTERM'));
     await app.stop({ removeDirs: false });
-
-    const next = await startAndRead(dirs);
-    await next.app.stop({ removeDirs: false });
-    if (next.ids.includes(added)) survived += 1;
-    else lost += 1;
-    assert.ok(next.ids.includes(added), `the next start shows ${added}: ${next.ids}`);
+    await keptAfterRestart(dirs, added, tally);
   } finally {
-    record(SUITE, 'hung page, then SIGTERM', { tried, survived, lost });
+    tally.record();
     await app.stop({ removeDirs: false });
     rmSync(dirs.base, { recursive: true, force: true });
   }
 });
 
 test('a hung page: a new launch right after SIGTERM waits for the old widget and has the settings', { skip: skipReason, timeout: 120000 }, async (t) => {
-  let tried = 0;
-  let survived = 0;
-  let lost = 0;
+  const tally = faultTally('hung page, SIGTERM and a new launch at once');
   const app = startHooked();
   const { dirs } = app;
   let next = null;
   try {
     await pageReady(app);
-    const { added } = await replaceLastCity(app, 'Honolulu');
-    await sleep(300);
-    await hangPage(app);
-    await sleep(500);
-    tried += 1;
-    const since = performance.now();
-    process.kill(app.pid, 'SIGTERM');
-    next = startHooked({ dirs });
-    const took = await Promise.race([exitTime(app, since), sleep(GRACE_MS + EXIT_SLACK_MS + 5000).then(() => null)]);
-    t.diagnostic(`the old widget exited ${took === null ? 'not at all' : `after ${Math.round(took)} ms`}`);
-    assert.ok(took !== null && took < GRACE_MS + EXIT_SLACK_MS, `exit within the grace period (${took} ms)`);
+    const added = await quitHungPage(t, app, 'Honolulu', tally, () => {
+      process.kill(app.pid, 'SIGTERM');
+      next = startHooked({ dirs });
+    });
     await pageReady(next, 30000);
     const ids = await poll(async () => {
       const shown = await pageEval(next, ROW_IDS, { timeoutMs: 3000 });
       return shown.includes(added) ? shown : null;
     }, { timeoutMs: 20000, intervalMs: 200, what: `${added} on the new widget's card` }).catch(() => null);
-    if (ids) survived += 1;
-    else lost += 1;
+    tally.kept(Boolean(ids));
     assert.ok(ids, `the new launch shows ${added}`);
     // What the new widget saves now is kept: a change there survives its own restart.
     const { added: second } = await replaceLastCity(next, 'Lima');
@@ -166,7 +175,7 @@ test('a hung page: a new launch right after SIGTERM waits for the old widget and
     await after.app.stop({ removeDirs: false });
     assert.ok(after.ids.includes(second), `kept: ${after.ids}`);
   } finally {
-    record(SUITE, 'hung page, SIGTERM and a new launch at once', { tried, survived, lost });
+    tally.record();
     if (next) await next.stop({ removeDirs: false });
     await app.stop({ removeDirs: false });
     rmSync(dirs.base, { recursive: true, force: true });
@@ -174,9 +183,7 @@ test('a hung page: a new launch right after SIGTERM waits for the old widget and
 });
 
 test('a start while an older widget still holds the storage: a notice, the clocks from the copy, and the storage once free', { skip: skipReason, timeout: 120000 }, async (t) => {
-  let tried = 0;
-  let survived = 0;
-  let lost = 0;
+  const tally = faultTally('start while the storage is held');
   const first = startHooked();
   const { dirs } = first;
   let holder = null;
@@ -191,7 +198,7 @@ test('a start while an older widget still holds the storage: a notice, the clock
     writeFileSync(lockFile, 'closing\n');
     holder = spawn('flock', ['-x', lockFile, 'sleep', '8'], { stdio: 'ignore' });
     await sleep(300);
-    tried += 1;
+    tally.tried();
     app = startHooked({ dirs });
     await pageReady(app, 30000);
     const notice = await poll(async () => {
@@ -212,11 +219,10 @@ test('a start while an older widget still holds the storage: a notice, the clock
       return text.includes(NOTICE) ? null : true;
     }, { timeoutMs: 15000, intervalMs: 200, what: 'the face loaded again' });
     const ids = await cityIds(app);
-    if (ids.includes(added)) survived += 1;
-    else lost += 1;
+    tally.kept(ids.includes(added));
     assert.ok(ids.includes(added), `after the reload: ${ids}`);
   } finally {
-    record(SUITE, 'start while the storage is held', { tried, survived, lost });
+    tally.record();
     if (holder) holder.kill('SIGKILL');
     if (app) await app.stop({ removeDirs: false });
     await first.stop({ removeDirs: false });
@@ -229,9 +235,7 @@ test('a hung page: Quit from the tray ends the widget within its grace period an
   const fake = await startFake(bus, ['watcher']);
   const app = startHooked({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
   const { dirs } = app;
-  let tried = 0;
-  let survived = 0;
-  let lost = 0;
+  const tally = faultTally('hung page, then Quit from the tray');
   try {
     const registered = await fake.waitFor((e) => e.event === 'item-registered', { timeoutMs: 30000, what: 'the item to register' });
     const dest = registered.service.startsWith(':') ? registered.service : registered.sender;
@@ -243,26 +247,12 @@ test('a hung page: Quit from the tray ends the widget within its grace period an
     assert.ok(quit, 'the menu has Quit');
 
     await pageReady(app);
-    const { added } = await replaceLastCity(app, 'Reykjavik');
-    await sleep(300);
-    await hangPage(app);
-    await sleep(500);
-    tried += 1;
-    const since = performance.now();
-    await call('Event', 'isvu', [quit[0], 'clicked', '', 0]);
-    const took = await Promise.race([exitTime(app, since), sleep(GRACE_MS + EXIT_SLACK_MS + 5000).then(() => null)]);
-    t.diagnostic(`exited ${took === null ? 'not at all' : `after ${Math.round(took)} ms`}`);
-    assert.ok(took !== null && took < GRACE_MS + EXIT_SLACK_MS, `exit within the grace period (${took} ms)`);
+    const added = await quitHungPage(t, app, 'Reykjavik', tally, () => call('Event', 'isvu', [quit[0], 'clicked', '', 0]));
     assert.equal(app.exit.code, 0);
     await app.stop({ removeDirs: false });
-
-    const next = await startAndRead(dirs);
-    await next.app.stop({ removeDirs: false });
-    if (next.ids.includes(added)) survived += 1;
-    else lost += 1;
-    assert.ok(next.ids.includes(added), `the next start shows ${added}: ${next.ids}`);
+    await keptAfterRestart(dirs, added, tally);
   } finally {
-    record(SUITE, 'hung page, then Quit from the tray', { tried, survived, lost });
+    tally.record();
     await app.stop({ removeDirs: false });
     await fake.stop();
     await bus.stop();
@@ -276,9 +266,7 @@ test('a hung page: Quit from the tray ends the widget within its grace period an
 // page again by itself.
 test('a crashed page costs nothing that was saved', { skip: skipReason, timeout: 120000 }, async (t) => {
   const env = { QTWEBENGINE_CHROMIUM_FLAGS: '--js-flags=--max-old-space-size=32' };
-  let tried = 0;
-  let survived = 0;
-  let lost = 0;
+  const tally = faultTally('page crash (script out of memory)');
   const app = startHooked({ env });
   const { dirs } = app;
   try {
@@ -286,7 +274,7 @@ test('a crashed page costs nothing that was saved', { skip: skipReason, timeout:
     const { added } = await replaceLastCity(app, 'Lima');
     const origin = await pageEval(app, 'performance.timeOrigin');
     await sleep(1000);
-    tried += 1;
+    tally.tried();
     await pageEval(app, "(setTimeout(() => { const a = []; for (;;) a.push(new Array(100000).fill(1.5)); }, 150), 'filling')");
     const outcome = await poll(async () => {
       if (!app.running) return { ended: app.exit };
@@ -304,11 +292,10 @@ test('a crashed page costs nothing that was saved', { skip: skipReason, timeout:
       t.diagnostic('the page was loaded again');
       ids = await cityIds(app);
     }
-    if (ids.includes(added)) survived += 1;
-    else lost += 1;
+    tally.kept(ids.includes(added));
     assert.ok(ids.includes(added), `${added} kept: ${ids}`);
   } finally {
-    record(SUITE, 'page crash (script out of memory)', { tried, survived, lost });
+    tally.record();
     await app.stop({ removeDirs: false });
     rmSync(dirs.base, { recursive: true, force: true });
   }

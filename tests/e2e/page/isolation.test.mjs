@@ -4,7 +4,7 @@
 // its arguments). The launch-at-login entry starts the widget at its exact path even when that
 // path has spaces, percent signs and shell characters in it.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import {
@@ -17,42 +17,19 @@ import { join } from 'node:path';
 
 import { TEST_BINARY, poll, skipReason, sleep } from '../lib/harness.mjs';
 import { invoke, pageEval, pageReady, pageSettled, startHooked } from '../lib/hooks.mjs';
-import { URL_OPENERS, recordingCommand } from '../lib/fakes/recorder.mjs';
+import { useFakeOpener } from '../lib/fakes/recorder.mjs';
+import { SITE_BASE_URL as SITE, SITE_HOST } from '../lib/identity.mjs';
 import { record } from '../../reliability/record.mjs';
 
 const TIMEOUT = 90000;
-const SITE = 'https://www.zephalo.app';
 
 // A stand-in for xdg-open (and the browser commands Qt may try) that records each call.
-let scratch = null;
-let opener = null;
-
-before(() => {
-  scratch = mkdtempSync(join(tmpdir(), 'zwc-fake-open-'));
-  opener = recordingCommand(scratch, URL_OPENERS);
-});
-
-after(() => {
-  if (scratch) rmSync(scratch, { recursive: true, force: true });
-});
-
-const opened = () => opener.calls().map((call) => call.args);
+const opener = useFakeOpener();
+const opened = opener.opened;
 
 // The widget with the stand-in opener first on PATH and no desktop telling Qt another way.
 function startIsolated(options = {}) {
-  return startHooked({
-    ...options,
-    env: {
-      PATH: opener.path,
-      BROWSER: undefined,
-      DEFAULT_BROWSER: undefined,
-      XDG_CURRENT_DESKTOP: undefined,
-      DESKTOP_SESSION: undefined,
-      KDE_FULL_SESSION: undefined,
-      GNOME_DESKTOP_SESSION_ID: undefined,
-      ...(options.env || {}),
-    },
-  });
+  return startHooked({ ...options, env: opener.env(options.env) });
 }
 
 async function startReady(options) {
@@ -134,12 +111,12 @@ test('the page can neither navigate away nor open a window', { skip: skipReason,
   const base = `http://127.0.0.1:${l.port}`;
   const attempts = [
     `(location.href = '${base}/away', 'set')`,
-    "(location.href = 'https://www.zephalo.app/', 'set')",
+    `(location.href = '${SITE}/', 'set')`,
     `(location.assign('${base}/assign'), 'set')`,
     `(location.replace('${base}/replace'), 'set')`,
     `(history.pushState(null, '', '/elsewhere.html'), 'pushed')`,
     `String(window.open('${base}/open'))`,
-    "String(window.open('https://www.zephalo.app/?ref=world-clock', '_blank', 'noopener'))",
+    `String(window.open('${SITE}/?ref=world-clock', '_blank', 'noopener'))`,
     `(() => { const a = document.createElement('a'); a.href = '${base}/blank'; a.target = '_blank';`
       + ' document.body.append(a); a.click(); a.remove(); return "clicked"; })()',
     `(() => { const a = document.createElement('a'); a.href = '${base}/self';`
@@ -215,7 +192,7 @@ test('open_site opens only the companion website at a checked path', { skip: ski
     // come in any order.
     const sorted = (xs) => xs.map((x) => JSON.stringify(x)).sort();
     assert.deepEqual(sorted(calls), sorted(cases.map(([, url]) => [url])));
-    for (const [url] of calls) assert.equal(new URL(url).host, 'www.zephalo.app', url);
+    for (const [url] of calls) assert.equal(new URL(url).host, SITE_HOST, url);
     assert.equal(existsSync(join(app.dirs.home, 'pwned')), false);
   } finally {
     record('isolation', 'open_site paths', { tried: cases.length + rejected.length, survived: answered });

@@ -4,17 +4,15 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { dirsWithSettings, missingTools, usePrivateDisplay } from '../lib/harness.mjs';
-import { pageEval, pageReady, pageSettled, settledCard, startHooked } from '../lib/hooks.mjs';
+import { pageEval } from '../lib/hooks.mjs';
+import { checkEveryLook, city, usePrivateScreen, withCard } from '../lib/card-on-screen.mjs';
 
 const APP = 'zephalo://app';
 const SCREEN = { width: 1366, height: 768 };
 const TIMEOUT = 400000;
 
-const skip = missingTools('Xvfb', 'xdotool', 'xwininfo');
-usePrivateDisplay(`${SCREEN.width}x${SCREEN.height}x24`, { skip });
+const skip = usePrivateScreen(SCREEN);
 
-const city = (name, country, tz, code, label) => ({ id: `${name}|${tz}`, name, country, code, tz, ...(label ? { label } : {}) });
 // Eight clocks, three of them an hour apart and two in one zone, with long names and labels.
 const CITIES = [
   city('London', 'United Kingdom', 'Europe/London', 'LON', 'Vellamy · Design'), city('Lisbon', 'Portugal', 'Europe/Lisbon', 'LIS'),
@@ -23,31 +21,20 @@ const CITIES = [
   city('Kolkata', 'India', 'Asia/Kolkata', 'CCU', 'Priya'), city('Tokyo', 'Japan', 'Asia/Tokyo', 'TYO'),
 ];
 const LANGUAGES = ['en', 'de', 'fr', 'es', 'pt-BR', 'ja', 'zh-CN', 'ar'];
-const LOOKS = ['s', 'm', 'l'].flatMap((size) => ['scenic', 'compact'].map((density) => ({ size, density })));
 
 test('eight clocks on a 1366 × 768 screen: the card stays whole at every size, density and language', { skip, timeout: TIMEOUT }, async () => {
-  const app = startHooked({ dirs: dirsWithSettings({ cities: CITIES, homeId: CITIES[0].id, size: 'm', density: 'scenic' }) });
-  const problems = [];
-  let scrolled = 0;
-  try {
-    const wid = await app.findWindow({ visible: true, timeoutMs: 30000 });
-    await pageReady(app);
-    await pageSettled(app);
+  const fits = { problems: [], scrolled: 0 };
+  await withCard(CITIES, async (app, wid) => {
     for (const language of LANGUAGES) {
       await pageEval(app, `import('${APP}/actions.js').then((a) => a.setLanguage('${language}')).then(() => true)`);
-      for (const look of LOOKS) {
-        await pageEval(app, `import('${APP}/actions.js').then((a) => { a.setChoice('size', '${look.size}'); a.setChoice('density', '${look.density}'); return true; })`);
-        const { win, parts: p } = await settledCard(app, wid, `the card at ${language} ${look.size}/${look.density}`);
-        const onScreen = ([top, bottom]) => win.y + top >= 0 && win.y + bottom <= SCREEN.height && bottom <= win.height;
-        const what = `${language} ${look.size}/${look.density}: window ${win.x},${win.y} ${win.width}x${win.height}, card ${p.card}, head ${p.head}, track ${p.track}, foot ${p.foot}`;
-        if (p.rows !== CITIES.length || ![p.card, p.head, p.track, p.foot].every(onScreen)) problems.push(what);
-        if (p.scrolls) scrolled += 1;
-      }
+      await checkEveryLook(app, wid, SCREEN, fits, {
+        label: `${language} `,
+        parts: ['card', 'head', 'track', 'foot'],
+        check: (parts) => parts.rows === CITIES.length,
+      });
     }
-  } finally {
-    await app.stop({ removeDirs: true });
-  }
-  assert.deepEqual(problems, [], 'eight rows; the card, its header, timeline and footer on the screen');
+  });
+  assert.deepEqual(fits.problems, [], 'eight rows; the card, its header, timeline and footer on the screen');
   // Scenic rows at size L are taller than the screen: that list scrolls inside the card.
-  assert.ok(scrolled > 0, 'the taller looks scroll their list');
+  assert.ok(fits.scrolled > 0, 'the taller looks scroll their list');
 });

@@ -6,7 +6,9 @@
 //   startApp({ env: { PATH: rec.path } });
 //   const [call] = await rec.waitForCalls(1);   // { name, args: [...], env: { NAME: value } }
 
-import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { after, before } from 'node:test';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { poll } from '../harness.mjs';
@@ -50,5 +52,33 @@ mv "$out.tmp" "$out"
     calls: read,
     waitForCalls: (count, timeoutMs = 10000) =>
       poll(() => { const c = read(); return c.length >= count ? c : null; }, { timeoutMs, what: `${count} call(s) of ${[names].flat().join(' or ')}` }),
+  };
+}
+
+// The stand-in URL openers for a whole test file: made before its tests, removed after them.
+// env() is what a start needs for the widget to hand every URL and file to them: the recorder
+// first on PATH and no desktop telling Qt another way. opened() lists each call's arguments.
+export function useFakeOpener() {
+  let scratch = null;
+  let recorder = null;
+  before(() => {
+    scratch = mkdtempSync(join(tmpdir(), 'zwc-fake-open-'));
+    recorder = recordingCommand(scratch, URL_OPENERS);
+  });
+  after(() => {
+    if (scratch) rmSync(scratch, { recursive: true, force: true });
+  });
+  return {
+    opened: () => recorder.calls().map((call) => call.args),
+    env: (extra = {}) => ({
+      PATH: recorder.path,
+      BROWSER: undefined,
+      DEFAULT_BROWSER: undefined,
+      XDG_CURRENT_DESKTOP: undefined,
+      DESKTOP_SESSION: undefined,
+      KDE_FULL_SESSION: undefined,
+      GNOME_DESKTOP_SESSION_ID: undefined,
+      ...extra,
+    }),
   };
 }
