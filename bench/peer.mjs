@@ -95,7 +95,8 @@ import { existsSync, mkdirSync, readdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { commOf, countersBetween, loadAverage, pssKiB, residentOnceKiB, threadCounters } from './lib/procfs.mjs';
+import { countersBetween, loadAverage, pssKiB, residentOnceKiB, threadCounters } from './lib/procfs.mjs';
+import { commOf } from '../tests/lib/processes.mjs';
 import { runUnderBus, startSession } from '../tests/lib/session.mjs';
 import { median, ratio, summary } from './lib/stats.mjs';
 import { screenshot, startTray, startXvfb, stopStarted, visibleWindows, waitMapped } from '../tests/lib/xserver.mjs';

@@ -1,16 +1,67 @@
-// A program started as a desktop session starts it, for the side-by-side benchmark: fresh home and
-// XDG folders, its own session bus (dbus-run-session), one environment rule for every program, and
-// the processes that belong to the start sorted into the program's own tree, the helpers started
-// for it, and the bus scaffolding.
+// A program started as a desktop session starts it: fresh home and XDG folders, an environment
+// that keeps nothing of the developer's own desktop, and (for the side-by-side benchmark) its own
+// session bus with the processes that belong to the start sorted into the program's own tree, the
+// helpers started for it, and the bus scaffolding. The end-to-end harness and the real desktop
+// sessions make their folders and environments here too.
 
 import { spawn, execFileSync } from 'node:child_process';
-import { rmSync } from 'node:fs';
-import { basename } from 'node:path';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { basename, join } from 'node:path';
 
-import { commOf, findInTree, processTree, processesWithEnv, programOf } from '../../bench/lib/procfs.mjs';
-import { dirsEnv, freshDirs } from '../e2e/lib/harness.mjs';
+import { commOf, findInTree, processTree, processesWithEnv, programOf } from './processes.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, Math.max(0, ms)));
+
+// A fresh home with its own XDG folders, so a started program finds no state of an earlier one.
+export function freshDirs(prefix = 'zwc-e2e-') {
+  const base = mkdtempSync(join(tmpdir(), prefix));
+  const dirs = {
+    base,
+    home: join(base, 'home'),
+    config: join(base, 'config'),
+    data: join(base, 'data'),
+    cache: join(base, 'cache'),
+    runtime: join(base, 'runtime'),
+    tmp: join(base, 'tmp'),
+  };
+  for (const key of ['home', 'config', 'data', 'cache', 'tmp']) mkdirSync(dirs[key]);
+  mkdirSync(dirs.runtime, { mode: 0o700 });
+  return dirs;
+}
+
+// The variables that point a program at the fresh folders of freshDirs.
+export function dirsEnv(dirs) {
+  return {
+    HOME: dirs.home,
+    XDG_CONFIG_HOME: dirs.config,
+    XDG_DATA_HOME: dirs.data,
+    XDG_CACHE_HOME: dirs.cache,
+    XDG_RUNTIME_DIR: dirs.runtime,
+    TMPDIR: dirs.tmp,
+  };
+}
+
+// What ties a process to the desktop it was started from (its displays, buses and session
+// manager) and the widget's own debug and test switches: none of it reaches a fresh session.
+const DESKTOP_VARIABLES = ['DISPLAY', 'WAYLAND_DISPLAY', 'XAUTHORITY', 'QT_QPA_PLATFORM', 'SESSION_MANAGER',
+  'DBUS_SESSION_BUS_ADDRESS', 'DBUS_SYSTEM_BUS_ADDRESS', 'WC_DEBUG', 'ZWC_TEST_HOOKS'];
+
+// This process's environment without DESKTOP_VARIABLES (and without the LC_ variables when a
+// session is to have one locale only).
+export function awayFromDesktop(env = process.env, { locale = true } = {}) {
+  const out = { ...env };
+  for (const key of DESKTOP_VARIABLES) delete out[key];
+  if (!locale) for (const key of Object.keys(out)) if (key.startsWith('LC_')) delete out[key];
+  return out;
+}
+
+// The web engine's sandbox cannot start as root; the switch that turns it off is set then only.
+export function sandboxSwitch(env) {
+  if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
+  else delete env.QTWEBENGINE_DISABLE_SANDBOX;
+  return env;
+}
 
 // The desktop portal and its services: with a desktop's portal packages installed, a program's
 // first call on its bus activates xdg-desktop-portal, its backends, the document portal and the
@@ -25,15 +76,7 @@ export const isSharedService = (pid) => SHARED_SERVICE.test(programOf(pid));
 // so which clocks both programs show). The web engine's sandbox cannot start as root; the switch
 // that turns it off is set for every program alike, and only the widget reads it.
 export function sessionEnv(dirs, { display, tz, lang }) {
-  const env = { ...process.env };
-  for (const key of Object.keys(env)) {
-    if (key.startsWith('LC_')) delete env[key];
-  }
-  for (const key of ['DBUS_SESSION_BUS_ADDRESS', 'WC_DEBUG', 'WAYLAND_DISPLAY', 'ZWC_TEST_HOOKS']) delete env[key];
-  Object.assign(env, dirsEnv(dirs), { DISPLAY: display, TZ: tz, LANG: lang });
-  if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
-  else delete env.QTWEBENGINE_DISABLE_SANDBOX;
-  return env;
+  return sandboxSwitch({ ...awayFromDesktop(process.env, { locale: false }), ...dirsEnv(dirs), DISPLAY: display, TZ: tz, LANG: lang });
 }
 
 // Runs argv to the end under a session bus of its own with the given environment, untimed: how a

@@ -1,21 +1,30 @@
-// A private X server for a benchmark, with an XEmbed tray on it as on a desktop, and waiting for a
-// window to be mapped the way the end-to-end tests do (polling xdotool).
+// Private X servers for the tests and the benchmarks, with an XEmbed tray on one where a desktop
+// would have it, and waiting for a window to be mapped the way the end-to-end tests do (polling
+// xdotool). Every server and tray started here is ended by its own process, never by name.
+//
+//   const display = await startXvfb('640x480x24');   // ":N"
+//   stopXvfb(display);
+//   usePrivateDisplay('1366x768x24', { skip });       // a whole test file on its own server
 
+import { after, before } from 'node:test';
 import { spawn, execFileSync } from 'node:child_process';
 import { rmSync } from 'node:fs';
+
+// The screen of a desktop, as scripts/test gives the end-to-end tests.
+export const DESKTOP_SCREEN = '1920x1080x24';
 
 const started = [];
 const servers = new Map();
 
-// Starts Xvfb on a display number it picks itself; resolves with ":N". Shared by the benchmarks and
-// the tests that need a display of their own (one clipboard, one pointer).
-export function startXvfb() {
+// Starts Xvfb with that screen on a display number it picks itself, keeping its state when a
+// client disconnects (-noreset); resolves with ":N".
+export function startXvfb(screen = DESKTOP_SCREEN) {
   return new Promise((resolve, reject) => {
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-noreset'], {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp', '-noreset'], {
       stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
     });
     started.push(xvfb);
-    const timer = setTimeout(() => reject(new Error('Xvfb did not start within 10 s')), 10000);
+    const timer = setTimeout(() => reject(new Error('Xvfb did not start within 20 s')), 20000);
     xvfb.once('error', (err) => reject(err));
     xvfb.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
     xvfb.stdio[3].once('data', (data) => {
@@ -34,21 +43,44 @@ export function stopXvfb(display) {
   if (xvfb && xvfb.exitCode === null && xvfb.signalCode === null) xvfb.kill('SIGTERM');
 }
 
-// A tray on the display, so that a tray icon is embedded as on a desktop. Optional: a machine
-// without trayer measures without one.
-export function startTray() {
-  const tray = spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'request',
-    '--height', '24', '--SetDockType', 'true'], { stdio: 'ignore' });
-  tray.on('error', () => {});
-  started.push(tray);
+// Runs the calling file's tests on a private X server of that screen ('640x480x24'): started
+// before them, with DISPLAY (the X tools and every widget started) pointed at it, and ended after
+// them. `setup(display)` runs once it is up; nothing starts when `skip` is set.
+export function usePrivateDisplay(screen, { skip = false, setup } = {}) {
+  let display = null;
+  let savedDisplay;
+  before(async () => {
+    if (skip) return;
+    display = await startXvfb(screen);
+    if (setup) setup(display);
+    savedDisplay = process.env.DISPLAY;
+    process.env.DISPLAY = display;
+  });
+  after(() => {
+    if (!display) return;
+    if (savedDisplay === undefined) delete process.env.DISPLAY;
+    else process.env.DISPLAY = savedDisplay;
+    stopXvfb(display);
+  });
 }
 
-// Ends what startXvfb and startTray started, newest first.
+// A tray (trayer) on the display, so that a tray icon is embedded as on a desktop; returns its
+// process. A machine without trayer gets none, and its benchmarks measure without one.
+export function startTray({ align = 'right', height = 24, args = [] } = {}) {
+  const tray = spawn('trayer', ['--edge', 'top', '--align', align, '--widthtype', 'request',
+    '--height', String(height), '--SetDockType', 'true', ...args], { stdio: 'ignore' });
+  tray.on('error', () => {});
+  started.push(tray);
+  return tray;
+}
+
+// Ends what startXvfb and startTray started and still runs, newest first.
 export function stopStarted() {
   for (const child of started.reverse()) {
     if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
   }
   started.length = 0;
+  servers.clear();
 }
 
 // Mapped windows matching xdotool search arguments (e.g. ['--name', '^Clocks$']).

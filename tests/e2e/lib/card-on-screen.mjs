@@ -2,7 +2,8 @@
 // of clocks on a private X server of that size, shown at every size and density in turn, and each
 // part of the card (its bounds as the page reports them) checked against the screen and window.
 
-import { dirsWithSettings, missingTools, usePrivateDisplay } from './harness.mjs';
+import { usePrivateDisplay } from '../../lib/xserver.mjs';
+import { dirsWithSettings, missingTools } from './harness.mjs';
 import { pageEval, pageReady, pageSettled, settledCard, startHooked } from './hooks.mjs';
 
 const APP = 'zephalo://app';

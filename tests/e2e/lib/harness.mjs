@@ -7,12 +7,15 @@
 //   const props = xprop(wid, '_NET_WM_STATE');
 //   await app.stop();
 
-import { before, after } from 'node:test';
 import { spawn, execFileSync } from 'node:child_process';
-import { createWriteStream, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { createWriteStream, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { dirsEnv, freshDirs, sandboxSwitch } from '../../lib/session.mjs';
+
+// Every start's folders, made where the benchmarks and the desktop sessions make theirs.
+export { dirsEnv, freshDirs };
 
 export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
 // The widget as it ships, and the build whose page the tests can drive (hooks.mjs): the same
@@ -41,44 +44,6 @@ export function missingTools(...tools) {
     }
   });
   return missing.length ? `missing ${missing.join(', ')}` : false;
-}
-
-// A private X server of its own screen ('640x480x24'), which keeps its state when a client
-// disconnects (-noreset). Resolves { display: ':N', process }; the caller ends it by its process.
-export function startXvfb(screen) {
-  return new Promise((resolveStart, reject) => {
-    const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp', '-noreset'], {
-      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-    });
-    const timer = setTimeout(() => reject(new Error('Xvfb did not start within 20 s')), 20000);
-    server.once('error', reject);
-    server.stdio[3].once('data', (data) => {
-      clearTimeout(timer);
-      resolveStart({ display: `:${String(data).trim()}`, process: server });
-    });
-  });
-}
-
-// Runs the calling file's tests on a private X server of that screen: started before them, with
-// DISPLAY (the harness's X tools and every widget started) pointed at it, and ended after them.
-// `setup(display)` runs once it is up; nothing starts when `skip` is set.
-export function usePrivateDisplay(screen, { skip = false, setup } = {}) {
-  let server = null;
-  let savedDisplay;
-  before(async () => {
-    if (skip) return;
-    const started = await startXvfb(screen);
-    server = started.process;
-    if (setup) setup(started.display);
-    savedDisplay = process.env.DISPLAY;
-    process.env.DISPLAY = started.display;
-  });
-  after(() => {
-    if (!server) return;
-    if (savedDisplay === undefined) delete process.env.DISPLAY;
-    else process.env.DISPLAY = savedDisplay;
-    if (server.exitCode === null) server.kill('SIGTERM');
-  });
 }
 
 // Calls fn until it returns a value other than undefined/null/false, or throws after timeoutMs.
@@ -175,23 +140,6 @@ export const mapState = (wid) => windowInfo(wid)?.mapState;
 export const waitForState = (wid, state, timeoutMs = 5000) =>
   poll(() => mapState(wid) === state, { timeoutMs, what: `window ${state}` });
 
-// A fresh home with its own XDG folders, so a started program finds no state of an earlier one.
-export function freshDirs(prefix = 'zwc-e2e-') {
-  const base = mkdtempSync(join(tmpdir(), prefix));
-  const dirs = {
-    base,
-    home: join(base, 'home'),
-    config: join(base, 'config'),
-    data: join(base, 'data'),
-    cache: join(base, 'cache'),
-    runtime: join(base, 'runtime'),
-    tmp: join(base, 'tmp'),
-  };
-  for (const key of ['home', 'config', 'data', 'cache', 'tmp']) mkdirSync(dirs[key]);
-  mkdirSync(dirs.runtime, { mode: 0o700 });
-  return dirs;
-}
-
 // Fresh folders whose host copy of the face's settings holds this record (the clocks and choices
 // of a stored card), so the widget starts with it.
 export function dirsWithSettings(settings) {
@@ -202,18 +150,6 @@ export function dirsWithSettings(settings) {
   return dirs;
 }
 
-// The variables that point a program at the fresh folders of freshDirs.
-export function dirsEnv(dirs) {
-  return {
-    HOME: dirs.home,
-    XDG_CONFIG_HOME: dirs.config,
-    XDG_DATA_HOME: dirs.data,
-    XDG_CACHE_HOME: dirs.cache,
-    XDG_RUNTIME_DIR: dirs.runtime,
-    TMPDIR: dirs.tmp,
-  };
-}
-
 function appEnvironment(dirs, extra) {
   const env = { ...process.env };
   delete env.WC_DEBUG;  // the log is on only when a test asks for it
@@ -222,8 +158,7 @@ function appEnvironment(dirs, extra) {
   // through dbus-launch that outlives every start; and a developer's own bus would put the tray
   // icon on their desktop's panel instead of the test's tray. A test that needs a bus passes one.
   env.DBUS_SESSION_BUS_ADDRESS = 'disabled:';
-  if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
-  else delete env.QTWEBENGINE_DISABLE_SANDBOX;
+  sandboxSwitch(env);
   for (const [key, value] of Object.entries(extra || {})) {
     if (value === undefined) delete env[key];
     else env[key] = value;

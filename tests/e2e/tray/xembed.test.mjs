@@ -4,20 +4,13 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 
 import { mapState, poll, skipReason, sleep, waitForState, windowInfo, xtool } from '../lib/harness.mjs';
 import { pageEval, pageReady, pastShowFallback, startHooked, xdotool } from '../lib/hooks.mjs';
+import { startTray } from '../../lib/xserver.mjs';
 
 const trayerMissing = xtool('sh', ['-c', 'command -v trayer']) === null ? 'trayer is not installed' : false;
 
-function startTrayer() {
-  const child = spawn('trayer', [
-    '--edge', 'top', '--align', 'left', '--widthtype', 'request', '--height', '32',
-    '--SetDockType', 'true', '--transparent', 'false',
-  ], { stdio: 'ignore' });
-  return child;
-}
 
 // Mapped windows of the app's process (all criteria must match).
 const visibleWindows = (app) =>
@@ -38,7 +31,7 @@ async function findIcon(app, mainWid) {
 const popups = (app, known) => visibleWindows(app).filter((id) => !known.includes(id));
 
 test('tray icon and menu in an XEmbed tray', { skip: skipReason || trayerMissing, timeout: 90000 }, async (t) => {
-  const trayer = startTrayer();
+  const trayer = startTray({ align: 'left', height: 32, args: ['--transparent', 'false'] });
   const app = startHooked();
   try {
     const wid = await app.findWindow({ visible: true });

@@ -7,7 +7,8 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 
-import { missingTools, poll, startApp, usePrivateDisplay, windowInfo } from '../lib/harness.mjs';
+import { missingTools, poll, startApp, windowInfo } from '../lib/harness.mjs';
+import { usePrivateDisplay } from '../../lib/xserver.mjs';
 import { prefsPath, xdotool } from '../lib/hooks.mjs';
 
 const TIMEOUT = 180000;

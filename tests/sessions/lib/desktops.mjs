@@ -11,15 +11,15 @@
 
 import { execFileSync, spawn } from 'node:child_process';
 import {
-  appendFileSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync,
-  rmSync, writeFileSync,
+  appendFileSync, copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync,
 } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { busConfig } from '../../e2e/lib/bus.mjs';
 import { poll, sleep, startApp, waitForState } from '../../e2e/lib/harness.mjs';
+import { isRunning, processTree, processesWithEnv } from '../../lib/processes.mjs';
+import { awayFromDesktop, dirsEnv, freshDirs } from '../../lib/session.mjs';
 
 export const HERE = dirname(fileURLToPath(import.meta.url));
 export const PYTHON = '/usr/bin/python3';
@@ -37,26 +37,6 @@ export const plasmaX11Missing = missing('/usr/bin/kwin_x11', '/usr/bin/plasmashe
   '/usr/bin/Xvfb', '/usr/bin/busctl');
 export const gnomeMissing = missing('/usr/bin/gnome-shell', '/usr/bin/busctl', PYTHON,
   '/usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com');
-
-function procPpid(pid) {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-  } catch {
-    return null;
-  }
-}
-
-function procEnviron(pid) {
-  try {
-    return readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0');
-  } catch {
-    return [];
-  }
-}
-
-const livePids = () => readdirSync('/proc').filter((n) => /^\d+$/.test(n)).map(Number);
-const alive = (pid) => existsSync(`/proc/${pid}`) && !/\) Z /.test((() => { try { return readFileSync(`/proc/${pid}/stat`, 'utf8'); } catch { return ') Z '; } })());
 
 // The document portal mounts its FUSE file system at $XDG_RUNTIME_DIR/doc. Killed with the
 // session, it can leave the mount behind, dead, and the run folder then cannot be removed (unlink
@@ -86,24 +66,16 @@ function unmountUnder(folder) {
 export class Session {
   constructor(kind) {
     this.kind = kind;
-    this.run = mkdtempSync(join(tmpdir(), `zwc-${kind}-`));
-    for (const d of ['home', 'config', 'data', 'cache', 'tmp', 'log']) mkdirSync(join(this.run, d));
-    mkdirSync(join(this.run, 'runtime'), { mode: 0o700 });
+    const dirs = freshDirs(`zwc-${kind}-`);
+    this.run = dirs.base;
+    mkdirSync(join(this.run, 'log'));
     this.pids = [];
     this.children = [];
     this.startedAt = Date.now();
     this.timing = {};
-    const base = { ...process.env };
-    for (const k of ['DISPLAY', 'WAYLAND_DISPLAY', 'XAUTHORITY', 'QT_QPA_PLATFORM', 'SESSION_MANAGER',
-      'DBUS_SYSTEM_BUS_ADDRESS', 'WC_DEBUG', 'ZWC_TEST_HOOKS']) delete base[k];
     this.env = {
-      ...base,
-      HOME: join(this.run, 'home'),
-      XDG_CONFIG_HOME: join(this.run, 'config'),
-      XDG_DATA_HOME: join(this.run, 'data'),
-      XDG_CACHE_HOME: join(this.run, 'cache'),
-      XDG_RUNTIME_DIR: join(this.run, 'runtime'),
-      TMPDIR: join(this.run, 'tmp'),
+      ...awayFromDesktop(),
+      ...dirsEnv(dirs),
       DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(this.run, 'runtime', 'bus')}`,
       LIBGL_ALWAYS_SOFTWARE: '1',
     };
@@ -194,23 +166,13 @@ export class Session {
   // The processes of this session: those started, what they started, and the bus's activated
   // services (re-parented away, found by this run's folder in their environment).
   members() {
-    const all = new Set(this.pids);
-    const pids = livePids();
-    const parents = new Map(pids.map((p) => [p, procPpid(p)]));
-    let grew = true;
-    while (grew) {
-      grew = false;
-      for (const [p, pp] of parents) if (!all.has(p) && all.has(pp)) { all.add(p); grew = true; }
-    }
-    const mark = `XDG_RUNTIME_DIR=${this.env.XDG_RUNTIME_DIR}`;
-    const bus = `DBUS_SESSION_BUS_ADDRESS=${this.env.DBUS_SESSION_BUS_ADDRESS}`;
-    for (const p of pids) {
-      if (p === process.pid || all.has(p)) continue;
-      const env = procEnviron(p);
-      if (env.includes(mark) || env.includes(bus)) all.add(p);
-    }
+    const all = new Set([
+      ...processTree(this.pids),
+      ...processesWithEnv('XDG_RUNTIME_DIR', this.env.XDG_RUNTIME_DIR),
+      ...processesWithEnv('DBUS_SESSION_BUS_ADDRESS', this.env.DBUS_SESSION_BUS_ADDRESS),
+    ]);
     all.delete(process.pid);
-    return [...all].filter(alive);
+    return [...all].filter(isRunning);
   }
 
   // Ends every process of the session: TERM, then KILL after the grace; removes the run folder
@@ -222,8 +184,8 @@ export class Session {
       if (!members.length) break;
       for (const p of members) { try { process.kill(p, 'SIGTERM'); } catch { /* gone */ } }
       const deadline = Date.now() + graceMs;
-      while (Date.now() < deadline && members.some(alive)) await sleep(100);
-      for (const p of members.filter(alive)) { try { process.kill(p, 'SIGKILL'); } catch { /* gone */ } }
+      while (Date.now() < deadline && members.some(isRunning)) await sleep(100);
+      for (const p of members.filter(isRunning)) { try { process.kill(p, 'SIGKILL'); } catch { /* gone */ } }
       await sleep(200);
     }
     if (process.env.ZWC_KEEP_SESSIONS) {
