@@ -8,26 +8,12 @@
 //
 //   node bench/host-commands.mjs      (ZWC_BENCH_STARTS=N for more start-up samples; default 3)
 
-import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { median } from './lib/stats.mjs';
+import { startXvfb, stopXvfb } from '../tests/lib/xserver.mjs';
 
 const STARTS = Math.max(1, Number(process.env.ZWC_BENCH_STARTS) || 3);
 const CALLS = 1000;
-
-function startXvfb() {
-  return new Promise((resolve, reject) => {
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-noreset'], {
-      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-    });
-    const timer = setTimeout(() => reject(new Error('Xvfb did not start within 10 s')), 10000);
-    xvfb.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
-    xvfb.stdio[3].once('data', (data) => {
-      clearTimeout(timer);
-      resolve({ xvfb, display: `:${String(data).trim()}` });
-    });
-  });
-}
 
 const fmt = (ms) => `${ms.toFixed(ms < 10 ? 3 : 0)} ms`;
 
@@ -53,11 +39,11 @@ async function roundTrips(hooks, app, name, args) {
   return hooks.pageEval(app, script, { timeoutMs: 120000 });
 }
 
-const { xvfb, display } = await startXvfb();
+const display = await startXvfb();
 process.env.DISPLAY = display;
 try {
-  const harness = await import('../tests/e2e/harness.mjs');
-  const hooks = await import('../tests/e2e/hooks.mjs');
+  const harness = await import('../tests/e2e/lib/harness.mjs');
+  const hooks = await import('../tests/e2e/lib/hooks.mjs');
   if (harness.skipReason) throw new Error(harness.skipReason);
 
   const starts = [];
@@ -78,5 +64,5 @@ try {
     await app.stop();
   }
 } finally {
-  xvfb.kill('SIGTERM');
+  stopXvfb(display);
 }

@@ -10,7 +10,7 @@
 import { readFileSync } from 'node:fs';
 
 import { CLOCK_TICK, pssKiB, treePss, treeTicks } from './lib/procfs.mjs';
-import { startTray, startXvfb, stopStarted } from './lib/xserver.mjs';
+import { startTray, startXvfb, stopStarted } from '../tests/lib/xserver.mjs';
 import { median } from './lib/stats.mjs';
 
 const STARTS = Math.max(1, Number(process.env.ZWC_BENCH_STARTS) || 3);
@@ -69,7 +69,7 @@ async function measure(app, label, sleep, { overMinute = false } = {}) {
 async function main() {
   process.env.DISPLAY = await startXvfb();
   startTray();
-  const { dirsWithSettings, startApp, skipReason, sleep } = await import('../tests/e2e/harness.mjs');
+  const { dirsWithSettings, startApp, skipReason, sleep } = await import('../tests/e2e/lib/harness.mjs');
   if (skipReason) throw new Error(skipReason);
 
   const mappedMs = [];

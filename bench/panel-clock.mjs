@@ -7,7 +7,7 @@
 //   node bench/panel-clock.mjs
 
 import { CLOCK_TICK, treeTicks } from './lib/procfs.mjs';
-import { startTray, startXvfb, stopStarted } from './lib/xserver.mjs';
+import { startTray, startXvfb, stopStarted } from '../tests/lib/xserver.mjs';
 
 // From just after one boundary to just after the second one after it.
 const WINDOW_MS = 120000;
@@ -17,8 +17,8 @@ const toBoundary = () => 60000 - (Date.now() % 60000);
 async function main() {
   process.env.DISPLAY = await startXvfb();
   startTray();
-  const { skipReason, sleep } = await import('../tests/e2e/harness.mjs');
-  const { invoke, pageEval, pageReady, startHooked } = await import('../tests/e2e/hooks.mjs');
+  const { skipReason, sleep } = await import('../tests/e2e/lib/harness.mjs');
+  const { invoke, pageEval, pageReady, startHooked } = await import('../tests/e2e/lib/hooks.mjs');
   if (skipReason) throw new Error(skipReason);
   const app = startHooked();
   try {

@@ -95,10 +95,11 @@ import { existsSync, mkdirSync, readdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { commOf, countersBetween, loadAverage, pssKiB, residentOnceKiB, threadCounters } from './lib/procfs.mjs';
-import { runUnderBus, startSession } from './lib/session.mjs';
+import { countersBetween, loadAverage, pssKiB, residentOnceKiB, threadCounters } from './lib/procfs.mjs';
+import { commOf } from '../tests/lib/processes.mjs';
+import { runUnderBus, startSession } from '../tests/lib/session.mjs';
 import { median, ratio, summary } from './lib/stats.mjs';
-import { screenshot, startTray, startXvfb, stopStarted, visibleWindows, waitMapped } from './lib/xserver.mjs';
+import { screenshot, startTray, startXvfb, stopStarted, visibleWindows, waitMapped } from '../tests/lib/xserver.mjs';
 import { clocksWorldClocks, widgetFirstRunCities } from './lib/world-clocks.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));

@@ -11,10 +11,10 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 
-import { ROOT, poll, startApp, windowInfo } from '../tests/e2e/harness.mjs';
+import { ROOT, poll, startApp, windowInfo } from '../tests/e2e/lib/harness.mjs';
 import {
   itemName, pixel, registeredItems, screenshot, startGnome, startPlasmaX11,
-} from '../tests/sessions/session.mjs';
+} from '../tests/sessions/lib/desktops.mjs';
 import { encodePng } from '../tools/xwd-to-png.mjs';
 
 const out = resolve(process.argv[2] || join(ROOT, 'docs'));

@@ -5,6 +5,8 @@
 import { closeSync, openSync, readFileSync, readSync, readdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 
+import { processTree, procStat } from '../../tests/lib/processes.mjs';
+
 // Clock ticks per second, the unit of utime and stime in /proc/<pid>/stat.
 export const CLOCK_TICK = (() => {
   try {
@@ -13,51 +15,6 @@ export const CLOCK_TICK = (() => {
     return 100;
   }
 })();
-
-// The fields of /proc/<pid>/stat after the command name (which may itself hold spaces and
-// parentheses), so that index 0 is the state, 1 the parent, 11 utime and 12 stime; null when the
-// process is gone.
-function statFields(pid) {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  } catch {
-    return null;
-  }
-}
-
-// PIDs of the process and all its descendants, from the parent links in /proc.
-export function processTree(root) {
-  const children = new Map();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    const fields = statFields(name);
-    if (!fields) continue; // the process ended while we looked
-    const ppid = Number(fields[1]);
-    if (!children.has(ppid)) children.set(ppid, []);
-    children.get(ppid).push(Number(name));
-  }
-  const tree = [];
-  const queue = [root];
-  while (queue.length) {
-    const pid = queue.shift();
-    tree.push(pid);
-    queue.push(...(children.get(pid) || []));
-  }
-  return tree;
-}
-
-// The first descendant of root (root included) whose command name is comm, or null.
-export function findInTree(root, comm) {
-  for (const pid of processTree(root)) {
-    try {
-      if (readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === comm) return pid;
-    } catch {
-      // gone
-    }
-  }
-  return null;
-}
 
 export function pssKiB(pid) {
   try {
@@ -139,7 +96,7 @@ export function residentOnceKiB(pids) {
 
 // utime + stime of one process, in clock ticks; null when it is gone.
 export function cpuTicks(pid) {
-  const fields = statFields(pid);
+  const fields = procStat(pid);
   return fields ? Number(fields[11]) + Number(fields[12]) : null;
 }
 
@@ -168,47 +125,6 @@ export function loadAverage() {
   } catch {
     return '?';
   }
-}
-
-// The command name of a process ("?" when it is gone).
-export function commOf(pid) {
-  try {
-    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-  } catch {
-    return '?';
-  }
-}
-
-// The name of the program a process runs, whole (comm is cut at 15 characters): the last part of
-// its first argument; "?" when it is gone or has none.
-export function programOf(pid) {
-  try {
-    const argv0 = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0];
-    return argv0.split('/').pop() || '?';
-  } catch {
-    return '?';
-  }
-}
-
-// PIDs of the live processes whose environment holds name=value exactly. A program started with
-// a home folder of its own passes that HOME to everything it starts, and so does a bus daemon to
-// the services it activates, even after they have left the process tree (a D-Bus-activated
-// service is re-parented to init). Zombies have no environment and are not listed.
-export function processesWithEnv(name, value) {
-  const wanted = Buffer.from(`${name}=${value}\0`);
-  const pids = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    let env;
-    try {
-      env = readFileSync(`/proc/${entry}/environ`);
-    } catch {
-      continue; // gone, or not ours to read
-    }
-    const at = env.indexOf(wanted);
-    if (at === 0 || (at > 0 && env[at - 1] === 0)) pids.push(Number(entry));
-  }
-  return pids;
 }
 
 // Per thread of the given processes: CPU time in nanoseconds (schedstat, exact where the tick

@@ -8,6 +8,6 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 cd "$ROOT"
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
-mapfile -t files < <(find tests/sessions -maxdepth 1 -name '*.test.mjs' | sort)
+mapfile -t files < <(find tests/sessions -maxdepth 1 -name '*.test.mjs' | LC_ALL=C sort)
 # One session at a time: each is a whole desktop on a 2-core machine.
 exec node --test --test-concurrency=1 --test-timeout=600000 "${files[@]}"

@@ -1,6 +1,6 @@
 // "Add to calendar" in the face: the iCalendar text (its escaping and folding, in Node), and the
 // plan bar's title, length and button with a stub host: what goes to the host and what the card
-// says after. The host's side and a real reader of the file: tests/e2e/calendar.test.mjs.
+// says after. The host's side and a real reader of the file: tests/e2e/desktop/calendar.test.mjs.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { foldLine, icsText, meetingFile, meetingSummary } from '../../face/calendar.js';

@@ -28,8 +28,8 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { createServer } from 'node:net';
 import WebSocket from 'ws';
 
-import { TEST_BINARY, freshDirs, poll, startApp, stopApp } from '../e2e/harness.mjs';
-import { startXvfb, stopXvfb } from '../../bench/lib/xserver.mjs';
+import { TEST_BINARY, freshDirs, poll, startApp, stopApp } from '../e2e/lib/harness.mjs';
+import { startXvfb, stopXvfb } from '../lib/xserver.mjs';
 
 export const WIDGET_ENGINE_SKIP = !process.env.DISPLAY
   ? 'no X display for the widget (scripts/test provides one)'

@@ -6,7 +6,7 @@ import { after, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { ENGINES, closeBrowser, openPage, skipFor } from './harness.mjs';
-import { poll, windowInfo } from '../e2e/harness.mjs';
+import { poll, windowInfo } from '../e2e/lib/harness.mjs';
 
 const MARGIN = 22;
 const LOOKS = ['s', 'm', 'l'].flatMap((size) => ['scenic', 'compact'].map((density) => ({ size, density })));

@@ -9,12 +9,12 @@ import assert from 'node:assert/strict';
 import { mkdirSync, symlinkSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { BINARY, poll, startApp, waitForState } from '../e2e/harness.mjs';
-import { pageEval, pageReady, startHooked } from '../e2e/hooks.mjs';
+import { BINARY, poll, startApp, waitForState } from '../e2e/lib/harness.mjs';
+import { pageEval, pageReady, startHooked } from '../e2e/lib/hooks.mjs';
 import {
   CTRL_ALT_SHIFT_W, activate, activateToggles, enableTray, gnomeMissing, itemName, missing, mutterKeys,
   registeredItems, startGnome, startMediaKeys, widgetWithItem,
-} from './session.mjs';
+} from './lib/desktops.mjs';
 
 const TIMEOUT = 240000;
 const mediaKeysMissing = missing('/usr/libexec/gsd-media-keys', '/usr/bin/gsettings');

@@ -8,12 +8,12 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { poll, sleep, waitForState } from '../e2e/harness.mjs';
-import { pageEval, pageReady, startHooked } from '../e2e/hooks.mjs';
+import { poll, sleep, waitForState } from '../e2e/lib/harness.mjs';
+import { pageEval, pageReady, startHooked } from '../e2e/lib/hooks.mjs';
 import { encodePng } from '../../tools/xwd-to-png.mjs';
 import {
   activate, countColour, gnomeMissing, plasmaX11Missing, screenshot, startGnome, startPlasmaX11, widgetWithItem,
-} from './session.mjs';
+} from './lib/desktops.mjs';
 
 const TIMEOUT = 300000;
 const toBoundary = () => 60000 - (Date.now() % 60000);

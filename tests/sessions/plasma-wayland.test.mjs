@@ -9,11 +9,11 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
-import { mapState, poll, startApp, waitForState } from '../e2e/harness.mjs';
+import { mapState, poll, startApp, waitForState } from '../e2e/lib/harness.mjs';
 import {
   CTRL_ALT_SHIFT_Q, CTRL_ALT_SHIFT_W, itemName, kwinKeys, kwinWindows,
   otherWindow, plasmaMissing, registeredItems, startPanel, startPlasmaWayland,
-} from './session.mjs';
+} from './lib/desktops.mjs';
 
 const TIMEOUT = 300000;
 const COMPONENT = 'app.zephalo.WorldClock';

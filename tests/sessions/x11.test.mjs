@@ -8,11 +8,11 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
-import { poll, shapeExtents, startApp, waitForState, windowInfo } from '../e2e/harness.mjs';
+import { poll, shapeExtents, startApp, waitForState, windowInfo } from '../e2e/lib/harness.mjs';
 import {
   activate, activateToggles, countColour, enableTray, gnomeMissing, itemName, otherWindow, pixel, plasmaX11Missing,
   registeredItems, screenshot, startGnome, startPanel, startPlasmaX11, widgetWithItem, xFocusName,
-} from './session.mjs';
+} from './lib/desktops.mjs';
 
 const TIMEOUT = 240000;
 
