@@ -1,15 +1,15 @@
 // What the user can do to the card. Each action changes the state, saves
 // what must be saved, and asks for a render; none of them touches the page.
 
-import { MAX_CITIES } from './settings-model.js';
-import { TEAM_MAX_BYTES, decodeTeam, encodeTeam, unreadTeam, withTeam } from './team-file.js';
-import { zoneUsable } from './catalogue.js';
+import { MAX_CITIES } from '../model/settings-model.js';
+import { TEAM_MAX_BYTES, decodeTeam, encodeTeam, unreadTeam, withTeam } from '../model/team-file.js';
+import { zoneUsable } from '../model/catalogue.js';
 import { ensureZones } from './zone-sync.js';
 import { desk } from './bridge.js';
-import { findOverlap, previewOfShift, quarterNear, stepPreview } from './planning.js';
-import { _, chooseLanguage, fill, loadCatalogue, locale, ngettext, useCatalogue } from './i18n.js';
+import { findOverlap, previewOfShift, quarterNear, stepPreview } from '../model/planning.js';
+import { _, chooseLanguage, fill, loadCatalogue, locale, ngettext, useCatalogue } from '../language/i18n.js';
 import { home, notify, render, state } from './state.js';
-import { cityName } from './local-names.js';
+import { cityName } from '../language/local-names.js';
 
 const cityById = (id) => state.settings.cities.find((c) => c.id === id);
 

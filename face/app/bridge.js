@@ -6,8 +6,8 @@
 // plain browser (while developing the face) there is no host: the same storage
 // is used and the window commands do nothing.
 
-import { NATIVE_KEY, SAVED_STAMP_KEY, SETTINGS_KEY, isRecord } from './settings-model.js';
-import { hostHolds, takeZoneRules } from './zone-rules.js';
+import { NATIVE_KEY, SAVED_STAMP_KEY, SETTINGS_KEY, isRecord } from '../model/settings-model.js';
+import { hostHolds, takeZoneRules } from '../model/zone-rules.js';
 
 // The companion website. The host opens it with its own base address; a
 // plain browser opens it here.

@@ -2,7 +2,7 @@
 // here; the DOM parts read it while they render, and a user action changes it
 // and asks for a render. Nothing else keeps its own copy.
 
-import { MINUTE_MS, homeOf, snapshot } from './time.js';
+import { MINUTE_MS, homeOf, snapshot } from '../model/time.js';
 
 export const state = {
   // The user's settings (clocks and choices), saved through the bridge;

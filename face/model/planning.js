@@ -8,7 +8,7 @@
 import { DAY_MS, MINUTE_MS, dateText, dayKey, dayName, daysHoursText, fmtDur, offsetMin, statusOf, timeText } from './time.js';
 import { hasOwnHours } from './settings-model.js';
 import { zoneRulesGeneration } from './zone-rules.js';
-import { _, fill } from './i18n.js';
+import { _, fill } from '../language/i18n.js';
 
 export const STEP = 15; // minutes per scrubber notch and per arrow key
 export const MAX_SHIFT = 3 * 1440; // a preview reaches three days either way

@@ -4,7 +4,7 @@
 
 import { CATALOG, cityForZone, zoneKey, zoneUsable } from './catalogue.js';
 import { hostSystemZone } from './zone-rules.js';
-import { LANGUAGES } from './i18n.js';
+import { LANGUAGES } from '../language/i18n.js';
 
 // The most clocks the card holds: a team of eight fits, and the card stays
 // whole on a small screen (the list scrolls inside it when the room is short).

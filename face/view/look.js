@@ -1,9 +1,9 @@
 // The card's look: theme, size and layout, the desktop's contrast and motion
 // settings, and the live dot's pulse. Reads the state, writes the card.
 
-import { desk } from './bridge.js';
+import { desk } from '../app/bridge.js';
 import { byId, viewportRect } from './dom.js';
-import { state } from './state.js';
+import { state } from '../app/state.js';
 
 const card = byId('card');
 const liveState = byId('today-state');

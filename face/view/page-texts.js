@@ -4,7 +4,7 @@
 // a change of language rewrites it.
 
 import { byId } from './dom.js';
-import { _, pgettext } from './i18n.js';
+import { _, pgettext } from '../language/i18n.js';
 
 // [element id or selector, what to set ("text" or an attribute), text]
 function pageTexts() {

@@ -5,16 +5,16 @@
 import {
   addCity, openTeam, setChoice, setLanguage, setHighlight, setOpacity, setPanelClock, setWorkHour, toggleHolidays, togglePanel,
   toggleWindowSwitch,
-} from './actions.js';
-import { SITE_PATH, desk } from './bridge.js';
+} from '../app/actions.js';
+import { SITE_PATH, desk } from '../app/bridge.js';
 import { byId } from './dom.js';
-import { esc, hourOptions, keepLtr } from './markup.js';
-import { searchCities } from './catalogue.js';
-import { cityName, countryName } from './local-names.js';
-import { END_HOURS, MAX_CITIES, START_HOURS } from './settings-model.js';
-import { LANGUAGES, _, fill, ngettext, pgettext } from './i18n.js';
-import { home, hour12, isRtl, state } from './state.js';
-import { fmtDelta, fmtOff, fmtTime, offsetMin, timeText } from './time.js';
+import { esc, hourOptions, keepLtr } from '../drawing/markup.js';
+import { searchCities } from '../model/catalogue.js';
+import { cityName, countryName } from '../language/local-names.js';
+import { END_HOURS, MAX_CITIES, START_HOURS } from '../model/settings-model.js';
+import { LANGUAGES, _, fill, ngettext, pgettext } from '../language/i18n.js';
+import { home, hour12, isRtl, state } from '../app/state.js';
+import { fmtDelta, fmtOff, fmtTime, offsetMin, timeText } from '../model/time.js';
 
 const panelAddEl = byId('panel-add');
 const panelSettingsEl = byId('panel-settings');

@@ -2,16 +2,16 @@
 // and "Copy times". Reads the state, writes the footer; the scrubber's drag
 // and keys change the shift through the actions.
 
-import { dragPreview, jumpToOverlap, setShift, stepShift } from './actions.js';
+import { dragPreview, jumpToOverlap, setShift, stepShift } from '../app/actions.js';
 import { byId, capturePointer, setAttr, setHTML, setText, viewportRect } from './dom.js';
-import { STATUS_COLOR, esc } from './markup.js';
-import { cityName } from './local-names.js';
-import { STEP } from './planning.js';
-import { _, fill, pgettext } from './i18n.js';
-import { hour12, isRtl, notify, previewing, shiftMinutes, shiftedNow, snapshotAt, state } from './state.js';
-import { dayName, fmtDelta, fmtDur, fmtOff, hourMark, timeText } from './time.js';
-import { DEFAULT_LENGTH, MEETING_LENGTHS, meetingFile, meetingSummary } from './calendar.js';
-import { desk } from './bridge.js';
+import { STATUS_COLOR, esc } from '../drawing/markup.js';
+import { cityName } from '../language/local-names.js';
+import { STEP } from '../model/planning.js';
+import { _, fill, pgettext } from '../language/i18n.js';
+import { hour12, isRtl, notify, previewing, shiftMinutes, shiftedNow, snapshotAt, state } from '../app/state.js';
+import { dayName, fmtDelta, fmtDur, fmtOff, hourMark, timeText } from '../model/time.js';
+import { DEFAULT_LENGTH, MEETING_LENGTHS, meetingFile, meetingSummary } from '../model/calendar.js';
+import { desk } from '../app/bridge.js';
 
 const DRAG_DEAD_PX = 3; // a press that wanders no further is a click, not a drag
 const MERGE_DIST = 0.004; // of a day (5.76 min): clocks this close share one timeline dot

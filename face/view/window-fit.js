@@ -2,7 +2,7 @@
 // when the card is dragged. Writes nothing but the card's "moving" class;
 // tells the host through the bridge.
 
-import { desk } from './bridge.js';
+import { desk } from '../app/bridge.js';
 import { byId, capturePointer, viewportRect } from './dom.js';
 
 const card = byId('card');

@@ -32,7 +32,7 @@ test('a card taller than a 640 × 480 screen stays whole: the list scrolls insid
     await pageReady(app);
     await pageSettled(app);
     for (const look of LOOKS) {
-      await pageEval(app, `import('${APP}/actions.js').then((a) => { a.setChoice('size', '${look.size}'); a.setChoice('density', '${look.density}'); return true; })`);
+      await pageEval(app, `import('${APP}/app/actions.js').then((a) => { a.setChoice('size', '${look.size}'); a.setChoice('density', '${look.density}'); return true; })`);
       const { win, parts: p } = await settledCard(app, wid, `the card at ${look.size}/${look.density}`);
       const onScreen = ([top, bottom]) => win.y + top >= 0 && win.y + bottom <= SCREEN.height && bottom <= win.height;
       const what = `${look.size}/${look.density}: window ${win.x},${win.y} ${win.width}x${win.height}, card ${p.card}, head ${p.head}, foot ${p.foot}`;

@@ -34,9 +34,9 @@ test('eight clocks on a 1366 × 768 screen: the card stays whole at every size, 
     await pageReady(app);
     await pageSettled(app);
     for (const language of LANGUAGES) {
-      await pageEval(app, `import('${APP}/actions.js').then((a) => a.setLanguage('${language}')).then(() => true)`);
+      await pageEval(app, `import('${APP}/app/actions.js').then((a) => a.setLanguage('${language}')).then(() => true)`);
       for (const look of LOOKS) {
-        await pageEval(app, `import('${APP}/actions.js').then((a) => { a.setChoice('size', '${look.size}'); a.setChoice('density', '${look.density}'); return true; })`);
+        await pageEval(app, `import('${APP}/app/actions.js').then((a) => { a.setChoice('size', '${look.size}'); a.setChoice('density', '${look.density}'); return true; })`);
         const { win, parts: p } = await settledCard(app, wid, `the card at ${language} ${look.size}/${look.density}`);
         const onScreen = ([top, bottom]) => win.y + top >= 0 && win.y + bottom <= SCREEN.height && bottom <= win.height;
         const what = `${language} ${look.size}/${look.density}: window ${win.x},${win.y} ${win.width}x${win.height}, card ${p.card}, head ${p.head}, track ${p.track}, foot ${p.foot}`;

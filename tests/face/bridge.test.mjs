@@ -129,14 +129,14 @@ test("a host's notice with a folder in it is filled in, outlasts a passing notic
     await h.emit('notice', { text: "Your changes can't be saved: {folder} can't be written", values: { folder: '/home/ada/.config/app.zephalo.WorldClock' } });
     await h.page.clock.runFor(6000);
     assert.deepEqual(await toast(), [told, true]);
-    await h.page.evaluate(async () => (await import('./state.js')).notify('Copied'));
+    await h.page.evaluate(async () => (await import('./app/state.js')).notify('Copied'));
     assert.deepEqual(await toast(), ['Copied', true]);
     await h.page.clock.runFor(3000);
     assert.deepEqual(await toast(), [told, true], 'the lasting notice is back');
     await h.emit('notice', null);
     await h.page.clock.runFor(100);
     assert.equal((await toast())[1], false, 'gone once the host says it is over');
-    await h.page.evaluate(async () => (await import('./state.js')).notify('Copied'));
+    await h.page.evaluate(async () => (await import('./app/state.js')).notify('Copied'));
     await h.page.clock.runFor(3000);
     assert.equal((await toast())[1], false, 'and it does not come back');
   });
