@@ -17,7 +17,7 @@ import { byId } from './view/dom.js';
 import { STATUS_COLOR, esc } from './drawing/markup.js';
 import { findOverlap, backAt, clockChange, planNotes, zoneSpan } from './model/planning.js';
 import { holidayOn } from './model/public-holidays.js';
-import { MAX_CITIES, hasOwnHours, isRecord, nativeOf, settingsFrom } from './model/settings-model.js';
+import { MAX_CITIES, hasOwnHours, isRecord, osOf, settingsFrom } from './model/settings-model.js';
 import { searchCities } from './model/catalogue.js';
 import { cityName, countryName, loadLocalNames, localHolidays, localNamesReady } from './language/local-names.js';
 import { endLasting, home, notify, notifyLasting, previewing, setRenderer, shiftMinutes, shiftedNow, snapshotAt, state, textDirection } from './app/state.js';
@@ -240,10 +240,16 @@ desk.on('notice', (notice) => {
   } else if (notice === null) endLasting();
 });
 // A host that changes window settings by itself reports them, and the open
-// settings panel follows.
+// settings panel follows; so does the desktop's shortcut service when the user
+// binds other keys to show and hide the widget, and every text naming them.
 desk.on('settings:changed', (patch) => {
   if (!isRecord(patch)) return;
-  Object.assign(state.native, patch);
+  const { hotkey, ...rest } = patch;
+  Object.assign(state.os, rest);
+  if (typeof hotkey === 'string' && hotkey !== state.os.hotkey) {
+    state.os.hotkey = hotkey;
+    renderPageTexts();
+  }
   renderSettings();
 });
 
@@ -282,7 +288,7 @@ function publishForTests(hooks) {
     MAX_CITIES,
     getSettings: () => state.settings,
     setSettings: (s) => (state.settings = s),
-    getNative: () => state.native,
+    getOS: () => state.os,
     getShift: () => shiftMinutes(),
     getPreview: () => (state.previewAt === null ? null : new Date(state.previewAt).toISOString()),
     getPanel: () => state.panel,
@@ -373,7 +379,7 @@ async function start(record) {
   baseHolidays = await holidayTable;
   state.holidays = localHolidays(baseHolidays, state.locale);
   const rec = isRecord(record) ? record : {};
-  state.native = nativeOf(rec, state.native);
+  state.os = osOf(rec, state.os);
   state.settings = settingsFrom(rec);
   // Old zone names of stored clocks are matched to the database's before the first card.
   await ensureZones(state.settings.cities.map((c) => c.tz));

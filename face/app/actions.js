@@ -233,13 +233,13 @@ export function setLanguage(choice) {
 
 // The window switches go to the host; they are not part of the settings.
 export function toggleWindowSwitch(key) {
-  state.native[key] = !state.native[key];
-  desk.setOS({ [key]: state.native[key] });
+  state.os[key] = !state.os[key];
+  desk.setOS({ [key]: state.os[key] });
   render({ settings: true, refresh: false });
 }
 
 export function setOpacity(o) {
-  state.native.opacity = o;
+  state.os.opacity = o;
   desk.setOS({ opacity: o });
 }
 

@@ -3,14 +3,15 @@
 // and asks for a render. Nothing else keeps its own copy.
 
 import { MINUTE_MS, homeOf, snapshot } from '../model/time.js';
+import { OS_DEFAULTS } from '../model/settings-model.js';
 
 export const state = {
   // The user's settings (clocks and choices), saved through the bridge;
   // null until the boot has loaded them.
   settings: null,
-  // The window's switches and the platform: sent to the host, never saved
-  // with the settings.
-  native: { alwaysOnTop: false, opacity: 1, openAtLogin: false, platform: 'web' },
+  // The OS settings (the window's switches, the platform, the hotkey's keys):
+  // the host's, never saved with the settings.
+  os: { ...OS_DEFAULTS },
   // The previewed moment (ms, always a quarter hour of the real time line),
   // or null for live time. It stays put while the real clock runs on.
   previewAt: null,

@@ -28,11 +28,14 @@ function takeRoom(answer) {
 }
 
 // The corner radius goes with the size: where the desktop cannot show the
-// window's transparency, the host cuts the window to the card's outline.
+// window's transparency, the host cuts the window to the card's outline. The
+// window is the card plus the page's padding around it (the room for the
+// card's shadow), which the style sheet alone sets.
 function reportSize() {
   const box = viewportRect(card);
   const radius = (parseFloat(getComputedStyle(card).borderTopLeftRadius) || 0) * box.zoom;
-  return desk.fit(box.width, box.height, radius).then((answer) => {
+  const margin = parseFloat(getComputedStyle(document.body).paddingTop) || 0;
+  return desk.fit(box.width, box.height, radius, margin).then((answer) => {
     if (answer !== false) takeRoom(answer === true ? null : answer);
     return answer;
   });

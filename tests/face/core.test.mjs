@@ -8,7 +8,8 @@ const T = { timeout: 30000 };
 after(closeBrowser);
 
 test('the skeleton: head, the controls a user and a screen reader find, what starts hidden', T, async () => {
-  const h = await openPage({ paused: true });
+  // A host that reports the keys bound to show the widget, which the hide button's hint names.
+  const h = await openPage({ paused: true, hostStub: true });
   try {
     const head = await h.page.evaluate(() => ({
       lang: document.documentElement.lang,

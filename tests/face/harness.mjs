@@ -24,7 +24,8 @@
 //                      { reject: "text" } rejects with Error("text"),
 //                      { hang: true } never settles, { delay: ms } adds a real-time
 //                      wait before settling. Default: get_os answers
-//                      { alwaysOnTop: false, openAtLogin: false, platform: "linux" },
+//                      { alwaysOnTop: false, openAtLogin: false, platform: "linux",
+//                      hotkey: "Ctrl+Alt+Shift+W" },
 //                      every other command answers null. The stub sends "minute" 50 ms
 //                      after every minute boundary of the page's clock, as the host
 //                      does; { minutes: false } leaves that to the test (emit).
@@ -310,7 +311,7 @@ function hostSetup({ answers, minutes }) {
 }
 
 const DEFAULT_ANSWERS = {
-  get_os: { value: { alwaysOnTop: false, openAtLogin: false, platform: 'linux' } },
+  get_os: { value: { alwaysOnTop: false, openAtLogin: false, platform: 'linux', hotkey: 'Ctrl+Alt+Shift+W' } },
 };
 
 export async function openPage(options = {}) {
