@@ -1,56 +1,27 @@
-// The face's entry: the render pass, the timers, the keyboard shortcuts, the
-// host's events and the boot. The only module that calls the DOM parts.
+// The face's entry: the render pass, the minute, the keyboard shortcuts, the
+// host's events and the boot. With the test API (test-api.js) the only module
+// that puts the DOM parts together.
 
-import { copyTimes, refreshFooter, timelineDots } from './view/scrubber.js';
+import { followShift, refreshFooter } from './view/scrubber.js';
 import { fallbackBridge, SITE_PATH, desk } from './app/bridge.js';
-import { renderDesktop, renderLook, pulseRunning, syncPulse } from './view/look.js';
-import { renderNotices, sendTraySummary, speakShift, traySummary, undoNotice } from './view/notices.js';
+import { renderDesktop, renderLook, syncPulse } from './view/look.js';
+import { renderNotices, sendTraySummary, speakShift, undoNotice } from './view/notices.js';
 import { renderPanels, renderResults, renderSettings } from './view/panels.js';
 import { renderTeam } from './view/team-panel.js';
 import { renderPageTexts } from './view/page-texts.js';
-import { pill, rebuildRows, refreshHead, refreshRows, rename, rowsUnfilled } from './view/rows.js';
-import { fitToFonts, loadFaces } from './view/window-fit.js';
+import { rebuildRows, refreshHead, refreshRows, rowsUnfilled } from './view/rows.js';
+import { fitToFonts } from './view/window-fit.js';
+import { loadFonts } from './view/fonts.js';
+import './view/drag.js';
 import { refreshTimeField, renderTimeField } from './view/time-field.js';
-import { readTypedTime } from './model/typed-time.js';
 import * as actions from './app/actions.js';
 import { byId } from './view/dom.js';
-import { STATUS_COLOR, esc } from './drawing/markup.js';
-import { findOverlap, backAt, clockChange, planNotes, zoneSpan } from './model/planning.js';
-import { holidayOn } from './model/public-holidays.js';
-import { MAX_CITIES, hasOwnHours, isRecord, osOf, settingsFrom } from './model/settings-model.js';
-import { searchCities } from './model/catalogue.js';
-import { cityName, countryName, loadLocalNames, localHolidays, localNamesReady } from './language/local-names.js';
-import { endLasting, home, notify, notifyLasting, previewing, setRenderer, shiftMinutes, shiftedNow, snapshotAt, state, textDirection } from './app/state.js';
-import * as time from './model/time.js';
+import { isRecord, osOf, settingsFrom } from './model/settings-model.js';
+import { loadLocalNames, localHolidays, localNamesReady } from './language/local-names.js';
+import { endLasting, notifyLasting, previewing, setRenderer, shiftedNow, snapshotAt, state, textDirection } from './app/state.js';
 import { _, fill } from './language/i18n.js';
 import { ensureZones, offerAllZones, renewZones, zonesMissing, zonesRunOutSoon } from './app/zone-sync.js';
-
-const IDLE_MS = 90000; // a preview ends by itself this long after its last change
-
-// A preview runs back to live after a while without change. Every setting of
-// the preview restarts the countdown.
-let idleTimer = 0;
-let idleArmedFor = 0;
-function followShift() {
-  if (state.shiftTouches === idleArmedFor) return;
-  idleArmedFor = state.shiftTouches;
-  clearTimeout(idleTimer);
-  idleTimer = 0;
-  if (state.previewAt !== null) {
-    idleTimer = setTimeout(function expire() {
-      // A meeting's title or length being edited keeps its preview: the line
-      // would vanish under the user's hands. Once the focus leaves it, the
-      // preview ends at the next turn.
-      if (byId('meeting').contains(document.activeElement)) {
-        idleTimer = setTimeout(expire, IDLE_MS);
-        return;
-      }
-      idleTimer = 0;
-      state.previewAt = null;
-      refresh();
-    }, IDLE_MS);
-  }
-}
+import { publishForTests } from './test-api.js';
 
 // New zone rules from the host: everything computed from the older ones is
 // drawn again.
@@ -107,7 +78,7 @@ function applyLocale() {
 // The one render pass: each DOM part reads the state and writes its part of
 // the page. See state.js for what `what` asks for.
 function renderPass(what) {
-  followShift();
+  followShift(refresh);
   // A new language redraws everything that holds text.
   if (applyLocale()) what = { look: !!what.look, language: true, rows: true, results: true, settings: true, refresh: true };
   if (what.notice) {
@@ -164,19 +135,6 @@ document.addEventListener('visibilitychange', () => {
 
 // ---- keyboard shortcuts ----
 
-function hasTextSelection() {
-  const a = document.activeElement;
-  if (a && (a.tagName === 'INPUT' || a.tagName === 'TEXTAREA')) {
-    try {
-      if (a.selectionStart != null && a.selectionStart !== a.selectionEnd) return true;
-    } catch (_) {
-      /* inputs without a text selection */
-    }
-  }
-  const sel = window.getSelection();
-  return !!sel && sel.toString().length > 0;
-}
-
 document.addEventListener('keydown', (e) => {
   const mod = e.ctrlKey || e.metaKey;
   const key = typeof e.key === 'string' ? e.key.toLowerCase() : '';
@@ -197,17 +155,9 @@ document.addEventListener('keydown', (e) => {
   if (mod && key === 'z' && !e.shiftKey && !e.altKey && !(e.target.closest && e.target.closest('input, textarea, select')) && undoNotice()) {
     e.preventDefault();
   }
-  if (e.key === 'Escape' && !e.defaultPrevented) {
-    if (state.panel) actions.togglePanel(null);
-    else if (previewing()) actions.setShift(0);
-  }
-  // Copying while previewing means copying the meeting times (with their
-  // zones when Shift is held), unless the user has selected some text to
-  // copy instead.
-  if (mod && key === 'c' && previewing() && !hasTextSelection()) {
-    e.preventDefault();
-    copyTimes(e.shiftKey);
-  }
+  // Escape closes an open panel; with none open, the scrubber's own Escape
+  // ends a preview.
+  if (e.key === 'Escape' && !e.defaultPrevented && state.panel) actions.togglePanel(null);
 });
 
 byId('btn-hide').addEventListener('click', () => desk.hide());
@@ -280,92 +230,7 @@ if (darkScheme) {
 
 // ---- tests ----
 
-// A test page sets window.__zwcTest before the face loads; the face then
-// publishes its state and entry points there. Nothing is published otherwise.
-function publishForTests(hooks) {
-  Object.assign(hooks, {
-    desk,
-    MAX_CITIES,
-    getSettings: () => state.settings,
-    setSettings: (s) => (state.settings = s),
-    getOS: () => state.os,
-    getShift: () => shiftMinutes(),
-    getPreview: () => (state.previewAt === null ? null : new Date(state.previewAt).toISOString()),
-    getPanel: () => state.panel,
-    getMatches: () => state.matches,
-    getHighlight: () => state.highlight,
-    desktop: state.desktop,
-    home,
-    save: actions.save,
-    refresh: () => renderPass({}),
-    rebuild: () => renderPass({ rows: true }),
-    applyLook: renderLook,
-    toast: notify,
-    esc,
-    pulseRunning,
-    applyDesktop,
-    // The pure parts, bound to the current settings and holiday table.
-    holidayOn: (country, day) => holidayOn(state.holidays, country, day),
-    statusOf: (city, hourOfDay, dow, day) => time.statusOf(city, hourOfDay, dow, day, state.settings, state.holidays),
-    snapshot: (at) => snapshotAt(at),
-    fmtTime: (h, m) => time.fmtTime(h, m, state.settings ? state.settings.hour12 : true, state.locale),
-    offsetMin: time.offsetMin,
-    abbr: time.abbr,
-    fmtOff: time.fmtOff,
-    fmtDelta: time.fmtDelta,
-    roughDelta: time.roughDelta,
-    fmtDur: time.fmtDur,
-    WEEKENDS: time.WEEKENDS,
-    formatCacheSizes: time.formatCacheSizes,
-    hasOwnHours,
-    findOverlap: (dir) => findOverlap(dir, { settings: state.settings, at: state.previewAt, now: Date.now(), holidays: state.holidays, locale: state.locale }),
-    backAt: (c, t, key) => backAt(c, t, key, state.settings, state.holidays),
-    clockChange,
-    planNotes: (entry, at) => planNotes(entry, at, state.settings, state.holidays, state.locale),
-    zoneSpan,
-    search: (q) => searchCities(q, state.locale),
-    // The card's language: the formats, the local names and the direction
-    // follow it at once (resolves once its names are in and it is drawn).
-    // The catalogue is loaded first; a tag with no catalogue still sets the
-    // formats' language, so that Intl's output can be checked on its own.
-    setLocale: async (tag) => {
-      await actions.applyLanguage(tag);
-      if (typeof tag === 'string' && tag && state.locale !== tag) state.locale = tag;
-      await loadLocalNames(state.locale);
-      renderPass({ look: true, language: true, rows: true, results: true, settings: true, refresh: true });
-    },
-    getLocale: () => state.locale,
-    cityName: (c) => cityName(c, state.locale),
-    countryName: (country) => countryName(country, state.locale),
-    renderResults,
-    renderSettings,
-    timelineDots,
-    traySummary,
-    pill,
-    STATUS_COLOR,
-    rename,
-    copyTimes,
-    setHome: actions.setHome,
-    openTeam: actions.openTeam,
-    readTeam: actions.readTeam,
-    confirmTeam: actions.confirmTeam,
-    teamText: actions.teamText,
-    getTeam: () => state.team,
-    removeCity: actions.removeCity,
-    moveCity: actions.moveCity,
-    addCity: actions.addCity,
-    setShift: actions.setShift,
-    previewAt: actions.previewAt,
-    jumpToOverlap: actions.jumpToOverlap,
-    togglePanel: actions.togglePanel,
-    openTimeField: actions.openTimeField,
-    readTypedTime: (text) => readTypedTime(text, { now: Date.now(), settings: state.settings, locale: state.locale }),
-    settingsFrom,
-    locale: () => state.locale,
-    setLanguage: actions.setLanguage,
-  });
-}
-if (window.__zwcTest) publishForTests(window.__zwcTest);
+if (window.__zwcTest) publishForTests(window.__zwcTest, { renderPass, applyDesktop });
 
 // ---- boot ----
 
@@ -373,7 +238,7 @@ if (window.__zwcTest) publishForTests(window.__zwcTest);
 // fails to load) no day counts as a holiday.
 const holidayTable = import('./generated/holidays.js').then((m) => m.PUBLIC_HOLIDAYS || null, () => null);
 // The fonts load while the host answers; the first layout waits for them.
-const facesLoaded = loadFaces();
+const fontsLoaded = loadFonts();
 
 async function start(record) {
   baseHolidays = await holidayTable;
@@ -386,7 +251,7 @@ async function start(record) {
   state.languages = Array.isArray(rec.languages) ? rec.languages.filter((l) => typeof l === 'string') : Array.from(navigator.languages || []);
   actions.save();
   await actions.loadLanguage();
-  await facesLoaded;
+  await fontsLoaded;
   // A settings panel opened by the tray or a shortcut while the settings
   // were still loading was left empty; it gets its content now, as does an
   // open add panel.

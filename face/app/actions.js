@@ -6,7 +6,8 @@ import { TEAM_MAX_BYTES, decodeTeam, encodeTeam, unreadTeam, withTeam } from '..
 import { zoneUsable } from '../model/catalogue.js';
 import { ensureZones } from './zone-sync.js';
 import { desk } from './bridge.js';
-import { findOverlap, previewOfShift, quarterNear, stepPreview } from '../model/planning.js';
+import { findOverlap } from '../model/planning.js';
+import { previewOfShift, quarterNear, stepPreview } from '../model/preview.js';
 import { _, chooseLanguage, fill, loadCatalogue, locale, ngettext, useCatalogue } from '../language/i18n.js';
 import { home, notify, render, state } from './state.js';
 import { cityName } from '../language/local-names.js';
@@ -119,7 +120,7 @@ export function setOwnHours(id, start, end) {
   render();
 }
 
-// Every change of the preview goes through here; the entry restarts the
+// Every change of the preview goes through here; the scrubber restarts the
 // countdown back to live.
 function setPreview(at) {
   state.previewAt = at;

@@ -307,7 +307,7 @@ function hostBridge(host) {
     setLanguage: (tag) => send('set_language', { language: String(tag) }),
     // The card's team file, for the export a launch asked for.
     exportTeam: (text) => send('export_team', { text: String(text) }),
-    // The host draws the live dot's ring over the page: a centre runs it
+    // The host draws the live dot's pulse over the page: a centre runs it
     // there, null rests it.
     setPulse: (at) => send('set_pulse', at ? { x: Number(at.x), y: Number(at.y) } : {}),
     shortcut,

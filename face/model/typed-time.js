@@ -11,7 +11,7 @@ import { hostZoneNames } from './zone-rules.js';
 import { systemZone } from './settings-model.js';
 import { cityName } from '../language/local-names.js';
 import { MINUTE_MS, fmtOff, homeOf, intlLocale, longDayName, offsetMin, timeText } from './time.js';
-import { withinReach } from './planning.js';
+import { withinReach } from './preview.js';
 import { _, fill, pgettext } from '../language/i18n.js';
 
 const QUARTER_MS = 15 * MINUTE_MS;
