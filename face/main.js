@@ -18,7 +18,7 @@ import * as actions from './app/actions.js';
 import { byId } from './view/dom.js';
 import { isRecord, osOf, settingsFrom } from './model/settings-model.js';
 import { loadLocalNames, localHolidays, localNamesReady } from './language/local-names.js';
-import { endLasting, notifyLasting, previewing, setRenderer, shiftedNow, snapshotAt, state, textDirection } from './app/state.js';
+import { REDRAW, endLasting, render, notifyLasting, previewing, setRenderer, shiftedNow, snapshotAt, state, textDirection } from './app/state.js';
 import { _, fill } from './language/i18n.js';
 import { ensureZones, offerAllZones, renewZones, zonesMissing, zonesRunOutSoon } from './app/zone-sync.js';
 import { publishForTests } from './test-api.js';
@@ -26,7 +26,7 @@ import { publishForTests } from './test-api.js';
 // New zone rules from the host: everything computed from the older ones is
 // drawn again.
 function zonesArrived(fresh) {
-  if (fresh) renderPass({ refresh: true, results: true });
+  if (fresh) render(REDRAW.time, REDRAW.results);
 }
 
 // Brings everything time-dependent on the card up to date.
@@ -62,7 +62,7 @@ function applyLocale() {
   const locale = state.locale || 'en';
   if (!localNamesReady(locale)) {
     loadLocalNames(locale).then(() => {
-      if (state.locale === locale) renderPass({ rows: true, results: true, settings: true });
+      if (state.locale === locale) render(REDRAW.clocks, REDRAW.results, REDRAW.choice);
     });
   }
   state.holidays = localHolidays(baseHolidays, locale);
@@ -75,36 +75,43 @@ function applyLocale() {
   return changed;
 }
 
+// The reasons after which the time-dependent parts are brought up to date;
+// a pass with no reason at all does that alone.
+const TIMED = [REDRAW.time, REDRAW.clocks, REDRAW.choice, REDRAW.look, REDRAW.language];
+
 // The one render pass: each DOM part reads the state and writes its part of
-// the page. See state.js for what `what` asks for.
-function renderPass(what) {
+// the page. `reasons` are state.js's REDRAW names: what changed.
+function renderPass(reasons = new Set()) {
   followShift(refresh);
   // A new language redraws everything that holds text.
-  if (applyLocale()) what = { look: !!what.look, language: true, rows: true, results: true, settings: true, refresh: true };
-  if (what.notice) {
+  if (applyLocale()) {
+    reasons = new Set([REDRAW.language, REDRAW.clocks, REDRAW.results, REDRAW.choice, REDRAW.time, ...(reasons.has(REDRAW.look) ? [REDRAW.look] : [])]);
+  }
+  const why = (reason) => reasons.has(reason);
+  if (why(REDRAW.notice)) {
     renderNotices();
     return;
   }
-  if (what.language) renderPageTexts();
-  if (what.look) renderLook();
-  if (state.settings && what.rows) rebuildRows();
+  if (why(REDRAW.language)) renderPageTexts();
+  if (why(REDRAW.look)) renderLook();
+  if (state.settings && why(REDRAW.clocks)) rebuildRows();
   // A clock added or restored: its zone's rules follow in a moment.
   const zones = state.settings ? state.settings.cities.map((c) => c.tz) : [];
   if (zonesMissing(zones)) ensureZones(zones).then(() => zonesArrived(true));
   // The search lists every zone with its time.
   if (state.panel === 'add') offerAllZones().then(zonesArrived);
   // Rebuilt rows are empty until a refresh fills them: they are always filled at once.
-  const refreshing = (state.settings && what.rows) || (what.refresh !== undefined ? what.refresh : !(what.panel || what.results));
-  if (refreshing) refresh();
+  if (reasons.size === 0 || TIMED.some(why)) refresh();
   // An open add panel follows removals and undo: its counter and, once a
   // slot is free again, its results.
-  if (what.rows || what.results) renderResults();
-  if (what.panel) {
+  if (why(REDRAW.clocks) || why(REDRAW.results)) renderResults();
+  const settingsChanged = why(REDRAW.choice) || why(REDRAW.os);
+  if (why(REDRAW.panel)) {
     renderPanels();
     renderTeam();
-  } else if (what.settings) renderSettings();
-  if (what.timeField) renderTimeField();
-  else if (what.language || what.settings) refreshTimeField();
+  } else if (settingsChanged) renderSettings();
+  if (why(REDRAW.timeField)) renderTimeField();
+  else if (why(REDRAW.language) || settingsChanged) refreshTimeField();
   renderNotices();
 }
 setRenderer(renderPass);
@@ -215,7 +222,7 @@ function applyDesktop(patch) {
   if (typeof patch.reducedMotion === 'boolean') desktop.reduceMotion = patch.reducedMotion;
   renderDesktop();
   syncPulse();
-  if (state.settings && state.settings.theme === 'auto') renderPass({ look: true });
+  if (state.settings && state.settings.theme === 'auto') render(REDRAW.look);
 }
 desk.on('desktop:settings', applyDesktop);
 
@@ -224,13 +231,13 @@ desk.on('desktop:settings', applyDesktop);
 const darkScheme = window.matchMedia ? window.matchMedia('(prefers-color-scheme: dark)') : null;
 if (darkScheme) {
   darkScheme.addEventListener('change', () => {
-    if (state.settings && state.settings.theme === 'auto') renderPass({ look: true });
+    if (state.settings && state.settings.theme === 'auto') render(REDRAW.look);
   });
 }
 
 // ---- tests ----
 
-if (window.__zwcTest) publishForTests(window.__zwcTest, { renderPass, applyDesktop });
+if (window.__zwcTest) publishForTests(window.__zwcTest, { applyDesktop });
 
 // ---- boot ----
 
@@ -255,7 +262,7 @@ async function start(record) {
   // A settings panel opened by the tray or a shortcut while the settings
   // were still loading was left empty; it gets its content now, as does an
   // open add panel.
-  renderPass({ language: true, look: true, rows: true, settings: true });
+  render(REDRAW.language, REDRAW.look, REDRAW.clocks, REDRAW.choice);
   if (!desk.keepsMinute) tick();
   fitToFonts();
   state.booted = true;

@@ -17,12 +17,11 @@ import { holidayOn } from './model/public-holidays.js';
 import { MAX_CITIES, hasOwnHours, settingsFrom } from './model/settings-model.js';
 import { searchCities } from './model/catalogue.js';
 import { cityName, countryName, loadLocalNames } from './language/local-names.js';
-import { home, notify, shiftMinutes, snapshotAt, state } from './app/state.js';
+import { REDRAW, home, notify, render, shiftMinutes, snapshotAt, state } from './app/state.js';
 import * as time from './model/time.js';
 
-// `renderPass` and `applyDesktop` are the entry's own: the render pass and the
-// desktop settings' handler.
-export function publishForTests(hooks, { renderPass, applyDesktop }) {
+// `applyDesktop` is the entry's own: the desktop settings' handler.
+export function publishForTests(hooks, { applyDesktop }) {
   Object.assign(hooks, {
     desk,
     MAX_CITIES,
@@ -37,8 +36,8 @@ export function publishForTests(hooks, { renderPass, applyDesktop }) {
     desktop: state.desktop,
     home,
     save: actions.save,
-    refresh: () => renderPass({}),
-    rebuild: () => renderPass({ rows: true }),
+    refresh: () => render(),
+    rebuild: () => render(REDRAW.clocks),
     applyLook: renderLook,
     toast: notify,
     esc,
@@ -72,7 +71,7 @@ export function publishForTests(hooks, { renderPass, applyDesktop }) {
       await actions.applyLanguage(tag);
       if (typeof tag === 'string' && tag && state.locale !== tag) state.locale = tag;
       await loadLocalNames(state.locale);
-      renderPass({ look: true, language: true, rows: true, results: true, settings: true, refresh: true });
+      render(REDRAW.look, REDRAW.language, REDRAW.clocks, REDRAW.results, REDRAW.choice, REDRAW.time);
     },
     getLocale: () => state.locale,
     cityName: (c) => cityName(c, state.locale),
