@@ -4,10 +4,12 @@
 
 import { pgettext } from './i18n.js';
 
-// TRANSLATORS: the modifier keys as your language's keyboards label them, in a key combination such as "Ctrl+Alt+Shift+W".
 const MODIFIERS = {
+  // TRANSLATORS: a modifier key as your language's keyboards label it, in a key combination.
   Ctrl: () => pgettext('keyboard key', 'Ctrl'),
+  // TRANSLATORS: a modifier key as your language's keyboards label it, in a key combination.
   Alt: () => pgettext('keyboard key', 'Alt'),
+  // TRANSLATORS: a modifier key as your language's keyboards label it, in a key combination.
   Shift: () => pgettext('keyboard key', 'Shift'),
 };
 

@@ -18,7 +18,7 @@ function pageTexts() {
     ['btn-add', 'aria-label', _('Add a city')],
     ['btn-settings', 'title', _('Settings')],
     ['btn-settings', 'aria-label', _('Settings')],
-    // TRANSLATORS: {keys} is the key combination that shows the widget again, e.g. "Ctrl+Alt+Shift+W".
+    // TRANSLATORS: {keys} is the key combination the desktop binds to show the widget again.
     ['btn-hide', 'title', state.os.hotkey ? fill(_('Hide ({keys} brings it back)'), { keys: keysText(state.os.hotkey) }) : _('Hide widget')],
     ['btn-hide', 'aria-label', _('Hide widget')],
     // TRANSLATORS: the search field's hint; "code" is an airport code such as "LHR".
