@@ -56,7 +56,7 @@ async function parseCost() {
     );
     await h.page.goto(new URL('/parse-bench.html', h.page.url()).href);
     return await h.page.evaluate(async () => {
-      const text = await (await fetch('/holidays.js')).text();
+      const text = await (await fetch('/generated/holidays.js')).text();
       const times = [];
       for (let i = 0; i < 40; i++) {
         const url = URL.createObjectURL(new Blob([text + '\n//# sourceURL=holidays-' + i + '.js'], { type: 'text/javascript' }));
@@ -79,7 +79,7 @@ async function decodeCost() {
   try {
     return await h.page.evaluate(async () => {
       const t = window.__zwcTest;
-      const { PUBLIC_HOLIDAYS } = await import('./holidays.js');
+      const { PUBLIC_HOLIDAYS } = await import('./generated/holidays.js');
       const day = Date.UTC(2026, 0, 1);
       const times = Object.keys(PUBLIC_HOLIDAYS.countries).map((country) => {
         const t0 = performance.now();

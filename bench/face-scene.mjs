@@ -3,7 +3,7 @@
 // minute tick and the scrubber see them. Prints figures; asserts nothing.
 //
 //   node bench/face-scene.mjs [rounds]
-import { drawScene, scenePeriod } from '../face/scene.js';
+import { drawScene, scenePeriod } from '../face/drawing/scene.js';
 
 const rounds = Math.max(1, Number(process.argv[2]) || 3);
 

@@ -14,9 +14,12 @@ set(ZWC_GEN_DIR ${CMAKE_BINARY_DIR}/gen)
 set(ZWC_FACE_DIR ${CMAKE_SOURCE_DIR}/face)
 set(ZWC_LOGO_SVG ${CMAKE_SOURCE_DIR}/assets/logo.svg)
 set(ZWC_ICON_SIZES 16 24 32 48 64 128 256)
-# Every page, style sheet and module in face/ is served; a new module needs no list edited.
-file(GLOB ZWC_FACE_FILES RELATIVE ${ZWC_FACE_DIR} CONFIGURE_DEPENDS
+# Every page, style sheet and module under face/ is served at its path there; a new module or
+# folder needs no list edited. What the build makes for the page is served under /generated/
+# (face/generated/README.md names the script behind each), which the source tree never holds.
+file(GLOB_RECURSE ZWC_FACE_FILES RELATIVE ${ZWC_FACE_DIR} CONFIGURE_DEPENDS
      ${ZWC_FACE_DIR}/*.html ${ZWC_FACE_DIR}/*.css ${ZWC_FACE_DIR}/*.js)
+list(FILTER ZWC_FACE_FILES EXCLUDE REGEX "^generated/")
 list(SORT ZWC_FACE_FILES)
 set(ZWC_FONT_FILES
     dm-sans:dm-sans-latin-400-normal.woff2
@@ -98,7 +101,7 @@ foreach(out IN LISTS ZWC_FONT_OUTPUTS)
 endforeach()
 
 # Public holiday table, generated from the date-holidays npm package (installed by `npm ci`) and
-# served as /holidays.js. It covers the build year - 1 to + 6; the year is taken at configure time
+# served as /generated/holidays.js. It covers the build year - 1 to + 6; the year is taken at configure time
 # (CMake honours SOURCE_DATE_EPOCH here), so a new year's build regenerates it.
 find_program(ZWC_NODE node REQUIRED)
 set(ZWC_HOLIDAY_PACKAGE ${CMAKE_SOURCE_DIR}/node_modules/date-holidays/package.json)
@@ -107,19 +110,32 @@ if(NOT EXISTS ${ZWC_HOLIDAY_PACKAGE})
                       "run `npm ci` in ${CMAKE_SOURCE_DIR} first.")
 endif()
 string(TIMESTAMP ZWC_BUILD_YEAR "%Y" UTC)
-set(ZWC_HOLIDAYS_JS ${ZWC_GEN_DIR}/holidays.js)
+set(ZWC_HOLIDAYS_JS ${ZWC_GEN_DIR}/generated/holidays.js)
 add_custom_command(
   OUTPUT ${ZWC_HOLIDAYS_JS}
   COMMAND ${ZWC_NODE} ${CMAKE_SOURCE_DIR}/tools/gen-holidays.mjs ${ZWC_HOLIDAYS_JS} --year ${ZWC_BUILD_YEAR}
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen-holidays.mjs ${CMAKE_SOURCE_DIR}/tools/holiday-countries.mjs
-          ${CMAKE_SOURCE_DIR}/face/countries.js ${ZWC_HOLIDAY_PACKAGE}
+          ${ZWC_FACE_DIR}/model/countries.js ${ZWC_HOLIDAY_PACKAGE}
   COMMENT "Generating the public holiday table for ${ZWC_BUILD_YEAR}"
   VERBATIM)
-list(APPEND ZWC_PACK_ARGS /holidays.js=${ZWC_HOLIDAYS_JS})
+list(APPEND ZWC_PACK_ARGS /generated/holidays.js=${ZWC_HOLIDAYS_JS})
 list(APPEND ZWC_PACK_INPUTS ${ZWC_HOLIDAYS_JS})
 
+# The face's identity module (/generated/identity.js): the companion website's address from
+# identity.cmake, so the page opens the same site as the host.
+set(ZWC_IDENTITY_JS ${ZWC_GEN_DIR}/generated/identity.js)
+add_custom_command(
+  OUTPUT ${ZWC_IDENTITY_JS}
+  COMMAND ${ZWC_NODE} ${CMAKE_SOURCE_DIR}/tools/gen-identity.mjs ${ZWC_IDENTITY_JS} ${ZWC_SITE_BASE_URL}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen-identity.mjs ${CMAKE_SOURCE_DIR}/cmake/identity.cmake
+          ${CMAKE_SOURCE_DIR}/tools/gen-holidays.mjs
+  COMMENT "Generating the face's identity module"
+  VERBATIM)
+list(APPEND ZWC_PACK_ARGS /generated/identity.js=${ZWC_IDENTITY_JS})
+list(APPEND ZWC_PACK_INPUTS ${ZWC_IDENTITY_JS})
+
 # Translations: each catalogue po/<code>.po named in po/LINGUAS is checked (`msgfmt --check`: a
-# catalogue that does not compile fails the build) and compiled into /i18n/<tag>.js, the table the
+# catalogue that does not compile fails the build) and compiled into /generated/i18n/<tag>.js, the table the
 # page imports when that language is in use and the host reads for the tray. <tag> is the BCP 47
 # form of the gettext code (pt_BR -> pt-BR). A code whose .po is not there yet is left out.
 find_program(ZWC_MSGFMT msgfmt REQUIRED)
@@ -138,22 +154,22 @@ foreach(code IN LISTS ZWC_LINGUAS)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${po})
   list(APPEND ZWC_PO_FILES ${po})
   string(REPLACE "_" "-" tag ${code})
-  set(out ${ZWC_GEN_DIR}/i18n/${tag}.js)
+  set(out ${ZWC_GEN_DIR}/generated/i18n/${tag}.js)
   add_custom_command(
     OUTPUT ${out}
     COMMAND ${ZWC_MSGFMT} --check -o /dev/null ${po}
     COMMAND ${ZWC_NODE} ${CMAKE_SOURCE_DIR}/tools/gen-catalogue.mjs ${po} ${out} ${tag}
-    DEPENDS ${po} ${CMAKE_SOURCE_DIR}/tools/gen-catalogue.mjs ${ZWC_FACE_DIR}/plural-forms.js
+    DEPENDS ${po} ${CMAKE_SOURCE_DIR}/tools/gen-catalogue.mjs ${ZWC_FACE_DIR}/language/plural-forms.js
             ${ZWC_GETTEXT_PARSER}
     COMMENT "Compiling the ${code} catalogue"
     VERBATIM)
-  list(APPEND ZWC_PACK_ARGS /i18n/${tag}.js=${out})
+  list(APPEND ZWC_PACK_ARGS /generated/i18n/${tag}.js=${out})
   list(APPEND ZWC_PACK_INPUTS ${out})
 endforeach()
 
 # Names of catalogue cities (Unicode CLDR's exemplar cities, from the cldr-dates-full npm package)
 # and of the public holidays in each shipped language, one module per language served as
-# /names-<tag>.js; the face loads only the chosen language's.
+# /generated/names-<tag>.js; the face loads only the chosen language's.
 set(ZWC_NAME_LANGUAGES ${ZWC_LANGUAGE_TAGS})
 set(ZWC_CLDR_PACKAGE ${CMAKE_SOURCE_DIR}/node_modules/cldr-dates-full/package.json)
 if(NOT EXISTS ${ZWC_CLDR_PACKAGE})
@@ -162,20 +178,20 @@ if(NOT EXISTS ${ZWC_CLDR_PACKAGE})
 endif()
 set(ZWC_NAMES_JS)
 foreach(lang IN LISTS ZWC_NAME_LANGUAGES)
-  list(APPEND ZWC_NAMES_JS ${ZWC_GEN_DIR}/names-${lang}.js)
+  list(APPEND ZWC_NAMES_JS ${ZWC_GEN_DIR}/generated/names-${lang}.js)
 endforeach()
 add_custom_command(
   OUTPUT ${ZWC_NAMES_JS}
-  COMMAND ${ZWC_NODE} ${CMAKE_SOURCE_DIR}/tools/gen-local-names.mjs ${ZWC_GEN_DIR} --year ${ZWC_BUILD_YEAR}
+  COMMAND ${ZWC_NODE} ${CMAKE_SOURCE_DIR}/tools/gen-local-names.mjs ${ZWC_GEN_DIR}/generated --year ${ZWC_BUILD_YEAR}
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/gen-local-names.mjs ${CMAKE_SOURCE_DIR}/tools/gen-holidays.mjs
           ${CMAKE_SOURCE_DIR}/tools/linguas.mjs ${ZWC_PO_DIR}/LINGUAS
-          ${CMAKE_SOURCE_DIR}/tools/holiday-countries.mjs ${CMAKE_SOURCE_DIR}/face/countries.js
-          ${CMAKE_SOURCE_DIR}/face/catalogue.js ${ZWC_HOLIDAY_PACKAGE} ${ZWC_CLDR_PACKAGE}
+          ${CMAKE_SOURCE_DIR}/tools/holiday-countries.mjs ${ZWC_FACE_DIR}/model/countries.js
+          ${ZWC_FACE_DIR}/model/catalogue.js ${ZWC_HOLIDAY_PACKAGE} ${ZWC_CLDR_PACKAGE}
   COMMENT "Generating the local names of cities and holidays"
   VERBATIM)
 foreach(out IN LISTS ZWC_NAMES_JS)
   get_filename_component(file ${out} NAME)
-  list(APPEND ZWC_PACK_ARGS /${file}=${out})
+  list(APPEND ZWC_PACK_ARGS /generated/${file}=${out})
   list(APPEND ZWC_PACK_INPUTS ${out})
 endforeach()
 

@@ -1,61 +1,32 @@
-// The face's entry: the render pass, the timers, the keyboard shortcuts, the
-// host's events and the boot. The only module that calls the DOM parts.
+// The face's entry: the render pass, the minute, the keyboard shortcuts, the
+// host's events and the boot. With the test API (test-api.js) the only module
+// that puts the DOM parts together.
 
-import { copyTimes, refreshFooter, timelineDots } from './scrubber.js';
-import { fallbackBridge, SITE_PATH, desk } from './bridge.js';
-import { renderDesktop, renderLook, pulseRunning, syncPulse } from './look.js';
-import { renderNotices, sendTraySummary, speakShift, traySummary, undoNotice } from './notices.js';
-import { renderPanels, renderResults, renderSettings } from './panels.js';
-import { renderTeam } from './team-panel.js';
-import { renderPageTexts } from './page-texts.js';
-import { pill, rebuildRows, refreshHead, refreshRows, rename, rowsUnfilled } from './rows.js';
-import { fitToFonts, loadFaces } from './window-fit.js';
-import { refreshTimeField, renderTimeField } from './time-field.js';
-import { readTypedTime } from './typed-time.js';
-import * as actions from './actions.js';
-import { byId } from './dom.js';
-import { STATUS_COLOR, esc } from './markup.js';
-import { findOverlap, backAt, clockChange, planNotes, zoneSpan } from './planning.js';
-import { holidayOn } from './public-holidays.js';
-import { MAX_CITIES, hasOwnHours, isRecord, nativeOf, settingsFrom } from './settings-model.js';
-import { searchCities } from './catalogue.js';
-import { cityName, countryName, loadLocalNames, localHolidays, localNamesReady } from './local-names.js';
-import { endLasting, home, notify, notifyLasting, previewing, setRenderer, shiftMinutes, shiftedNow, snapshotAt, state, textDirection } from './state.js';
-import * as time from './time.js';
-import { _, fill } from './i18n.js';
-import { ensureZones, offerAllZones, renewZones, zonesMissing, zonesRunOutSoon } from './zone-sync.js';
-
-const IDLE_MS = 90000; // a preview ends by itself this long after its last change
-
-// A preview runs back to live after a while without change. Every setting of
-// the preview restarts the countdown.
-let idleTimer = 0;
-let idleArmedFor = 0;
-function followShift() {
-  if (state.shiftTouches === idleArmedFor) return;
-  idleArmedFor = state.shiftTouches;
-  clearTimeout(idleTimer);
-  idleTimer = 0;
-  if (state.previewAt !== null) {
-    idleTimer = setTimeout(function expire() {
-      // A meeting's title or length being edited keeps its preview: the line
-      // would vanish under the user's hands. Once the focus leaves it, the
-      // preview ends at the next turn.
-      if (byId('meeting').contains(document.activeElement)) {
-        idleTimer = setTimeout(expire, IDLE_MS);
-        return;
-      }
-      idleTimer = 0;
-      state.previewAt = null;
-      refresh();
-    }, IDLE_MS);
-  }
-}
+import { followShift, refreshFooter } from './view/scrubber.js';
+import { fallbackBridge, SITE_PATH, desk } from './app/bridge.js';
+import { renderDesktop, renderLook, syncPulse } from './view/look.js';
+import { renderNotices, sendTraySummary, speakShift, undoNotice } from './view/notices.js';
+import { renderPanels, renderResults, renderSettings } from './view/panels.js';
+import { renderTeam } from './view/team-panel.js';
+import { renderPageTexts } from './view/page-texts.js';
+import { rebuildRows, refreshHead, refreshRows, rowsUnfilled } from './view/rows.js';
+import { fitToFonts } from './view/window-fit.js';
+import { loadFonts } from './view/fonts.js';
+import './view/drag.js';
+import { refreshTimeField, renderTimeField } from './view/time-field.js';
+import * as actions from './app/actions.js';
+import { byId } from './view/dom.js';
+import { isRecord, osOf, settingsFrom } from './model/settings-model.js';
+import { loadLocalNames, localHolidays, localNamesReady } from './language/local-names.js';
+import { REDRAW, endLasting, render, notifyLasting, previewing, setRenderer, shiftedNow, snapshotAt, state, textDirection } from './app/state.js';
+import { _, fill } from './language/i18n.js';
+import { ensureZones, offerAllZones, renewZones, zonesMissing, zonesRunOutSoon } from './app/zone-sync.js';
+import { publishForTests } from './test-api.js';
 
 // New zone rules from the host: everything computed from the older ones is
 // drawn again.
 function zonesArrived(fresh) {
-  if (fresh) renderPass({ refresh: true, results: true });
+  if (fresh) render(REDRAW.time, REDRAW.results);
 }
 
 // Brings everything time-dependent on the card up to date.
@@ -91,7 +62,7 @@ function applyLocale() {
   const locale = state.locale || 'en';
   if (!localNamesReady(locale)) {
     loadLocalNames(locale).then(() => {
-      if (state.locale === locale) renderPass({ rows: true, results: true, settings: true });
+      if (state.locale === locale) render(REDRAW.clocks, REDRAW.results, REDRAW.choice);
     });
   }
   state.holidays = localHolidays(baseHolidays, locale);
@@ -104,36 +75,43 @@ function applyLocale() {
   return changed;
 }
 
+// The reasons after which the time-dependent parts are brought up to date;
+// a pass with no reason at all does that alone.
+const TIMED = [REDRAW.time, REDRAW.clocks, REDRAW.choice, REDRAW.look, REDRAW.language];
+
 // The one render pass: each DOM part reads the state and writes its part of
-// the page. See state.js for what `what` asks for.
-function renderPass(what) {
-  followShift();
+// the page. `reasons` are state.js's REDRAW names: what changed.
+function renderPass(reasons = new Set()) {
+  followShift(refresh);
   // A new language redraws everything that holds text.
-  if (applyLocale()) what = { look: !!what.look, language: true, rows: true, results: true, settings: true, refresh: true };
-  if (what.notice) {
+  if (applyLocale()) {
+    reasons = new Set([REDRAW.language, REDRAW.clocks, REDRAW.results, REDRAW.choice, REDRAW.time, ...(reasons.has(REDRAW.look) ? [REDRAW.look] : [])]);
+  }
+  const why = (reason) => reasons.has(reason);
+  if (why(REDRAW.notice)) {
     renderNotices();
     return;
   }
-  if (what.language) renderPageTexts();
-  if (what.look) renderLook();
-  if (state.settings && what.rows) rebuildRows();
+  if (why(REDRAW.language)) renderPageTexts();
+  if (why(REDRAW.look)) renderLook();
+  if (state.settings && why(REDRAW.clocks)) rebuildRows();
   // A clock added or restored: its zone's rules follow in a moment.
   const zones = state.settings ? state.settings.cities.map((c) => c.tz) : [];
   if (zonesMissing(zones)) ensureZones(zones).then(() => zonesArrived(true));
   // The search lists every zone with its time.
   if (state.panel === 'add') offerAllZones().then(zonesArrived);
   // Rebuilt rows are empty until a refresh fills them: they are always filled at once.
-  const refreshing = (state.settings && what.rows) || (what.refresh !== undefined ? what.refresh : !(what.panel || what.results));
-  if (refreshing) refresh();
+  if (reasons.size === 0 || TIMED.some(why)) refresh();
   // An open add panel follows removals and undo: its counter and, once a
   // slot is free again, its results.
-  if (what.rows || what.results) renderResults();
-  if (what.panel) {
+  if (why(REDRAW.clocks) || why(REDRAW.results)) renderResults();
+  const settingsChanged = why(REDRAW.choice) || why(REDRAW.os);
+  if (why(REDRAW.panel)) {
     renderPanels();
     renderTeam();
-  } else if (what.settings) renderSettings();
-  if (what.timeField) renderTimeField();
-  else if (what.language || what.settings) refreshTimeField();
+  } else if (settingsChanged) renderSettings();
+  if (why(REDRAW.timeField)) renderTimeField();
+  else if (why(REDRAW.language) || settingsChanged) refreshTimeField();
   renderNotices();
 }
 setRenderer(renderPass);
@@ -164,19 +142,6 @@ document.addEventListener('visibilitychange', () => {
 
 // ---- keyboard shortcuts ----
 
-function hasTextSelection() {
-  const a = document.activeElement;
-  if (a && (a.tagName === 'INPUT' || a.tagName === 'TEXTAREA')) {
-    try {
-      if (a.selectionStart != null && a.selectionStart !== a.selectionEnd) return true;
-    } catch (_) {
-      /* inputs without a text selection */
-    }
-  }
-  const sel = window.getSelection();
-  return !!sel && sel.toString().length > 0;
-}
-
 document.addEventListener('keydown', (e) => {
   const mod = e.ctrlKey || e.metaKey;
   const key = typeof e.key === 'string' ? e.key.toLowerCase() : '';
@@ -197,17 +162,9 @@ document.addEventListener('keydown', (e) => {
   if (mod && key === 'z' && !e.shiftKey && !e.altKey && !(e.target.closest && e.target.closest('input, textarea, select')) && undoNotice()) {
     e.preventDefault();
   }
-  if (e.key === 'Escape' && !e.defaultPrevented) {
-    if (state.panel) actions.togglePanel(null);
-    else if (previewing()) actions.setShift(0);
-  }
-  // Copying while previewing means copying the meeting times (with their
-  // zones when Shift is held), unless the user has selected some text to
-  // copy instead.
-  if (mod && key === 'c' && previewing() && !hasTextSelection()) {
-    e.preventDefault();
-    copyTimes(e.shiftKey);
-  }
+  // Escape closes an open panel; with none open, the scrubber's own Escape
+  // ends a preview.
+  if (e.key === 'Escape' && !e.defaultPrevented && state.panel) actions.togglePanel(null);
 });
 
 byId('btn-hide').addEventListener('click', () => desk.hide());
@@ -240,10 +197,16 @@ desk.on('notice', (notice) => {
   } else if (notice === null) endLasting();
 });
 // A host that changes window settings by itself reports them, and the open
-// settings panel follows.
+// settings panel follows; so does the desktop's shortcut service when the user
+// binds other keys to show and hide the widget, and every text naming them.
 desk.on('settings:changed', (patch) => {
   if (!isRecord(patch)) return;
-  Object.assign(state.native, patch);
+  const { hotkey, ...rest } = patch;
+  Object.assign(state.os, rest);
+  if (typeof hotkey === 'string' && hotkey !== state.os.hotkey) {
+    state.os.hotkey = hotkey;
+    renderPageTexts();
+  }
   renderSettings();
 });
 
@@ -259,7 +222,7 @@ function applyDesktop(patch) {
   if (typeof patch.reducedMotion === 'boolean') desktop.reduceMotion = patch.reducedMotion;
   renderDesktop();
   syncPulse();
-  if (state.settings && state.settings.theme === 'auto') renderPass({ look: true });
+  if (state.settings && state.settings.theme === 'auto') render(REDRAW.look);
 }
 desk.on('desktop:settings', applyDesktop);
 
@@ -268,123 +231,38 @@ desk.on('desktop:settings', applyDesktop);
 const darkScheme = window.matchMedia ? window.matchMedia('(prefers-color-scheme: dark)') : null;
 if (darkScheme) {
   darkScheme.addEventListener('change', () => {
-    if (state.settings && state.settings.theme === 'auto') renderPass({ look: true });
+    if (state.settings && state.settings.theme === 'auto') render(REDRAW.look);
   });
 }
 
 // ---- tests ----
 
-// A test page sets window.__zwcTest before the face loads; the face then
-// publishes its state and entry points there. Nothing is published otherwise.
-function publishForTests(hooks) {
-  Object.assign(hooks, {
-    desk,
-    MAX_CITIES,
-    getSettings: () => state.settings,
-    setSettings: (s) => (state.settings = s),
-    getNative: () => state.native,
-    getShift: () => shiftMinutes(),
-    getPreview: () => (state.previewAt === null ? null : new Date(state.previewAt).toISOString()),
-    getPanel: () => state.panel,
-    getMatches: () => state.matches,
-    getHighlight: () => state.highlight,
-    desktop: state.desktop,
-    home,
-    save: actions.save,
-    refresh: () => renderPass({}),
-    rebuild: () => renderPass({ rows: true }),
-    applyLook: renderLook,
-    toast: notify,
-    esc,
-    pulseRunning,
-    applyDesktop,
-    // The pure parts, bound to the current settings and holiday table.
-    holidayOn: (country, day) => holidayOn(state.holidays, country, day),
-    statusOf: (city, hourOfDay, dow, day) => time.statusOf(city, hourOfDay, dow, day, state.settings, state.holidays),
-    snapshot: (at) => snapshotAt(at),
-    fmtTime: (h, m) => time.fmtTime(h, m, state.settings ? state.settings.hour12 : true, state.locale),
-    offsetMin: time.offsetMin,
-    abbr: time.abbr,
-    fmtOff: time.fmtOff,
-    fmtDelta: time.fmtDelta,
-    roughDelta: time.roughDelta,
-    fmtDur: time.fmtDur,
-    WEEKENDS: time.WEEKENDS,
-    formatCacheSizes: time.formatCacheSizes,
-    hasOwnHours,
-    findOverlap: (dir) => findOverlap(dir, { settings: state.settings, at: state.previewAt, now: Date.now(), holidays: state.holidays, locale: state.locale }),
-    backAt: (c, t, key) => backAt(c, t, key, state.settings, state.holidays),
-    clockChange,
-    planNotes: (entry, at) => planNotes(entry, at, state.settings, state.holidays, state.locale),
-    zoneSpan,
-    search: (q) => searchCities(q, state.locale),
-    // The card's language: the formats, the local names and the direction
-    // follow it at once (resolves once its names are in and it is drawn).
-    // The catalogue is loaded first; a tag with no catalogue still sets the
-    // formats' language, so that Intl's output can be checked on its own.
-    setLocale: async (tag) => {
-      await actions.applyLanguage(tag);
-      if (typeof tag === 'string' && tag && state.locale !== tag) state.locale = tag;
-      await loadLocalNames(state.locale);
-      renderPass({ look: true, language: true, rows: true, results: true, settings: true, refresh: true });
-    },
-    getLocale: () => state.locale,
-    cityName: (c) => cityName(c, state.locale),
-    countryName: (country) => countryName(country, state.locale),
-    renderResults,
-    renderSettings,
-    timelineDots,
-    traySummary,
-    pill,
-    STATUS_COLOR,
-    rename,
-    copyTimes,
-    setHome: actions.setHome,
-    openTeam: actions.openTeam,
-    readTeam: actions.readTeam,
-    confirmTeam: actions.confirmTeam,
-    teamText: actions.teamText,
-    getTeam: () => state.team,
-    removeCity: actions.removeCity,
-    moveCity: actions.moveCity,
-    addCity: actions.addCity,
-    setShift: actions.setShift,
-    previewAt: actions.previewAt,
-    jumpToOverlap: actions.jumpToOverlap,
-    togglePanel: actions.togglePanel,
-    openTimeField: actions.openTimeField,
-    readTypedTime: (text) => readTypedTime(text, { now: Date.now(), settings: state.settings, locale: state.locale }),
-    settingsFrom,
-    locale: () => state.locale,
-    setLanguage: actions.setLanguage,
-  });
-}
-if (window.__zwcTest) publishForTests(window.__zwcTest);
+if (window.__zwcTest) publishForTests(window.__zwcTest, { applyDesktop });
 
 // ---- boot ----
 
 // The public holiday table is generated by the build; without it (or when it
 // fails to load) no day counts as a holiday.
-const holidayTable = import('./holidays.js').then((m) => m.PUBLIC_HOLIDAYS || null, () => null);
+const holidayTable = import('./generated/holidays.js').then((m) => m.PUBLIC_HOLIDAYS || null, () => null);
 // The fonts load while the host answers; the first layout waits for them.
-const facesLoaded = loadFaces();
+const fontsLoaded = loadFonts();
 
 async function start(record) {
   baseHolidays = await holidayTable;
   state.holidays = localHolidays(baseHolidays, state.locale);
   const rec = isRecord(record) ? record : {};
-  state.native = nativeOf(rec, state.native);
+  state.os = osOf(rec, state.os);
   state.settings = settingsFrom(rec);
   // Old zone names of stored clocks are matched to the database's before the first card.
   await ensureZones(state.settings.cities.map((c) => c.tz));
   state.languages = Array.isArray(rec.languages) ? rec.languages.filter((l) => typeof l === 'string') : Array.from(navigator.languages || []);
   actions.save();
   await actions.loadLanguage();
-  await facesLoaded;
+  await fontsLoaded;
   // A settings panel opened by the tray or a shortcut while the settings
   // were still loading was left empty; it gets its content now, as does an
   // open add panel.
-  renderPass({ language: true, look: true, rows: true, settings: true });
+  render(REDRAW.language, REDRAW.look, REDRAW.clocks, REDRAW.choice);
   if (!desk.keepsMinute) tick();
   fitToFonts();
   state.booted = true;

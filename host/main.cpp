@@ -347,7 +347,7 @@ int main(int argc, char** argv) {
   core = &app;
   // The tray's texts come from the catalogue the face imports, bundled with it.
   app.set_catalogue_reader([](const std::string& tag) -> std::optional<std::string> {
-    auto file = zwc::load_bundled("/i18n/" + tag + ".js");
+    auto file = zwc::load_bundled("/generated/i18n/" + tag + ".js");
     if (!file) return std::nullopt;
     return std::move(file->body);
   });

@@ -14,7 +14,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import gettextParser from 'gettext-parser';
-import { parsePluralForms } from '../face/plural-forms.js';
+import { parsePluralForms } from '../face/language/plural-forms.js';
 
 const placeholders = (text) => [...String(text).matchAll(/\{([A-Za-z_][A-Za-z0-9_]*)\}/g)].map((m) => m[1]).sort().join(',');
 

@@ -21,7 +21,7 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 import Holidays from 'date-holidays';
-import { CITY_ROWS, makeId, norm } from '../face/catalogue.js';
+import { CITY_ROWS, makeId, norm } from '../face/model/catalogue.js';
 import { shippedTags } from './linguas.mjs';
 import { HOLIDAY_COUNTRIES } from './holiday-countries.mjs';
 import { cleanName, targetAndYear, writeAtomically, yearRange } from './gen-holidays.mjs';

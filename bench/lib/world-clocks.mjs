@@ -1,8 +1,8 @@
 // The clocks the widget shows on a first start, and the same clocks as GNOME Clocks' world-clocks
 // setting, so that the peer in the side-by-side benchmark has the same work to do.
 
-import { CATALOG } from '../../face/catalogue.js';
-import { defaults } from '../../face/settings-model.js';
+import { CATALOG } from '../../face/model/catalogue.js';
+import { defaults } from '../../face/model/settings-model.js';
 
 // The widget's first run on a machine whose zone is that of `homeCity`: the clocks the face's own
 // settings model picks (the home city, then the first-run companions), by name.

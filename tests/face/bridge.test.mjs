@@ -20,12 +20,11 @@ async function withHost(options, body) {
 
 const opacity = (h) => h.page.evaluate(() => document.getElementById('card').style.opacity);
 
-test('load merges host and stored records, clamps the card opacity and maps macos', T, async () => {
+test('load merges host and stored records and clamps the card opacity', T, async () => {
   await withHost({ storage: { [OS_KEY]: { opacity: 0.25, mine: 'x' }, 'zq-world-clock': { theme: 'paper', cities: [] } } }, async (h) => {
     assert.equal(await opacity(h), '0.4');
     const cases = [
-      [{ alwaysOnTop: true, openAtLogin: true, platform: 'macos' }, 'darwin'],
-      [{ alwaysOnTop: false, openAtLogin: false, platform: 'windows' }, 'windows'],
+      [{ alwaysOnTop: true, openAtLogin: true, platform: 'linux', hotkey: 'Meta+W' }, 'linux'],
       [{ alwaysOnTop: false, openAtLogin: false, platform: 'linux', theme: 'host' }, 'linux'],
     ];
     // The boot has rewritten the settings record by now; load merges whatever is stored.
@@ -40,7 +39,7 @@ test('load merges host and stored records, clamps the card opacity and maps maco
     assert.deepEqual(stored, { opacity: 0.25, mine: 'x' }, 'the stored value stays as it was');
   });
   await withHost({}, async (h) => {
-    assert.equal(await opacity(h), '1', 'no stored native record: opacity 1');
+    assert.equal(await opacity(h), '1', 'no stored OS settings: opacity 1');
     const rec = await h.page.evaluate(() => window.__zwcTest.desk.load());
     assert.equal(rec.opacity, 1);
   });
@@ -129,14 +128,14 @@ test("a host's notice with a folder in it is filled in, outlasts a passing notic
     await h.emit('notice', { text: "Your changes can't be saved: {folder} can't be written", values: { folder: '/home/ada/.config/app.zephalo.WorldClock' } });
     await h.page.clock.runFor(6000);
     assert.deepEqual(await toast(), [told, true]);
-    await h.page.evaluate(async () => (await import('./state.js')).notify('Copied'));
+    await h.page.evaluate(async () => (await import('./app/state.js')).notify('Copied'));
     assert.deepEqual(await toast(), ['Copied', true]);
     await h.page.clock.runFor(3000);
     assert.deepEqual(await toast(), [told, true], 'the lasting notice is back');
     await h.emit('notice', null);
     await h.page.clock.runFor(100);
     assert.equal((await toast())[1], false, 'gone once the host says it is over');
-    await h.page.evaluate(async () => (await import('./state.js')).notify('Copied'));
+    await h.page.evaluate(async () => (await import('./app/state.js')).notify('Copied'));
     await h.page.clock.runFor(3000);
     assert.equal((await toast())[1], false, 'and it does not come back');
   });
@@ -216,6 +215,24 @@ test('events: only ui:open, settings:changed, desktop:settings and notice are su
     await h.emit('ui:open', 'settings');
     assert.deepEqual(await visible(), [false, true]);
     await h.emit('settings:changed', { alwaysOnTop: true });
-    assert.equal((await h.page.evaluate(() => window.__zwcTest.getNative())).alwaysOnTop, true);
+    assert.equal((await h.page.evaluate(() => window.__zwcTest.getOS())).alwaysOnTop, true);
   });
+});
+
+test('without a host the card opens the same site as the host would, at the identity\'s address', T, async () => {
+  const { siteBaseUrl } = await import('../../tools/gen-identity.mjs');
+  const h = await openPage({
+    paused: true,
+    initScript: () => {
+      window.__opened = [];
+      window.open = (...args) => window.__opened.push(args);
+    },
+  });
+  try {
+    await h.page.click('#cta');
+    assert.deepEqual(await h.page.evaluate(() => window.__opened), [[siteBaseUrl() + '/?ref=world-clock', '_blank', 'noopener']]);
+    assert.equal(await h.page.evaluate(() => typeof window.__zwcTest), 'undefined');
+  } finally {
+    await h.close();
+  }
 });

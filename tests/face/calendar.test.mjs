@@ -3,7 +3,7 @@
 // says after. The host's side and a real reader of the file: tests/e2e/desktop/calendar.test.mjs.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { foldLine, icsText, meetingFile, meetingSummary } from '../../face/calendar.js';
+import { foldLine, icsText, meetingFile, meetingSummary } from '../../face/model/calendar.js';
 import { city, closeBrowser, openPage, pageErrors, settingsRecord } from './harness.mjs';
 
 after(closeBrowser);

@@ -11,8 +11,8 @@ import { fileURLToPath } from 'node:url';
 import gettextParser from 'gettext-parser';
 import { compileCatalogue } from '../../tools/gen-catalogue.mjs';
 import { linguas } from '../../tools/linguas.mjs';
-import { LANGUAGES } from '../../face/i18n.js';
-import { LANGUAGE_CHOICES } from '../../face/settings-model.js';
+import { LANGUAGES } from '../../face/language/i18n.js';
+import { LANGUAGE_CHOICES } from '../../face/model/settings-model.js';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const PO = path.join(ROOT, 'po');
@@ -49,7 +49,7 @@ test('the committed template is what the sources mark today', T, () => {
 test('LINGUAS names the seven shipped languages, and the Language row offers each of them', T, () => {
   assert.deepEqual(LINGUAS, ['de', 'fr', 'es', 'pt_BR', 'ja', 'zh_CN', 'ar']);
   const tags = LINGUAS.map((code) => code.replace('_', '-'));
-  assert.deepEqual(LANGUAGES.map(([tag]) => tag), tags, 'face/i18n.js LANGUAGES must follow po/LINGUAS');
+  assert.deepEqual(LANGUAGES.map(([tag]) => tag), tags, 'face/language/i18n.js LANGUAGES must follow po/LINGUAS');
   assert.deepEqual(LANGUAGE_CHOICES, ['system', ...tags]);
 });
 

@@ -8,7 +8,8 @@ const T = { timeout: 30000 };
 after(closeBrowser);
 
 test('the skeleton: head, the controls a user and a screen reader find, what starts hidden', T, async () => {
-  const h = await openPage({ paused: true });
+  // A host that reports the keys bound to show the widget, which the hide button's hint names.
+  const h = await openPage({ paused: true, hostStub: true });
   try {
     const head = await h.page.evaluate(() => ({
       lang: document.documentElement.lang,
@@ -60,7 +61,7 @@ test('the skeleton: head, the controls a user and a screen reader find, what sta
     const fs = await import('node:fs');
     const face = new URL('../../face/', import.meta.url);
     const ids = new Set();
-    for (const f of fs.readdirSync(face).filter((n) => n.endsWith('.js'))) {
+    for (const f of fs.readdirSync(face, { recursive: true }).filter((n) => n.endsWith('.js'))) {
       const text = fs.readFileSync(new URL(f, face), 'utf8');
       for (const m of text.matchAll(/(?:byId|getElementById)\('([\w-]+)'\)/g)) ids.add(m[1]);
     }
@@ -125,7 +126,7 @@ test('the page runs under the content policy, with no inline script or handler',
 test('the catalogue: 158 rows in order, unique names, codes and ids; zone-derived cities; norm', T, async () => {
   // The catalogue is a pure module: checked in Node, with the engine's own zone list.
   {
-    const { CITY_ROWS, CATALOG, ZONES, cityFromZone, norm, makeId } = await import('../../face/catalogue.js');
+    const { CITY_ROWS, CATALOG, ZONES, cityFromZone, norm, makeId } = await import('../../face/model/catalogue.js');
     const r = {
       rows: CITY_ROWS.length,
       first: CITY_ROWS[0],
@@ -204,8 +205,8 @@ test('a catalogue zone the engine does not know is offered only when the host ho
     });
     try {
       const r = await h.page.evaluate(async () => {
-        const { CITY_ROWS, CATALOG, searchCities } = await import('./catalogue.js');
-        const { hostSystemZone } = await import('./zone-rules.js');
+        const { CITY_ROWS, CATALOG, searchCities } = await import('./model/catalogue.js');
+        const { hostSystemZone } = await import('./model/zone-rules.js');
         const t = window.__zwcTest;
         return {
           rows: CITY_ROWS.length,

@@ -24,7 +24,8 @@
 //                      { reject: "text" } rejects with Error("text"),
 //                      { hang: true } never settles, { delay: ms } adds a real-time
 //                      wait before settling. Default: get_os answers
-//                      { alwaysOnTop: false, openAtLogin: false, platform: "linux" },
+//                      { alwaysOnTop: false, openAtLogin: false, platform: "linux",
+//                      hotkey: "Ctrl+Alt+Shift+W" },
 //                      every other command answers null. The stub sends "minute" 50 ms
 //                      after every minute boundary of the page's clock, as the host
 //                      does; { minutes: false } leaves that to the test (emit).
@@ -59,14 +60,16 @@
 // the face loads (testHooks: true), the entry module (face/main.js) publishes its
 // state accessors, actions and the pure functions bound to the current settings
 // there; without the object nothing is published. A test may also import a
-// module in the page itself (`await import('./time.js')`): it is the same module
+// module in the page itself (`await import('./model/time.js')`): it is the same module
 // instance the face uses.
 //
 // The server answers with the page's Content-Security-Policy header, maps
 // /fonts/<file> to the npm font packages and /img/mark.png to the build's
-// generated logo (404 when it has not been built), /holidays.js to the
-// public holiday table generated for the tests, /names-<tag>.js to the local
-// names of cities and holidays (holiday-script.mjs), and /i18n/<tag>.js to the
+// generated logo (404 when it has not been built), and what the build makes
+// under /generated/: holidays.js to the public holiday table generated for the
+// tests, names-<tag>.js to the local names of cities and holidays
+// (holiday-script.mjs), identity.js to the site's address from
+// cmake/identity.cmake, and i18n/<tag>.js to the
 // catalogue po/<code>.po compiled as the build does (404 without that file).
 
 import http from 'node:http';
@@ -78,6 +81,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { holidayScript, localNamesDir } from './holiday-script.mjs';
 import { compileCatalogue } from '../../tools/gen-catalogue.mjs';
+import { identityModule, siteBaseUrl } from '../../tools/gen-identity.mjs';
 import { WIDGET_ENGINE_SKIP, desktopClipboard, drawnBox, openWidgetPage } from './widget-engine.mjs';
 
 // The engines a test can run in: Debian's Chromium (156, driven by Playwright) and the widget's
@@ -149,15 +153,17 @@ function resolveFile(urlPath) {
     return FONT_DIRS.map((d) => path.join(d, name)).find((f) => fs.existsSync(f)) || null;
   }
   if (clean === '/img/mark.png') return fs.existsSync(MARK) ? MARK : null;
-  if (clean === '/holidays.js') return holidayFile;
-  const catalogue = /^\/i18n\/([A-Za-z-]+)\.js$/.exec(clean);
+  if (clean === '/generated/holidays.js') return holidayFile;
+  if (clean === '/generated/identity.js') return { identity: true };
+  const catalogue = /^\/generated\/i18n\/([A-Za-z-]+)\.js$/.exec(clean);
   if (catalogue) return { catalogue: catalogue[1] };
-  if (/^\/names-[A-Za-z-]+\.js$/.test(clean)) return { names: clean.slice(1) };
+  if (/^\/generated\/names-[A-Za-z-]+\.js$/.test(clean)) return { names: path.posix.basename(clean) };
+  if (clean.startsWith('/generated/')) return null;
   const file = path.join(FACE, clean === '/' ? 'index.html' : clean);
   return file.startsWith(FACE + path.sep) ? file : null;
 }
 
-// /i18n/<tag>.js: the catalogue po/<code>.po compiled as the build compiles it, or nothing (404)
+// /generated/i18n/<tag>.js: the catalogue po/<code>.po compiled as the build compiles it, or nothing (404)
 // when that catalogue is not there.
 function catalogueModule(tag) {
   const po = path.join(ROOT, 'po', tag.replace('-', '_') + '.po');
@@ -179,6 +185,7 @@ async function startServer() {
     let body = null;
     try {
       if (file && file.catalogue) body = catalogueModule(file.catalogue);
+      else if (file && file.identity) body = identityModule(siteBaseUrl());
       else if (file) body = await fsp.readFile(file);
     } catch {
       body = null;
@@ -189,7 +196,7 @@ async function startServer() {
       res.end('not found');
       return;
     }
-    headers['Content-Type'] = file.catalogue ? TYPES['.js'] : TYPES[path.extname(file)] || 'application/octet-stream';
+    headers['Content-Type'] = file.catalogue || file.identity ? TYPES['.js'] : TYPES[path.extname(file)] || 'application/octet-stream';
     res.writeHead(200, headers);
     res.end(body);
   });
@@ -304,7 +311,7 @@ function hostSetup({ answers, minutes }) {
 }
 
 const DEFAULT_ANSWERS = {
-  get_os: { value: { alwaysOnTop: false, openAtLogin: false, platform: 'linux' } },
+  get_os: { value: { alwaysOnTop: false, openAtLogin: false, platform: 'linux', hotkey: 'Ctrl+Alt+Shift+W' } },
 };
 
 export async function openPage(options = {}) {

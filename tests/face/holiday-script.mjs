@@ -1,5 +1,5 @@
-// The public holiday table as the face tests serve it (/holidays.js), and the local names of
-// cities and holidays (/names-<tag>.js).
+// The public holiday table as the face tests serve it (/generated/holidays.js), and the local names of
+// cities and holidays (/generated/names-<tag>.js).
 //
 // The build generates the packaged table for its own year; the tests need one that does not move
 // with the calendar, since their instants are fixed (2025 and 2026). So the harness generates the
@@ -22,7 +22,7 @@ function inputs() {
   return [
     path.join(ROOT, 'tools', 'gen-holidays.mjs'),
     path.join(ROOT, 'tools', 'holiday-countries.mjs'),
-    path.join(ROOT, 'face', 'countries.js'),
+    path.join(ROOT, 'face', 'model', 'countries.js'),
     require.resolve('date-holidays/package.json'),
   ];
 }
@@ -37,7 +37,7 @@ function namesFresh() {
   return [
     ...inputs(),
     path.join(ROOT, 'tools', 'gen-local-names.mjs'),
-    path.join(ROOT, 'face', 'catalogue.js'),
+    path.join(ROOT, 'face', 'model', 'catalogue.js'),
     require.resolve('cldr-dates-full/package.json'),
   ].every((f) => fs.statSync(f).mtimeMs <= made);
 }

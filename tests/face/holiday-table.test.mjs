@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { HOLIDAY_COUNTRIES } from '../../tools/holiday-countries.mjs';
-import { CITY_ROWS } from '../../face/catalogue.js';
+import { CITY_ROWS } from '../../face/model/catalogue.js';
 import {
   buildTable,
   buildYear,

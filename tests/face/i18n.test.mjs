@@ -3,11 +3,11 @@
 // lookups with their English fallback, and the repair of the saved choice.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { parsePluralForms } from '../../face/plural-forms.js';
+import { parsePluralForms } from '../../face/language/plural-forms.js';
 import {
   _, chooseLanguage, fill, locale, direction, matchLanguage, ngettext, npgettext, pgettext, useCatalogue,
-} from '../../face/i18n.js';
-import { settingsFrom } from '../../face/settings-model.js';
+} from '../../face/language/i18n.js';
+import { settingsFrom } from '../../face/model/settings-model.js';
 
 const T = { timeout: 10000 };
 

@@ -99,7 +99,7 @@ test('the rows stay whole when the language changes, and switch to it at once', 
 });
 
 test('"System" follows the host\'s language list, in its order, to the first shipped language', T, async () => {
-  const hostStub = { answers: { get_os: { value: { alwaysOnTop: false, openAtLogin: false, platform: 'linux', languages: ['sv_SE', 'fr_CA.UTF-8', 'de'] } } } };
+  const hostStub = { answers: { get_os: { value: { alwaysOnTop: false, openAtLogin: false, platform: 'linux', hotkey: 'Ctrl+Alt+Shift+W', languages: ['sv_SE', 'fr_CA.UTF-8', 'de'] } } } };
   const { page, calls, close } = await open({ hostStub });
   try {
     await routePseudo(page, 'fr');

@@ -3,10 +3,10 @@
 // accent-blind search; and the build's table of local city and holiday names.
 import { after, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import * as time from '../../face/time.js';
-import { countryName, cityName } from '../../face/local-names.js';
-import { CATALOG, norm, searchCities } from '../../face/catalogue.js';
-import { COUNTRY_CODES } from '../../face/countries.js';
+import * as time from '../../face/model/time.js';
+import { countryName, cityName } from '../../face/language/local-names.js';
+import { CATALOG, norm, searchCities } from '../../face/model/catalogue.js';
+import { COUNTRY_CODES } from '../../face/model/countries.js';
 import { cityNames, holidayNames } from '../../tools/gen-local-names.mjs';
 import { ENGINES, closeBrowser, openPage, skipFor } from './harness.mjs';
 
@@ -136,8 +136,8 @@ for (const engine of ENGINES) {
       const h = await openPage({ engine, testHooks: true, paused: true });
       try {
         const got = await h.page.evaluate(`(async () => {
-          const time = await import('${h.base}/time.js');
-          const names = await import('${h.base}/local-names.js');
+          const time = await import('${h.base}/model/time.js');
+          const names = await import('${h.base}/language/local-names.js');
           return { formats: (${formatsOf})(time, ${JSON.stringify(FORMAT_ROWS.map((r) => r[0]))}),
             countries: ${JSON.stringify(COUNTRY_ROWS)}.map(([c, l]) => names.countryName(c, l)) };
         })()`);

@@ -250,8 +250,9 @@ describe('window fit', () => {
       });
       await p.page.waitForFunction((n) => window.__zwcHostStub.state.calls.filter((c) => c.name === 'fit').length > n, before, { timeout: 5000 });
       const last = (await fits()).at(-1).args;
-      // The corner radius goes with the size, zoomed with the card.
-      assert.deepEqual(last, { ...box, radius: 24 });
+      // The corner radius goes with the size, zoomed with the card; the margin is the style
+      // sheet's page padding, which the window adds around the card.
+      assert.deepEqual(last, { ...box, radius: 24, margin: 22 });
       const count = (await fits()).length;
       await p.page.$eval('#card', (c) => { c.dataset.size = 's'; });
       await p.page.waitForFunction((n) => window.__zwcHostStub.state.calls.filter((c) => c.name === 'fit').length > n, count, { timeout: 5000 });

@@ -18,7 +18,7 @@ async function boot(options) {
     } catch (_) {
       stored = 'unavailable';
     }
-    return { S: window.__zwcTest.getSettings(), OS: window.__zwcTest.getNative(), stored, booted: window.__zwcTest.booted };
+    return { S: window.__zwcTest.getSettings(), OS: window.__zwcTest.getOS(), stored, booted: window.__zwcTest.booted };
   }, KEY);
   return { h, ...state };
 }
@@ -185,20 +185,21 @@ test('storage that throws or refuses writes never stops the boot', T, async () =
   }
 });
 
-test('native settings are split off the loaded record and never stored with the settings', T, async () => {
+test('OS settings are split off the loaded record and never stored with the settings', T, async () => {
+  // The stored record's stray hotkey is no one's keys: only the host reports them.
   const { h, S, OS, stored } = await boot({
     hostStub: { answers: { get_os: { value: { alwaysOnTop: true, openAtLogin: false, platform: 'linux' } } } },
     storage: { [KEY]: { cities: [city('A', 'Asia/Tokyo')], hotkey: 'Ctrl+K' }, 'zq-world-clock-os': { opacity: 0.7, other: 1 } },
   });
   await h.close();
-  assert.deepEqual(OS, { alwaysOnTop: true, opacity: 0.7, openAtLogin: false, platform: 'linux' });
+  assert.deepEqual(OS, { alwaysOnTop: true, opacity: 0.7, openAtLogin: false, platform: 'linux', hotkey: '' });
   for (const key of ['alwaysOnTop', 'opacity', 'openAtLogin', 'platform', 'hotkey']) {
     assert.equal(key in S, false, key);
     assert.equal(key in JSON.parse(stored), false, key);
   }
 });
 
-test('a host that cannot report its settings still gets the stored clocks, native defaults and a fit', T, async () => {
+test('a host that cannot report its settings still gets the stored clocks, OS defaults and a fit', T, async () => {
   const { h, S, OS } = await boot({
     hostStub: { answers: { get_os: { reject: 'window gone' } } },
     storage: { [KEY]: { cities: [city('A', 'Asia/Tokyo'), city('B', 'Europe/Paris')], theme: 'paper' } },
@@ -206,7 +207,7 @@ test('a host that cannot report its settings still gets the stored clocks, nativ
   try {
     assert.deepEqual(names(S), ['A', 'B']);
     assert.equal(S.theme, 'paper');
-    assert.deepEqual(OS, { alwaysOnTop: false, opacity: 1, openAtLogin: false, platform: 'web' });
+    assert.deepEqual(OS, { alwaysOnTop: false, opacity: 1, openAtLogin: false, platform: 'web', hotkey: '' });
     await h.page.waitForFunction(() => window.__zwcHostStub.state.calls.some((c) => c.name === 'ready'), null, { timeout: 5000 });
     const sent = (await h.calls()).map((c) => c.name).filter((n) => n !== 'load_settings' && n !== 'save_settings');
     assert.equal(sent[0], 'get_os');

@@ -2,7 +2,7 @@
 // quarter hour, the three days' bounds from an odd minute, the keys' steps.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { previewOfShift, quarterNear, stepPreview, withinReach } from '../../face/planning.js';
+import { previewOfShift, quarterNear, stepPreview, withinReach } from '../../face/model/preview.js';
 
 const T = { timeout: 10000 };
 const at = (iso) => Date.parse(iso);

@@ -13,7 +13,7 @@ for (const engine of ENGINES) {
     try {
       // The module the rows use, imported in the page under its content policy.
       const result = await page.evaluate(async () => {
-        const { drawScene } = await import('./scene.js');
+        const { drawScene } = await import('./drawing/scene.js');
         const host = document.createElement('div');
         host.style.cssText = 'position:fixed;left:0;top:0;z-index:99999;width:300px';
         document.body.appendChild(host);

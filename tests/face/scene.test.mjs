@@ -1,4 +1,4 @@
-// Skyline scene renderer, run in Node: face/scene.js is a pure module, imported
+// Skyline scene renderer, run in Node: face/drawing/scene.js is a pure module, imported
 // afresh per test (a query string makes a new module instance) so every test
 // starts with an empty scene cache.
 //
@@ -12,7 +12,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const SCENE = new URL('../../face/scene.js', import.meta.url).href;
+const SCENE = new URL('../../face/drawing/scene.js', import.meta.url).href;
 const FIXTURES = path.join(here, 'fixtures/scene');
 const T = { timeout: 20000 };
 

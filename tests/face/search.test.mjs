@@ -29,7 +29,7 @@ test('ranking: code, name start, name, country start, country, zone; catalogue o
   const { page, errors, close } = await open([LDN]);
   try {
     // A blank search offers the hubs in the catalogue's popular list, every one of them, in order.
-    const { POPULAR: popular } = await import('../../face/catalogue.js');
+    const { POPULAR: popular } = await import('../../face/model/catalogue.js');
     assert.ok(popular.length >= 10);
     assert.deepEqual(await names(page, ''), popular);
     assert.deepEqual(await names(page, '   '), popular);
@@ -69,7 +69,7 @@ test('ranking: code, name start, name, country start, country, zone; catalogue o
     assert.equal(europe[0].name, 'London');
     assert.equal(europe[29].name, 'Prague');
     assert.ok(europe.slice(0, 30).every((c) => c.tz.startsWith('Europe/') && c.country !== 'Europe'));
-    const catalogueNames = (await import('../../face/catalogue.js')).CITY_ROWS.map((r) => r[0]);
+    const catalogueNames = (await import('../../face/model/catalogue.js')).CITY_ROWS.map((r) => r[0]);
     for (const z of europe.slice(30)) {
       assert.ok(z.tz.startsWith('Europe/') && z.country === 'Europe', z.tz);
       assert.ok(!catalogueNames.includes(z.name), z.name);
@@ -86,8 +86,8 @@ test('ranking: code, name start, name, country start, country, zone; catalogue o
 // which the system's database keeps as links to the current ones. Pure modules, in Node: first
 // with the engine's zone list alone (no host), then with the host's names and links.
 test('former names and old zone names find their city, and a zone naming a listed city adds nothing', T, async () => {
-  const { searchCities, ZONES } = await import('../../face/catalogue.js');
-  const { takeZoneRules } = await import('../../face/zone-rules.js');
+  const { searchCities, ZONES } = await import('../../face/model/catalogue.js');
+  const { takeZoneRules } = await import('../../face/model/zone-rules.js');
   const found = (q) => searchCities(q).map((c) => `${c.name} ${c.tz}`);
   const first = {
     Bangalore: 'Bengaluru Asia/Kolkata', bombay: 'Mumbai Asia/Kolkata', Calcutta: 'Kolkata Asia/Kolkata', MADRAS: 'Chennai Asia/Kolkata',

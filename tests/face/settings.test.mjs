@@ -65,7 +65,7 @@ const H12 = {
 
 test('the panel shows every setting with its current value', T, async () => {
   const { page, errors, close } = await open({
-    hostStub: { answers: { get_os: { value: { alwaysOnTop: true, openAtLogin: false, platform: 'linux' } } } },
+    hostStub: { answers: { get_os: { value: { alwaysOnTop: true, openAtLogin: false, platform: 'linux', hotkey: 'Ctrl+Alt+Shift+W' } } } },
     os: { opacity: 0.55 },
   });
   try {
@@ -94,10 +94,37 @@ test('the panel shows every setting with its current value', T, async () => {
   }
 });
 
-test('24-hour hours in the work lists, the Mac shortcut label, opacity 1 when none is stored', T, async () => {
+test('the keys shown are the desktop\'s: a rebind reaches the footer and the hide hint, none bound names none', T, async () => {
+  const { page, emit, errors, close } = await open({ hostStub: true });
+  try {
+    await page.click('#btn-settings');
+    const shown = () => page.evaluate(() => ({
+      foot: document.querySelector('#panel-settings .set-foot > span').textContent,
+      title: document.getElementById('btn-hide').title,
+    }));
+    assert.deepEqual(await shown(), { foot: 'Show / hide: Ctrl+Alt+Shift+W', title: 'Hide (Ctrl+Alt+Shift+W brings it back)' });
+    await emit('settings:changed', { hotkey: 'Meta+W' });
+    assert.deepEqual(await shown(), { foot: 'Show / hide: Meta+W', title: 'Hide (Meta+W brings it back)' });
+    await emit('settings:changed', { hotkey: '' });
+    assert.deepEqual(await shown(), { foot: '', title: 'Hide widget' });
+    // A report that is not text changes nothing; the other switches still follow.
+    await emit('settings:changed', { hotkey: 7, alwaysOnTop: true });
+    assert.deepEqual(await shown(), { foot: '', title: 'Hide widget' });
+    assert.equal(await page.getAttribute('[data-os=alwaysOnTop]', 'aria-checked'), 'true');
+    // In German the modifier keys carry the keyboard's own names, as the text always had them.
+    await emit('settings:changed', { hotkey: 'Ctrl+Alt+Shift+W' });
+    await page.evaluate(() => window.__zwcTest.setLocale('de'));
+    assert.equal(await page.getAttribute('#btn-hide', 'title'), 'Ausblenden (Strg+Alt+Umschalt+W holt es zurück)');
+    assert.deepEqual(pageErrors(errors), []);
+  } finally {
+    await close();
+  }
+});
+
+test('24-hour hours in the work lists, the keys the host reports, opacity 1 when none is stored', T, async () => {
   const { page, errors, close } = await open({
     extra: { hour12: false, workStart: 10, workEnd: 17 },
-    hostStub: { answers: { get_os: { value: { alwaysOnTop: false, openAtLogin: true, platform: 'macos' } } } },
+    hostStub: { answers: { get_os: { value: { alwaysOnTop: false, openAtLogin: true, platform: 'linux', hotkey: 'Meta+W' } } } },
   });
   try {
     await page.click('#btn-settings');
@@ -116,7 +143,7 @@ test('24-hour hours in the work lists, the Mac shortcut label, opacity 1 when no
       ['Language', LANGUAGE_ROW],
       ['Team | Clocks, labels and hours in one file', 'team-share: Share the team…', 'team-import: Import…'],
     ]);
-    assert.equal(got.bold, '⌘⌥⇧W');
+    assert.equal(got.bold, 'Meta+W');
     assert.deepEqual(pageErrors(errors), []);
   } finally {
     await close();
@@ -245,7 +272,7 @@ for (const engine of ENGINES) {
 test('a panel asked for before boot ends is drawn once the settings are loaded', { timeout: 90000 }, async (t) => {
   // The host takes a while to answer get_os, so the page boots late (the wait runs on the page's
   // paused clock, so the test decides when the answer comes).
-  const slowHost = { answers: { get_os: { value: { alwaysOnTop: true, openAtLogin: false, platform: 'linux' }, delay: 1500 } } };
+  const slowHost = { answers: { get_os: { value: { alwaysOnTop: true, openAtLogin: false, platform: 'linux', hotkey: 'Ctrl+Alt+Shift+W' }, delay: 1500 } } };
   const cases = [
     ['the tray asks for settings', (p) => p.emit('ui:open', 'settings'), 'settings'],
     ['Ctrl+, for settings', (p) => p.page.keyboard.press('Control+,'), 'settings'],

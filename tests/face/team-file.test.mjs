@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { TEAM_FORMAT, TEAM_MAX_BYTES, decodeTeam, encodeTeam, teamChanges, withTeam } from '../../face/team-file.js';
+import { TEAM_FORMAT, TEAM_MAX_BYTES, decodeTeam, encodeTeam, teamChanges, withTeam } from '../../face/model/team-file.js';
 
 const T = { timeout: 30000 };
 const ZONES = new Set(['Europe/London', 'Europe/Paris', 'Europe/Helsinki', 'America/New_York', 'America/Los_Angeles', 'Asia/Tokyo', 'Asia/Kolkata', 'Australia/Sydney', 'America/Sao_Paulo']);

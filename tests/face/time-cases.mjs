@@ -38,8 +38,8 @@ export const TEXT_CASES = {
 // An expression that evaluates every case in the page and resolves with the results.
 export function timeCasesExpression(base) {
   return `(async () => {
-    const time = await import('${base}/time.js');
-    const sync = await import('${base}/zone-sync.js');
+    const time = await import('${base}/model/time.js');
+    const sync = await import('${base}/app/zone-sync.js');
     const zones = ${JSON.stringify(ZONE_CASES)};
     const texts = ${JSON.stringify(TEXT_CASES)};
     await sync.ensureZones([...new Set(zones.map((c) => c[0]))]);

@@ -118,7 +118,7 @@ for (const engine of ENGINES) {
         const locale = code.replace('_', '-');
         await page.evaluate((tag) => window.__zwcTest.setLocale(tag), locale);
         const got = await page.evaluate(async ([s, t, p, tag]) => {
-          const { readTypedTime } = await import('./typed-time.js');
+          const { readTypedTime } = await import('./model/typed-time.js');
           return p.map(([typed]) => {
             const found = readTypedTime(typed, { now: Date.parse(t), settings: s, locale: tag });
             return found.kind === 'at' ? new Date(found.at).toISOString().slice(0, 16) : found.kind;

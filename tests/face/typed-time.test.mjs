@@ -8,8 +8,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { compileCatalogue } from '../../tools/gen-catalogue.mjs';
-import { useCatalogue } from '../../face/i18n.js';
-import { readTypedTime, typedTimeNote } from '../../face/typed-time.js';
+import { useCatalogue } from '../../face/language/i18n.js';
+import { readTypedTime, typedTimeNote } from '../../face/model/typed-time.js';
 import { BLR, CASES, LDN, TUE, team } from './typed-time-cases.mjs';
 
 const T = { timeout: 30000 };

@@ -4,10 +4,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { abbr, offsetMin } from '../../face/time.js';
+import { abbr, offsetMin } from '../../face/model/time.js';
 import {
   addZoneLink, hostHolds, hostSystemZone, takeZoneRules, zoneRule, zoneRulesGeneration,
-} from '../../face/zone-rules.js';
+} from '../../face/model/zone-rules.js';
 
 const T = { timeout: 30000 };
 const JULY = Date.UTC(2027, 6, 15, 12);

@@ -79,18 +79,19 @@ TEST(PackagedContent, ServesEveryFileByteForByteWithItsContentType) {
 TEST(PackagedContent, TableHoldsEveryFaceFileAndTheGeneratedOnesCompressed) {
   std::vector<std::string> packed;
   for (const Served& file : served_files()) packed.push_back(file.path);
-  // Every page, style sheet and module of the face folder is served, under its own name.
+  // Every page, style sheet and module of the face folder is served, under its path there.
   std::size_t face_files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(kFace)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kFace)) {
     const std::string ext = entry.path().extension().string();
     if (ext != ".html" && ext != ".css" && ext != ".js") continue;
     ++face_files;
-    const std::string path = "/" + entry.path().filename().string();
+    const std::string path = "/" + std::filesystem::relative(entry.path(), kFace).generic_string();
     SCOPED_TRACE(path);
     EXPECT_NE(std::find(packed.begin(), packed.end(), path), packed.end());
   }
   EXPECT_GE(face_files, 3u);  // at least the page, its style sheet and a module
-  for (const char* generated : {"/holidays.js", "/img/mark.png", "/names-de.js", "/names-ar.js"}) {
+  for (const char* generated : {"/generated/holidays.js", "/img/mark.png", "/generated/names-de.js", "/generated/names-ar.js",
+                                "/generated/i18n/de.js"}) {
     EXPECT_NE(std::find(packed.begin(), packed.end(), generated), packed.end()) << generated;
   }
   for (std::size_t i = 0; i < zwc::bundle::kPackedFileCount; ++i) {

@@ -34,13 +34,13 @@ test('Add to calendar writes a private .ics that a calendar reads as the preview
     await pageReady(app);
     await poll(() => pageEval(app, "document.querySelectorAll('.row').length > 0"), { what: 'the clocks' });
     // Tomorrow at 15:00 UTC, a quarter hour within three days whatever the time now.
-    const at = await pageEval(app, `import('${APP}/actions.js').then((m) => {
+    const at = await pageEval(app, `import('${APP}/app/actions.js').then((m) => {
       const d = new Date(); d.setUTCDate(d.getUTCDate() + 1); d.setUTCHours(15, 0, 0, 0);
       m.previewAt(d.getTime());
       return d.getTime();
     })`);
     await pageEval(app, "navigator.clipboard.writeText = (t) => { window.__copied = t; return Promise.resolve(); }");
-    await pageEval(app, `import('${APP}/scrubber.js').then((s) => s.copyTimes(true))`);
+    await pageEval(app, `import('${APP}/view/scrubber.js').then((s) => s.copyTimes(true))`);
     const copied = await pageEval(app, 'window.__copied');
     await pageEval(app, `(() => {
       const title = document.getElementById('meeting-summary');
@@ -86,7 +86,7 @@ test('when no application takes the meeting, a dialog keeps a copy where the use
   try {
     await pageReady(app);
     await poll(() => pageEval(app, "document.querySelectorAll('.row').length > 0"), { what: 'the clocks' });
-    await pageEval(app, `import('${APP}/actions.js').then((m) => { m.setShift(120); return true; })`);
+    await pageEval(app, `import('${APP}/app/actions.js').then((m) => { m.setShift(120); return true; })`);
     await pageEval(app, "document.getElementById('btn-cal').click(), true");
     const wid = await poll(dialog, { timeoutMs: 20000, what: 'the save dialog' });
     // The dialog offers the user's home folder under the file's own name; Return keeps it there.

@@ -33,7 +33,7 @@ const copyText = (copy) => JSON.stringify(copy);
 
 // The face's settings as it shows them: the clocks' ids and the size.
 const shown = async (app) => JSON.parse(await pageEval(app,
-  `import('${APP}/state.js').then((m) => JSON.stringify({ cities: m.state.settings.cities.map((c) => c.id), size: m.state.settings.size }))`));
+  `import('${APP}/app/state.js').then((m) => JSON.stringify({ cities: m.state.settings.cities.map((c) => c.id), size: m.state.settings.size }))`));
 
 // The card's notice line: its text while it shows, else null.
 const notice = (app) => pageEval(app,

@@ -41,7 +41,7 @@ export async function withCard(cities, fn) {
 // scrolls inside the card. label names the looks in the problems (e.g. the language).
 export async function checkEveryLook(app, wid, screen, fits, { label = '', parts, check = () => true }) {
   for (const look of LOOKS) {
-    await pageEval(app, `import('${APP}/actions.js').then((a) => { a.setChoice('size', '${look.size}'); a.setChoice('density', '${look.density}'); return true; })`);
+    await pageEval(app, `import('${APP}/app/actions.js').then((a) => { a.setChoice('size', '${look.size}'); a.setChoice('density', '${look.density}'); return true; })`);
     const { win, parts: p } = await settledCard(app, wid, `the card at ${label}${look.size}/${look.density}`);
     const onScreen = ([top, bottom]) => win.y + top >= 0 && win.y + bottom <= screen.height && bottom <= win.height;
     const what = `${label}${look.size}/${look.density}: window ${win.x},${win.y} ${win.width}x${win.height}, `

@@ -131,7 +131,7 @@ export function writePrefs(dirs, text) {
 
 // The card's parts as drawn, top and bottom in the window's pixels (card, header, timeline,
 // footer), its number of rows, and whether its list scrolls.
-export const cardParts = (app) => pageEval(app, `import('zephalo://app/dom.js').then((d) => {
+export const cardParts = (app) => pageEval(app, `import('zephalo://app/view/dom.js').then((d) => {
   const box = (el) => { const r = d.viewportRect(el); return [Math.round(r.top), Math.round(r.bottom)]; };
   const list = document.getElementById('list');
   return JSON.stringify({ card: box(document.getElementById('card')), head: box(document.querySelector('.head')),

@@ -26,7 +26,7 @@ test('eight clocks on a 1366 × 768 screen: the card stays whole at every size, 
   const fits = { problems: [], scrolled: 0 };
   await withCard(CITIES, async (app, wid) => {
     for (const language of LANGUAGES) {
-      await pageEval(app, `import('${APP}/actions.js').then((a) => a.setLanguage('${language}')).then(() => true)`);
+      await pageEval(app, `import('${APP}/app/actions.js').then((a) => a.setLanguage('${language}')).then(() => true)`);
       await checkEveryLook(app, wid, SCREEN, fits, {
         label: `${language} `,
         parts: ['card', 'head', 'track', 'foot'],

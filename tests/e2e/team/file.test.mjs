@@ -36,7 +36,7 @@ async function launch(dirs, args) {
   }
 }
 
-const cards = (app) => pageEval(app, `import('${APP}/state.js').then(({ state }) => JSON.stringify({
+const cards = (app) => pageEval(app, `import('${APP}/app/state.js').then(({ state }) => JSON.stringify({
   cities: state.settings.cities.map((c) => [c.name, c.label || '', c.workStart || 0]), homeId: state.settings.homeId,
   panel: state.panel, read: state.team.read && (state.team.read.ok ? 'ok' : state.team.read.code) }))`).then(JSON.parse);
 const want = TEAM.map((c) => [c.name, c.label || '', c.workStart || 0]);
@@ -78,7 +78,7 @@ test('export from a second launch, import into another widget: the same team, af
     assert.equal(seen.panel, 'team');
     assert.equal(seen.read, 'ok');
     assert.deepEqual(seen.cities, before.cities, 'nothing changes before the confirm');
-    await pageEval(to, `import('${APP}/actions.js').then((a) => { a.confirmTeam(); return true; })`);
+    await pageEval(to, `import('${APP}/app/actions.js').then((a) => { a.confirmTeam(); return true; })`);
     const after = await cards(to);
     assert.deepEqual(after.cities, want);
     assert.equal(after.homeId, TEAM[3].id);

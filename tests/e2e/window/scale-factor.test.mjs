@@ -16,7 +16,7 @@ const TIMEOUT = 90000;
 const FACTORS = [['0.5', false], ['0', false], ['-3', false], ['100', false], ['2', true]];
 
 // The card as drawn, in device pixels of the window, and the page's layout size in device pixels.
-const drawn = (app) => pageEval(app, `import('${APP}/dom.js').then((d) => {
+const drawn = (app) => pageEval(app, `import('${APP}/view/dom.js').then((d) => {
   const r = d.viewportRect(document.getElementById('card'));
   const k = devicePixelRatio;
   return JSON.stringify({ left: r.left * k, top: r.top * k, right: r.right * k, bottom: r.bottom * k,

@@ -33,7 +33,7 @@ function pythonOffsets(zones, start) {
 function pageOffsets(app, zones, start, around) {
   return pageEval(
     app,
-    `import('${APP}/time.js').then((m) => {
+    `import('${APP}/model/time.js').then((m) => {
       const zones = ${JSON.stringify(zones)};
       const around = ${JSON.stringify(around)};
       const out = {};
@@ -54,7 +54,7 @@ function pageOffsets(app, zones, start, around) {
 // Opens the add panel as a user does, which gives the page every zone of the database.
 async function openSearch(app) {
   await pageEval(app, "document.getElementById('btn-add').click()");
-  await poll(() => pageEval(app, `import('${APP}/zone-rules.js').then((m) => m.hostZoneNames() !== null)`), {
+  await poll(() => pageEval(app, `import('${APP}/model/zone-rules.js').then((m) => m.hostZoneNames() !== null)`), {
     timeoutMs: 10000,
     what: 'the database zones in the page',
   });
@@ -72,7 +72,7 @@ test('every catalogue zone and every zone the search offers has the system datab
     checkTimeCases(await pageEval(app, timeCasesExpression(APP), { timeoutMs: 20000 }));
     await openSearch(app);
     // The catalogue's zones and every zone of the database the search lists with its time.
-    const zones = await pageEval(app, `Promise.all([import('${APP}/catalogue.js'), import('${APP}/zone-rules.js')])
+    const zones = await pageEval(app, `Promise.all([import('${APP}/model/catalogue.js'), import('${APP}/model/zone-rules.js')])
       .then(([c, r]) => [...new Set([...c.CATALOG.map((x) => x.tz), ...r.hostZoneNames()])])`);
     assert.ok(zones.length > 400, `${zones.length} zones`);
     assert.ok(zones.includes('America/Ciudad_Juarez'));
@@ -90,13 +90,13 @@ test('every catalogue zone and every zone the search offers has the system datab
     // Every zone of zone1970.tab is offered, by the system's names.
     const table = readFileSync('/usr/share/zoneinfo/zone1970.tab', 'utf8')
       .split('\n').filter((l) => l && !l.startsWith('#')).map((l) => l.split('\t')[2]);
-    const names = await pageEval(app, `import('${APP}/zone-rules.js').then((m) => m.hostZoneNames())`);
+    const names = await pageEval(app, `import('${APP}/model/zone-rules.js').then((m) => m.hostZoneNames())`);
     assert.deepEqual(table.filter((z) => !names.includes(z)), []);
-    const juarez = await pageEval(app, `import('${APP}/catalogue.js').then((m) => m.searchCities('Ciudad Juarez').map((c) => c.tz))`);
+    const juarez = await pageEval(app, `import('${APP}/model/catalogue.js').then((m) => m.searchCities('Ciudad Juarez').map((c) => c.tz))`);
     assert.ok(juarez.includes('America/Ciudad_Juarez'), `search for Ciudad Juarez: ${juarez}`);
     // Found by current and old names: the catalogue's city, not a second zone-only entry.
     for (const [q, name] of [['Kiev', 'Kyiv'], ['Saigon', 'Ho Chi Minh City'], ['Calcutta', 'Kolkata'], ['Kyiv', 'Kyiv']]) {
-      const found = await pageEval(app, `import('${APP}/catalogue.js').then((m) => m.searchCities(${JSON.stringify(q)}).map((c) => c.name))`);
+      const found = await pageEval(app, `import('${APP}/model/catalogue.js').then((m) => m.searchCities(${JSON.stringify(q)}).map((c) => c.name))`);
       assert.equal(found[0], name, `search for ${q}: ${found}`);
       assert.equal(found.filter((n) => n.toLowerCase() === q.toLowerCase() && n !== name).length, 0, `no zone-only ${q}: ${found}`);
     }
@@ -153,8 +153,8 @@ test('a database of its own: the change at its instant in the row, the copied ti
     const minutesTo = (t) => Math.floor((t - Date.now()) / 60000 / 15) * 15;
     // The previewed instant is read in the same task as the copy, so both see the same minute.
     const preview = async (t) => {
-      await pageEval(app, `import('${APP}/actions.js').then((m) => m.setShift(${minutesTo(t)}))`);
-      const at = await pageEval(app, `Promise.all([import('${APP}/scrubber.js'), import('${APP}/state.js')])
+      await pageEval(app, `import('${APP}/app/actions.js').then((m) => m.setShift(${minutesTo(t)}))`);
+      const at = await pageEval(app, `Promise.all([import('${APP}/view/scrubber.js'), import('${APP}/app/state.js')])
         .then(([s, st]) => { const at = st.shiftedNow().getTime(); return s.copyTimes(true).then(() => at); })`);
       return { sub: await rowSub(1), copied: await pageEval(app, 'window.__copied'), at };
     };
@@ -171,7 +171,7 @@ test('a database of its own: the change at its instant in the row, the copied ti
     };
     assert.ok(shiftLine(before.copied).includes(hm(before.at, 120)), before.copied);
     assert.ok(shiftLine(after.copied).includes(hm(after.at, 180)), after.copied);
-    await pageEval(app, `import('${APP}/actions.js').then((m) => m.setShift(0))`);
+    await pageEval(app, `import('${APP}/app/actions.js').then((m) => m.setShift(0))`);
 
     // One zone file is replaced under the running widget, in a folder no watch sees: the host's
     // check at the minute finds it, and the clock follows within a minute.

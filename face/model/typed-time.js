@@ -9,10 +9,10 @@
 import { CATALOG, ZONES, nameKey, norm, searchCities, zoneKey } from './catalogue.js';
 import { hostZoneNames } from './zone-rules.js';
 import { systemZone } from './settings-model.js';
-import { cityName } from './local-names.js';
+import { cityName } from '../language/local-names.js';
 import { MINUTE_MS, fmtOff, homeOf, intlLocale, longDayName, offsetMin, timeText } from './time.js';
-import { withinReach } from './planning.js';
-import { _, fill, pgettext } from './i18n.js';
+import { withinReach } from './preview.js';
+import { _, fill, pgettext } from '../language/i18n.js';
 
 const QUARTER_MS = 15 * MINUTE_MS;
 const HOUR_MS = 60 * MINUTE_MS;

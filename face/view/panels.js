@@ -5,16 +5,16 @@
 import {
   addCity, openTeam, setChoice, setLanguage, setHighlight, setOpacity, setPanelClock, setWorkHour, toggleHolidays, togglePanel,
   toggleWindowSwitch,
-} from './actions.js';
-import { SITE_PATH, desk } from './bridge.js';
+} from '../app/actions.js';
+import { SITE_PATH, desk } from '../app/bridge.js';
 import { byId } from './dom.js';
-import { esc, hourOptions, keepLtr } from './markup.js';
-import { searchCities } from './catalogue.js';
-import { cityName, countryName } from './local-names.js';
-import { END_HOURS, MAX_CITIES, START_HOURS } from './settings-model.js';
-import { LANGUAGES, _, fill, ngettext, pgettext } from './i18n.js';
-import { home, hour12, isRtl, state } from './state.js';
-import { fmtDelta, fmtOff, fmtTime, offsetMin, timeText } from './time.js';
+import { esc, hourOptions, keepLtr } from '../drawing/markup.js';
+import { searchCities } from '../model/catalogue.js';
+import { cityName, countryName } from '../language/local-names.js';
+import { END_HOURS, MAX_CITIES, START_HOURS } from '../model/settings-model.js';
+import { LANGUAGES, _, fill, ngettext, pgettext } from '../language/i18n.js';
+import { home, hour12, isRtl, state } from '../app/state.js';
+import { fmtDelta, fmtOff, fmtTime, offsetMin, timeText } from '../model/time.js';
 
 const panelAddEl = byId('panel-add');
 const panelSettingsEl = byId('panel-settings');
@@ -235,9 +235,9 @@ function updateShortcut(action) {
 
 export function renderSettings() {
   const settings = state.settings;
-  const native = state.native;
+  const os = state.os;
   if (!settings || state.panel !== 'settings') return;
-  const opacity = native.opacity == null || !Number.isFinite(Number(native.opacity)) ? 1 : Number(native.opacity);
+  const opacity = os.opacity == null || !Number.isFinite(Number(os.opacity)) ? 1 : Number(os.opacity);
   let html = SEGMENTS().map(([label, key, choices]) => setRow(esc(label), segMarkup(key, choices))).join('');
   html += setRow(
     esc(_('Work hours')) + '<small>' +
@@ -254,7 +254,7 @@ export function renderSettings() {
     esc(_('Opacity')),
     '<input type="range" id="op" min="40" max="100" value="' + Math.round(opacity * 100) + '" aria-label="' + esc(_('Opacity')) + '">'
   );
-  html += SWITCHES().map(([label, key]) => setRow(esc(label), switchMarkup(label, 'data-os', key, !!native[key]))).join('');
+  html += SWITCHES().map(([label, key]) => setRow(esc(label), switchMarkup(label, 'data-os', key, !!os[key]))).join('');
   // TRANSLATORS: a settings row: which clock the tray icon shows in the desktop's panel.
   html += setRow(esc(_('In the panel')), panelClockMarkup(settings));
   html += setRow(esc(_('Language')), languageMarkup(settings.language));
@@ -264,8 +264,9 @@ export function renderSettings() {
     '<span class="team-btns"><button type="button" id="team-share">' + esc(_('Share the team…')) + '</button>' +
     '<button type="button" id="team-import">' + esc(_('Import…')) + '</button></span>');
   html +=
+    // The keys as the desktop binds them; none bound, none named.
     // TRANSLATORS: followed by the keyboard shortcut that shows and hides the widget.
-    '<div class="set-foot"><span>' + esc(_('Show / hide:')) + ' <b>' + (native.platform === 'darwin' ? '⌘⌥⇧W' : 'Ctrl+Alt+Shift+W') + '</b></span>' +
+    '<div class="set-foot"><span>' + (os.hotkey ? esc(_('Show / hide:')) + ' <b>' + esc(os.hotkey) + '</b>' : '') + '</span>' +
     '<button type="button" id="site">' + esc(_('Plan with your team at quorvane →')) + '</button></div>';
   panelSettingsEl.innerHTML = html;
 }

@@ -121,5 +121,5 @@ export function chooseLanguage(choice, preferences) {
 // it fails to load: the English texts stay).
 export function loadCatalogue(tag) {
   if (!SHIPPED.has(tag)) return Promise.resolve(null);
-  return import('./i18n/' + tag + '.js').then((m) => m.default || null, () => null);
+  return import('../generated/i18n/' + tag + '.js').then((m) => m.default || null, () => null);
 }

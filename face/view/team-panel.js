@@ -3,14 +3,14 @@
 // the preview of what it changes before anything does. Reads the state,
 // writes the panel; every change goes through the actions.
 
-import { confirmTeam, openTeam, readTeam, readTeamFile, teamText, togglePanel } from './actions.js';
+import { confirmTeam, openTeam, readTeam, readTeamFile, teamText, togglePanel } from '../app/actions.js';
 import { byId, setHTML } from './dom.js';
-import { esc } from './markup.js';
-import { cityName } from './local-names.js';
-import { TEAM_EXTENSION, TEAM_MIME, teamChanges } from './team-file.js';
-import { _, fill, pgettext } from './i18n.js';
-import { hour12, notify, state } from './state.js';
-import { timeText } from './time.js';
+import { esc } from '../drawing/markup.js';
+import { cityName } from '../language/local-names.js';
+import { TEAM_EXTENSION, TEAM_MIME, teamChanges } from '../model/team-file.js';
+import { _, fill, pgettext } from '../language/i18n.js';
+import { hour12, notify, state } from '../app/state.js';
+import { timeText } from '../model/time.js';
 
 const card = byId('card');
 const panelEl = byId('panel-team');

@@ -3,10 +3,10 @@
 // moves the preview there, Escape leaves the field. Reads the state, writes
 // the field; the preview changes through the actions.
 
-import { openTimeField, previewAt, setShift } from './actions.js';
+import { openTimeField, previewAt, setShift } from '../app/actions.js';
 import { byId, setText } from './dom.js';
-import { hour12, notify, state } from './state.js';
-import { readTypedTime, typedTimeNote, understoodText } from './typed-time.js';
+import { hour12, notify, state } from '../app/state.js';
+import { readTypedTime, typedTimeNote, understoodText } from '../model/typed-time.js';
 
 const form = byId('goto');
 const field = byId('goto-q');

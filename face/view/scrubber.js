@@ -1,17 +1,21 @@
-// The footer: the time-travel scrubber, its timeline of dots, the plan bar
-// and "Copy times". Reads the state, writes the footer; the scrubber's drag
-// and keys change the shift through the actions.
+// The time-travel scrubber, the one DOM part of the preview: the footer with
+// its timeline of dots, the plan bar and "Copy times", the drag and the keys
+// (arrows on the track; Escape and Ctrl+C anywhere while previewing), and the
+// return to live after a while untouched. Reads the state, writes the footer;
+// changes the preview through the actions. Its step, reach and timing are
+// model/preview.js; the spoken preview is view/notices.js's, the "Planning"
+// tagline view/rows.js's.
 
-import { dragPreview, jumpToOverlap, setShift, stepShift } from './actions.js';
+import { dragPreview, jumpToOverlap, setShift, stepShift } from '../app/actions.js';
 import { byId, capturePointer, setAttr, setHTML, setText, viewportRect } from './dom.js';
-import { STATUS_COLOR, esc } from './markup.js';
-import { cityName } from './local-names.js';
-import { STEP } from './planning.js';
-import { _, fill, pgettext } from './i18n.js';
-import { hour12, isRtl, notify, previewing, shiftMinutes, shiftedNow, snapshotAt, state } from './state.js';
-import { dayName, fmtDelta, fmtDur, fmtOff, hourMark, timeText } from './time.js';
-import { DEFAULT_LENGTH, MEETING_LENGTHS, meetingFile, meetingSummary } from './calendar.js';
-import { desk } from './bridge.js';
+import { STATUS_COLOR, esc } from '../drawing/markup.js';
+import { cityName } from '../language/local-names.js';
+import { HOUR_STEP, IDLE_MS, MAX_SHIFT, STEP } from '../model/preview.js';
+import { _, fill, pgettext } from '../language/i18n.js';
+import { hour12, isRtl, notify, previewing, shiftMinutes, shiftedNow, snapshotAt, state } from '../app/state.js';
+import { dayName, fmtDelta, fmtDur, fmtOff, hourMark, timeText } from '../model/time.js';
+import { DEFAULT_LENGTH, MEETING_LENGTHS, meetingFile, meetingSummary } from '../model/calendar.js';
+import { desk } from '../app/bridge.js';
 
 const DRAG_DEAD_PX = 3; // a press that wanders no further is a click, not a drag
 const MERGE_DIST = 0.004; // of a day (5.76 min): clocks this close share one timeline dot
@@ -28,6 +32,9 @@ const LEVELS = 2; // under the band, and lifted above it
 
 const card = byId('card');
 const scrubEl = byId('scrub');
+// The slider's range is the preview's reach, written here alone.
+scrubEl.setAttribute('aria-valuemin', String(-MAX_SHIFT));
+scrubEl.setAttribute('aria-valuemax', String(MAX_SHIFT));
 const trackEl = byId('track');
 const dotsEl = byId('dots');
 const planEl = byId('plan');
@@ -69,7 +76,7 @@ scrubEl.addEventListener('pointerdown', (e) => {
 // The arrow pointing the way the day runs goes forward (right, or left in a
 // right-to-left page); up always does.
 scrubEl.addEventListener('keydown', (e) => {
-  const step = e.shiftKey ? 60 : STEP;
+  const step = e.shiftKey ? HOUR_STEP : STEP;
   const forward = isRtl() ? 'ArrowLeft' : 'ArrowRight';
   const back = isRtl() ? 'ArrowRight' : 'ArrowLeft';
   if (e.key === forward || e.key === 'ArrowUp') {
@@ -85,6 +92,58 @@ scrubEl.addEventListener('keydown', (e) => {
     jumpToOverlap(e.key === 'PageDown' ? 1 : -1);
   }
 });
+
+// Escape ends a preview once no panel is open (the entry closes an open panel
+// first). Copying while previewing means copying the meeting times (with
+// their zones when Shift is held), unless the user has selected some text to
+// copy instead.
+function hasTextSelection() {
+  const a = document.activeElement;
+  if (a && (a.tagName === 'INPUT' || a.tagName === 'TEXTAREA')) {
+    try {
+      if (a.selectionStart != null && a.selectionStart !== a.selectionEnd) return true;
+    } catch (_) {
+      /* inputs without a text selection */
+    }
+  }
+  const sel = window.getSelection();
+  return !!sel && sel.toString().length > 0;
+}
+document.addEventListener('keydown', (e) => {
+  const mod = e.ctrlKey || e.metaKey;
+  const key = typeof e.key === 'string' ? e.key.toLowerCase() : '';
+  if (e.key === 'Escape' && !e.defaultPrevented && !state.panel && previewing()) setShift(0);
+  if (mod && key === 'c' && previewing() && !hasTextSelection()) {
+    e.preventDefault();
+    copyTimes(e.shiftKey);
+  }
+});
+
+// A preview runs back to live after a while without change. Every setting of
+// the preview restarts the countdown; `expire` draws the live card. Called by
+// every render pass.
+let idleTimer = 0;
+let idleArmedFor = 0;
+export function followShift(expire) {
+  if (state.shiftTouches === idleArmedFor) return;
+  idleArmedFor = state.shiftTouches;
+  clearTimeout(idleTimer);
+  idleTimer = 0;
+  if (state.previewAt !== null) {
+    idleTimer = setTimeout(function ended() {
+      // A meeting's title or length being edited keeps its preview: the line
+      // would vanish under the user's hands. Once the focus leaves it, the
+      // preview ends at the next turn.
+      if (meetingEl.contains(document.activeElement)) {
+        idleTimer = setTimeout(ended, IDLE_MS);
+        return;
+      }
+      idleTimer = 0;
+      state.previewAt = null;
+      expire();
+    }, IDLE_MS);
+  }
+}
 
 byId('btn-now').addEventListener('click', () => setShift(0));
 byId('btn-copy').addEventListener('click', (e) => copyTimes(e.shiftKey));

@@ -3,7 +3,7 @@
 
 import { holidayOn } from './public-holidays.js';
 import { hasOwnHours } from './settings-model.js';
-import { _, fill, pgettext } from './i18n.js';
+import { _, fill, pgettext } from '../language/i18n.js';
 import { zoneRule } from './zone-rules.js';
 
 export const DAYS = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];

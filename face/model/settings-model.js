@@ -4,24 +4,28 @@
 
 import { CATALOG, cityForZone, zoneKey, zoneUsable } from './catalogue.js';
 import { hostSystemZone } from './zone-rules.js';
-import { LANGUAGES } from './i18n.js';
+import { LANGUAGES } from '../language/i18n.js';
 
 // The most clocks the card holds: a team of eight fits, and the card stays
 // whole on a small screen (the list scrolls inside it when the room is short).
 export const MAX_CITIES = 8;
 // A first run shows four clocks: the home base and three companions.
 export const FIRST_RUN_CLOCKS = 4;
-// The page's storage keys: the user's settings, and the face's own window
-// values (opacity) that never travel with them.
+// The page's storage keys: the user's settings, and the face's own OS
+// settings (opacity) that never travel with them.
 export const SETTINGS_KEY = 'zq-world-clock';
-export const NATIVE_KEY = 'zq-world-clock-os';
+export const OS_SETTINGS_KEY = 'zq-world-clock-os';
 // The number of the last save the host kept a copy of (the bridge's keep).
 export const SAVED_STAMP_KEY = 'zq-world-clock-saved';
 // Fields of the loaded record that describe the window and the system, not
 // the user's clocks; they are never written with the settings. The window's
-// switches and the platform live in the native values; the hotkey is the
-// host's alone and the face never reads it.
-const NATIVE_FIELDS = ['alwaysOnTop', 'opacity', 'openAtLogin', 'platform', 'hotkey', 'languages'];
+// switches, the platform and the hotkey's keys live in the OS settings.
+const OS_FIELDS = ['alwaysOnTop', 'opacity', 'openAtLogin', 'platform', 'hotkey', 'languages'];
+// The OS settings before (or without) a host's report: the window's switches,
+// the card's opacity, the platform, and the keys the desktop binds to show and
+// hide the widget as the host reports them ("Ctrl+Alt+Shift+W"; empty when it
+// reports none, or there is no host).
+export const OS_DEFAULTS = Object.freeze({ alwaysOnTop: false, opacity: 1, openAtLogin: false, platform: 'web', hotkey: '' });
 // Companions of the local city on a first run, each added only while its
 // zone is not already shown.
 export const FIRST_RUN_PICKS = ['New York', 'London', 'Dubai', 'Tokyo', 'San Francisco', 'Singapore'];
@@ -134,13 +138,14 @@ const VALID_CHOICE = {
   panelClock: (v) => v === undefined || v === null || typeof v === 'string',
 };
 
-// The window values of a loaded record, over the ones already known.
-export function nativeOf(rec, native = { alwaysOnTop: false, opacity: 1, openAtLogin: false, platform: 'web' }) {
-  const out = Object.assign({}, native);
+// The OS settings of a loaded record, over the ones already known.
+export function osOf(rec, os = OS_DEFAULTS) {
+  const out = Object.assign({}, os);
   out.alwaysOnTop = !!rec.alwaysOnTop;
   out.openAtLogin = !!rec.openAtLogin;
   if (rec.opacity != null) out.opacity = rec.opacity;
   if (rec.platform != null && rec.platform !== '') out.platform = rec.platform;
+  if (typeof rec.hotkey === 'string') out.hotkey = rec.hotkey;
   return out;
 }
 
@@ -152,7 +157,7 @@ export function settingsFrom(record, system) {
   const rec = isRecord(record) ? record : {};
   const loaded = {};
   for (const key of Object.keys(rec)) {
-    if (NATIVE_FIELDS.indexOf(key) < 0) loaded[key] = rec[key];
+    if (OS_FIELDS.indexOf(key) < 0) loaded[key] = rec[key];
   }
   const s = defaults(system);
   if (Array.isArray(loaded.cities)) {

@@ -2,13 +2,13 @@
 // and the tray's summary of times. Reads the state, writes the notice line,
 // the live region and the host's tray tooltip.
 
-import { desk } from './bridge.js';
+import { desk } from '../app/bridge.js';
 import { byId } from './dom.js';
-import { esc } from './markup.js';
-import { dayName, fmtTime, listText, timeText } from './time.js';
-import { cityName } from './local-names.js';
-import { _, fill } from './i18n.js';
-import { hour12, shiftedNow, snapshotAt, state } from './state.js';
+import { esc } from '../drawing/markup.js';
+import { dayName, fmtTime, listText, timeText } from '../model/time.js';
+import { cityName } from '../language/local-names.js';
+import { _, fill } from '../language/i18n.js';
+import { hour12, shiftedNow, snapshotAt, state } from '../app/state.js';
 
 const toastEl = byId('toast');
 const announcerEl = byId('announcer');

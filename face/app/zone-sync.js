@@ -4,10 +4,10 @@
 // changed, and a span about to run out.
 
 import { desk } from './bridge.js';
-import { CATALOG, engineZoneKey } from './catalogue.js';
+import { CATALOG, engineZoneKey } from '../model/catalogue.js';
 import {
   addZoneLink, hasZoneRules, hostHolds, hostZoneNames, takeZoneRules, zoneRulesEndBefore, zonesAsked,
-} from './zone-rules.js';
+} from '../model/zone-rules.js';
 
 // The rules are asked for again this long before they run out.
 const RENEW_AHEAD_MS = 30 * 86400000;

@@ -5,16 +5,16 @@
 // here because they are drawn inside a row and last only as long as it does.
 // Reads the state, writes the list; changes go through the actions.
 
-import { moveCity, removeCity, setHome, setLabel, setOwnHours } from './actions.js';
+import { moveCity, removeCity, setHome, setLabel, setOwnHours } from '../app/actions.js';
 import { acceptWritten, byId, capturePointer, setAttr, setHTML, setText, viewportRect } from './dom.js';
-import { ICON, STATUS_COLOR, esc, hourOptions, keepLtr } from './markup.js';
-import { cityName, countryName } from './local-names.js';
-import { planNotes } from './planning.js';
-import { drawScene } from './scene.js';
-import { END_HOURS, START_HOURS, hasOwnHours } from './settings-model.js';
-import { _, fill, ngettext, pgettext } from './i18n.js';
-import { hour12, isRtl, previewing, say, shiftMinutes, state } from './state.js';
-import { dayName, fmtDelta, fmtDur, fmtOff, fmtTime, isDaytime, relativeDay, roughDelta, timeText } from './time.js';
+import { ICON, STATUS_COLOR, esc, hourOptions, keepLtr } from '../drawing/markup.js';
+import { cityName, countryName } from '../language/local-names.js';
+import { planNotes } from '../model/planning.js';
+import { drawScene } from '../drawing/scene.js';
+import { END_HOURS, START_HOURS, hasOwnHours } from '../model/settings-model.js';
+import { _, fill, ngettext, pgettext } from '../language/i18n.js';
+import { hour12, isRtl, previewing, say, shiftMinutes, state } from '../app/state.js';
+import { dayName, fmtDelta, fmtDur, fmtOff, fmtTime, isDaytime, relativeDay, roughDelta, timeText } from '../model/time.js';
 
 const card = byId('card');
 const list = byId('list');

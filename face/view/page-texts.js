@@ -4,7 +4,9 @@
 // a change of language rewrites it.
 
 import { byId } from './dom.js';
-import { _, pgettext } from './i18n.js';
+import { _, fill, pgettext } from '../language/i18n.js';
+import { keysText } from '../language/keys.js';
+import { state } from '../app/state.js';
 
 // [element id or selector, what to set ("text" or an attribute), text]
 function pageTexts() {
@@ -16,7 +18,8 @@ function pageTexts() {
     ['btn-add', 'aria-label', _('Add a city')],
     ['btn-settings', 'title', _('Settings')],
     ['btn-settings', 'aria-label', _('Settings')],
-    ['btn-hide', 'title', _('Hide (Ctrl+Alt+Shift+W brings it back)')],
+    // TRANSLATORS: {keys} is the key combination the desktop binds to show the widget again.
+    ['btn-hide', 'title', state.os.hotkey ? fill(_('Hide ({keys} brings it back)'), { keys: keysText(state.os.hotkey) }) : _('Hide widget')],
     ['btn-hide', 'aria-label', _('Hide widget')],
     // TRANSLATORS: the search field's hint; "code" is an airport code such as "LHR".
     ['q', 'placeholder', _('City, country or code')],

@@ -9,7 +9,7 @@
 // steps and each finished picture is cached, so the minute tick and scrubbing
 // mostly cost a map lookup.
 
-import { SUNRISE_HOUR, SUNSET_HOUR, isDaytime } from './time.js';
+import { SUNRISE_HOUR, SUNSET_HOUR, isDaytime } from '../model/time.js';
 
 // Sky top, middle and bottom; horizon glow (or null); far-layer opacity;
 // colour of the near layer and, normally, of the landmark.

@@ -8,46 +8,13 @@
 import { DAY_MS, MINUTE_MS, dateText, dayKey, dayName, daysHoursText, fmtDur, offsetMin, statusOf, timeText } from './time.js';
 import { hasOwnHours } from './settings-model.js';
 import { zoneRulesGeneration } from './zone-rules.js';
-import { _, fill } from './i18n.js';
+import { GRID_MS, ceilQuarter, earliest, floorQuarter, latest } from './preview.js';
+import { _, fill } from '../language/i18n.js';
 
-export const STEP = 15; // minutes per scrubber notch and per arrow key
-export const MAX_SHIFT = 3 * 1440; // a preview reaches three days either way
-const GRID_MS = STEP * MINUTE_MS; // local whole hours of every zone fall on this UTC grid
 const ZONE_SAMPLE_MS = 12 * 3600000; // no zone changes its offset twice within this
 const BACK_AHEAD_MS = 8 * DAY_MS;
 const CHANGE_AHEAD_MS = 7 * DAY_MS;
 const WINDOW_CAP_MS = 8 * DAY_MS;
-
-// Previews are quarter hours of the real time line (:00, :15, :30, :45 in
-// UTC, which is a quarter hour in every zone in use), so a preview says
-// 3:00 PM rather than 2:48 PM and stays there while the real clock runs on.
-const floorQuarter = (t) => Math.floor(t / GRID_MS) * GRID_MS;
-const ceilQuarter = (t) => Math.ceil(t / GRID_MS) * GRID_MS;
-const earliest = (now) => ceilQuarter(now - MAX_SHIFT * MINUTE_MS);
-const latest = (now) => floorQuarter(now + MAX_SHIFT * MINUTE_MS);
-
-// The quarter hour nearest `t` (halves forward in time), kept within three
-// days of `now`.
-export function quarterNear(t, now) {
-  return Math.min(latest(now), Math.max(earliest(now), Math.round(t / GRID_MS) * GRID_MS));
-}
-
-// Whether `t` lies within the preview's three days of `now`.
-export const withinReach = (t, now) => t >= earliest(now) && t <= latest(now);
-
-// The preview `minutes` away from now: null (live) when that is less than
-// half a step, else the nearest quarter hour.
-export function previewOfShift(minutes, now) {
-  const v = Number(minutes);
-  if (!Number.isFinite(v) || Math.round(v / STEP) === 0) return null;
-  return quarterNear(now + v * MINUTE_MS, now);
-}
-
-// A key's step of `minutes` from the preview `at`; from live (null) it
-// counts from the quarter hour nearest now.
-export function stepPreview(at, minutes, now) {
-  return quarterNear((at !== null ? at : now) + minutes * MINUTE_MS, now);
-}
 
 // A zone's offsets over a span: the offset at its start and each change
 // within it, found by sampling twice a day and bisecting to the minute. One

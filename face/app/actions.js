@@ -1,15 +1,16 @@
 // What the user can do to the card. Each action changes the state, saves
 // what must be saved, and asks for a render; none of them touches the page.
 
-import { MAX_CITIES } from './settings-model.js';
-import { TEAM_MAX_BYTES, decodeTeam, encodeTeam, unreadTeam, withTeam } from './team-file.js';
-import { zoneUsable } from './catalogue.js';
+import { MAX_CITIES } from '../model/settings-model.js';
+import { TEAM_MAX_BYTES, decodeTeam, encodeTeam, unreadTeam, withTeam } from '../model/team-file.js';
+import { zoneUsable } from '../model/catalogue.js';
 import { ensureZones } from './zone-sync.js';
 import { desk } from './bridge.js';
-import { findOverlap, previewOfShift, quarterNear, stepPreview } from './planning.js';
-import { _, chooseLanguage, fill, loadCatalogue, locale, ngettext, useCatalogue } from './i18n.js';
-import { home, notify, render, state } from './state.js';
-import { cityName } from './local-names.js';
+import { findOverlap } from '../model/planning.js';
+import { previewOfShift, quarterNear, stepPreview } from '../model/preview.js';
+import { _, chooseLanguage, fill, loadCatalogue, locale, ngettext, useCatalogue } from '../language/i18n.js';
+import { REDRAW, home, notify, render, state } from './state.js';
+import { cityName } from '../language/local-names.js';
 
 const cityById = (id) => state.settings.cities.find((c) => c.id === id);
 
@@ -41,7 +42,7 @@ export function removeCity(id) {
   settings.cities.splice(i, 1);
   if (wasHome) settings.homeId = settings.cities.length ? settings.cities[0].id : null;
   save();
-  render({ rows: true });
+  render(REDRAW.clocks);
   notify(fill(_('Removed {city}'), { city: cityName(city, state.locale) }), _('Undo'), () => {
     // The notice stays five seconds; in that time the same city may have
     // been added again, or the free slot taken by another one.
@@ -57,7 +58,7 @@ export function removeCity(id) {
     settings.cities.splice(Math.min(i, settings.cities.length), 0, city);
     if (wasHome) settings.homeId = city.id;
     save();
-    render({ rows: true });
+    render(REDRAW.clocks);
   }, true);
 }
 
@@ -68,7 +69,7 @@ export function moveCity(from, to) {
   const [city] = cities.splice(from, 1);
   cities.splice(Math.min(Math.max(0, to), cities.length), 0, city);
   save();
-  render({ rows: true });
+  render(REDRAW.clocks);
 }
 
 export function addCity(city) {
@@ -86,7 +87,7 @@ export function addCity(city) {
   // first city of a fresh list is the home base whatever that id says.
   if (!settings.homeId || settings.cities.length === 1) settings.homeId = rec.id;
   save();
-  render({ rows: true });
+  render(REDRAW.clocks);
   notify(fill(_('Added {city}'), { city: cityName(city, state.locale) }));
   if (settings.cities.length >= MAX_CITIES) togglePanel(null);
 }
@@ -119,7 +120,7 @@ export function setOwnHours(id, start, end) {
   render();
 }
 
-// Every change of the preview goes through here; the entry restarts the
+// Every change of the preview goes through here; the scrubber restarts the
 // countdown back to live.
 function setPreview(at) {
   state.previewAt = at;
@@ -160,7 +161,7 @@ export function jumpToOverlap(dir) {
 // The typed-time field opens (and takes the focus) or closes.
 export function openTimeField(open) {
   state.timeField = !!open;
-  render({ timeField: true, refresh: false });
+  render(REDRAW.timeField);
 }
 
 // Asking for the open panel again closes it; at most one panel is open.
@@ -169,27 +170,27 @@ export function togglePanel(name) {
   const want = name === 'add' || name === 'settings' || name === 'team' ? name : null;
   if (want === null && name != null && name !== '') return;
   state.panel = want === state.panel ? null : want;
-  render({ panel: true });
+  render(REDRAW.panel);
 }
 
 // The theme, clock, size and layout choices of the settings panel.
 export function setChoice(key, value) {
   state.settings[key] = value;
   save();
-  render({ look: true, settings: true });
+  render(REDRAW.look, REDRAW.choice);
 }
 
 // The clock the tray shows in the panel, by id; null shows none.
 export function setPanelClock(id) {
   state.settings.panelClock = id;
   save();
-  render({ settings: true });
+  render(REDRAW.choice);
 }
 
 export function toggleHolidays() {
   state.settings.holidays = state.settings.holidays === false;
   save();
-  render({ settings: true });
+  render(REDRAW.choice);
 }
 
 // Everybody's working hours: "workStart" or "workEnd".
@@ -221,7 +222,7 @@ export async function loadLanguage(tag) {
 }
 
 export async function applyLanguage(tag) {
-  if (await loadLanguage(tag)) render({ language: true, rows: true, settings: true });
+  if (await loadLanguage(tag)) render(REDRAW.language, REDRAW.clocks, REDRAW.choice);
 }
 
 // The Language row: "system" or a shipped language's tag.
@@ -233,20 +234,20 @@ export function setLanguage(choice) {
 
 // The window switches go to the host; they are not part of the settings.
 export function toggleWindowSwitch(key) {
-  state.native[key] = !state.native[key];
-  desk.setOS({ [key]: state.native[key] });
-  render({ settings: true, refresh: false });
+  state.os[key] = !state.os[key];
+  desk.setOS({ [key]: state.os[key] });
+  render(REDRAW.os);
 }
 
 export function setOpacity(o) {
-  state.native.opacity = o;
+  state.os.opacity = o;
   desk.setOS({ opacity: o });
 }
 
 // The search field's highlight moves through the results.
 export function setHighlight(i) {
   state.highlight = i;
-  render({ results: true, refresh: false });
+  render(REDRAW.results);
 }
 
 // ---- the team file ----
@@ -256,7 +257,7 @@ export function setHighlight(i) {
 export function openTeam(mode) {
   state.team = { mode: mode === 'import' ? 'import' : 'share', text: '', read: null };
   state.panel = 'team';
-  render({ panel: true });
+  render(REDRAW.panel);
 }
 
 export const teamText = () => encodeTeam(state.settings);
@@ -272,7 +273,7 @@ export async function readTeam(text, problem) {
   state.panel = 'team';
   if (problem) {
     state.team.read = unreadTeam(problem);
-    render({ panel: true });
+    render(REDRAW.panel);
     return;
   }
   if (body.trim() && body.length <= TEAM_MAX_BYTES) {
@@ -286,7 +287,7 @@ export async function readTeam(text, problem) {
     if (serial !== readSerial) return;
   }
   state.team.read = body.trim() ? decodeTeam(body, { zoneKnown: zoneUsable }) : null;
-  render({ panel: true });
+  render(REDRAW.panel);
 }
 
 // A file as it arrives from the chooser or a drop: one larger than any team
@@ -309,12 +310,12 @@ export function confirmTeam(useFirst = false) {
   state.team = { mode: 'import', text: '', read: null };
   state.panel = null;
   save();
-  render({ rows: true, panel: true });
+  render(REDRAW.clocks, REDRAW.panel);
   const n = state.settings.cities.length;
   notify(fill(ngettext('Team imported: {n} clock', 'Team imported: {n} clocks', n), { n }), _('Undo'), () => {
     Object.assign(state.settings, kept);
     save();
-    render({ rows: true });
+    render(REDRAW.clocks);
     notify(_('The card is back as it was'));
   }, true);
 }

@@ -5,7 +5,7 @@
 // which only the chosen language's is loaded. Anything without a local name
 // keeps its English one; a label the user typed is never touched.
 
-import { COUNTRY_CODES } from './countries.js';
+import { COUNTRY_CODES } from '../model/countries.js';
 import { LANGUAGES } from './i18n.js';
 
 const isEnglish = (locale) => !locale || locale === 'en' || locale.startsWith('en-');
@@ -51,7 +51,7 @@ export function loadLocalNames(locale) {
   if (!loading.has(locale)) {
     loading.set(
       locale,
-      import('./names-' + locale + '.js').then(
+      import('../generated/names-' + locale + '.js').then(
         (m) => loaded.set(locale, { cities: m.CITY_NAMES || {}, holidays: m.HOLIDAY_NAMES || {} }),
         () => loaded.set(locale, null),
       ),

@@ -5,7 +5,7 @@
 // code for the timeline, and optionally a landmark the skyline can draw. The
 // order matters: first-run picks and search ties follow it.
 
-import { cityName, countryName, localNamesReady } from './local-names.js';
+import { cityName, countryName, localNamesReady } from '../language/local-names.js';
 import { currentZoneName, hostHolds, hostZoneLinks, hostZoneNames, zoneRulesGeneration } from './zone-rules.js';
 
 export const CITY_ROWS = [

@@ -9,7 +9,7 @@
 
 import { CATALOG, makeId } from './catalogue.js';
 import { MAX_CITIES, hasOwnHours, isRecord } from './settings-model.js';
-import { _, fill, ngettext } from './i18n.js';
+import { _, fill, ngettext } from '../language/i18n.js';
 
 export const TEAM_FORMAT = 'zephalo-world-clock-team';
 export const TEAM_VERSION = 1;

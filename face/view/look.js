@@ -1,9 +1,9 @@
 // The card's look: theme, size and layout, the desktop's contrast and motion
 // settings, and the live dot's pulse. Reads the state, writes the card.
 
-import { desk } from './bridge.js';
+import { desk } from '../app/bridge.js';
 import { byId, viewportRect } from './dom.js';
-import { state } from './state.js';
+import { state } from '../app/state.js';
 
 const card = byId('card');
 const liveState = byId('today-state');
@@ -62,9 +62,9 @@ export function renderDesktop() {
 
 // The live dot's pulse. A running style animation would keep the web engine
 // drawing at the display's frame rate for as long as the widget is on the
-// desktop, so the ring is moved from here in three held frames per 2.4 s
-// beat: half grown and half faded, fully grown and faint, then gone until
-// the next beat; about one repaint a second. In the widget even that costs
+// desktop, so the pulse is moved from here in three held frames per 2.4 s
+// cycle: half grown and half faded, fully grown and faint, then gone until
+// the next cycle; about one repaint a second. In the widget even that costs
 // the engine a whole frame a step, so there the host draws the same frames
 // over the page and is only told where the dot is and when to rest. The
 // pulse rests while the page is hidden, while the header shows a previewed
@@ -84,7 +84,7 @@ function pulseStep() {
   pulseTimer = setTimeout(pulseStep, hold);
 }
 
-// The ring's centre: the dot is the state's first 6 px, centred on its
+// The pulse's centre: the dot is the state's first 6 px, centred on its
 // line, and the engine paints it on whole device pixels.
 function dotCentre() {
   const box = viewportRect(liveState);
@@ -116,7 +116,7 @@ export const pulseRunning = () => (hostPulse ? pulseAt !== null : pulseTimer !==
 // The header's refresh rewrites the state's text and its planning class;
 // watching them keeps the pulse in step with whatever changed the time.
 new MutationObserver(syncPulse).observe(liveState, { attributeFilter: ['class'], childList: true });
-// The host's ring follows the dot wherever the header's layout moves it.
+// The host's pulse follows the dot wherever the header's layout moves it.
 if (hostPulse && window.ResizeObserver) {
   const follow = new ResizeObserver(syncPulse);
   follow.observe(card);

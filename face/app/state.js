@@ -2,15 +2,16 @@
 // here; the DOM parts read it while they render, and a user action changes it
 // and asks for a render. Nothing else keeps its own copy.
 
-import { MINUTE_MS, homeOf, snapshot } from './time.js';
+import { MINUTE_MS, homeOf, snapshot } from '../model/time.js';
+import { OS_DEFAULTS } from '../model/settings-model.js';
 
 export const state = {
   // The user's settings (clocks and choices), saved through the bridge;
   // null until the boot has loaded them.
   settings: null,
-  // The window's switches and the platform: sent to the host, never saved
-  // with the settings.
-  native: { alwaysOnTop: false, opacity: 1, openAtLogin: false, platform: 'web' },
+  // The OS settings (the window's switches, the platform, the hotkey's keys):
+  // the host's, never saved with the settings.
+  os: { ...OS_DEFAULTS },
   // The previewed moment (ms, always a quarter hour of the real time line),
   // or null for live time. It stays put while the real clock runs on.
   previewAt: null,
@@ -79,22 +80,31 @@ export const isRtl = () => textDirection(state.locale) === 'rtl';
 // Every clock at an instant, under the current settings.
 export const snapshotAt = (at) => snapshot(state.settings, at, state.holidays, state.locale);
 
-// The render pass, installed by the entry module. `what` names the work
-// beyond refreshing what is on the card:
-//   rows      rebuild the rows (clocks added, removed or moved)
-//   look      apply the theme, size and layout
-//   panel     the open panel changed: show it, hide the other
-//   settings  redraw the settings panel's controls
-//   results   redraw the add panel's results
-//   notice    only show a queued notice or announcement, nothing else
-//   language  the language changed: every text is written again
-//   timeField the typed-time field opened or closed
-let renderer = () => {};
-export function setRenderer(fn) {
-  renderer = fn;
+// Why the card is drawn again: what changed since it was last drawn. A render
+// with no reason brings the time-dependent parts up to date, as do the
+// reasons marked so.
+export const REDRAW = Object.freeze({
+  time: 'time', //           the time shown (new zone rules): up to date
+  clocks: 'clocks', //       clocks added, removed or moved: the rows rebuilt, up to date
+  look: 'look', //           theme, size or layout applied, up to date
+  choice: 'choice', //       a setting's value: its control redrawn, up to date
+  language: 'language', //   every text written again, up to date
+  os: 'os', //               an OS setting: its switch redrawn, nothing else
+  panel: 'panel', //         the open panel shown, the other hidden
+  results: 'results', //     the add panel's results redrawn
+  notice: 'notice', //       only a queued notice or announcement shown
+  timeField: 'timeField', // the typed-time field opened or closed
+});
+
+// The render pass is the entry's (renderPass in main.js, the one module that
+// reaches every DOM part, which import this one); it hands it over at its
+// start, before any action can run.
+let renderPass = () => {};
+export function setRenderer(pass) {
+  renderPass = pass;
 }
-export function render(what = {}) {
-  renderer(what);
+export function render(...reasons) {
+  renderPass(new Set(reasons));
 }
 
 // Queues a notice for the notice line: a message, optionally with an action
@@ -104,7 +114,7 @@ let noticeSerial = 0;
 export function notify(message, label, action, undo = false) {
   noticeSerial += 1;
   state.notice = { message, label, action, undo, serial: noticeSerial };
-  render({ notice: true });
+  render(REDRAW.notice);
 }
 
 // Queues a notice that stays on the line until the page loads again: what
@@ -112,19 +122,19 @@ export function notify(message, label, action, undo = false) {
 export function notifyLasting(message) {
   noticeSerial += 1;
   state.notice = { message, lasting: true, serial: noticeSerial };
-  render({ notice: true });
+  render(REDRAW.notice);
 }
 
 // Ends the lasting notice: what the host had to say is over.
 export function endLasting() {
   noticeSerial += 1;
   state.notice = { ended: true, serial: noticeSerial };
-  render({ notice: true });
+  render(REDRAW.notice);
 }
 
 // Queues words for the screen reader's polite announcement.
 export function say(text) {
   noticeSerial += 1;
   state.speech = { text, serial: noticeSerial };
-  render({ notice: true });
+  render(REDRAW.notice);
 }

@@ -6,12 +6,13 @@
 // plain browser (while developing the face) there is no host: the same storage
 // is used and the window commands do nothing.
 
-import { NATIVE_KEY, SAVED_STAMP_KEY, SETTINGS_KEY, isRecord } from './settings-model.js';
-import { hostHolds, takeZoneRules } from './zone-rules.js';
+import { OS_SETTINGS_KEY, SAVED_STAMP_KEY, SETTINGS_KEY, isRecord } from '../model/settings-model.js';
+import { hostHolds, takeZoneRules } from '../model/zone-rules.js';
+import { SITE_BASE_URL } from '../generated/identity.js';
 
 // The companion website. The host opens it with its own base address; a
-// plain browser opens it here.
-export const SITE_BASE_URL = 'https://www.zephalo.app';
+// plain browser opens it at the same one, which the build writes from the
+// product's identity.
 export const SITE_PATH = '/?ref=world-clock';
 const MIN_OPACITY = 0.4;
 
@@ -44,7 +45,9 @@ function save(record) {
 export function fallbackBridge() {
   return {
     load() {
-      const rec = read(SETTINGS_KEY);
+      const rec = Object.assign({}, read(SETTINGS_KEY));
+      // Without a host no keys show or hide the widget.
+      delete rec.hotkey;
       return Promise.resolve(isRecord(rec) ? rec : {});
     },
     save,
@@ -123,7 +126,8 @@ function hostBridge(host) {
     }
     if (!isRecord(copy) || !isRecord(copy.settings)) return;
     write(SETTINGS_KEY, copy.settings);
-    if (isRecord(copy.native)) write(NATIVE_KEY, copy.native);
+    // The host's copy keeps the OS settings under "native", as its file always has.
+    if (isRecord(copy.native)) write(OS_SETTINGS_KEY, copy.native);
     if (typeof copy.stamp === 'number') write(SAVED_STAMP_KEY, copy.stamp);
   }
 
@@ -190,17 +194,15 @@ function hostBridge(host) {
     // The host's copy may have brought other clocks than web storage held.
     const missing = storedZones().filter((tz) => hostHolds(tz) === undefined);
     if (missing.length) takeZoneRules(await zoneRules(missing));
-    const native = read(NATIVE_KEY);
-    const opacity = isRecord(native) && native.opacity != null ? native.opacity : 1;
+    const stored = read(OS_SETTINGS_KEY);
+    const opacity = isRecord(stored) && stored.opacity != null ? stored.opacity : 1;
     applyOpacity(opacity);
     const settings = read(SETTINGS_KEY);
     const merged = Object.assign({}, isRecord(settings) ? settings : {});
-    if (isRecord(os)) {
-      Object.assign(merged, os, { opacity });
-      merged.platform = os.platform === 'macos' ? 'darwin' : os.platform;
-    } else {
-      merged.opacity = opacity;
-    }
+    // The hotkey's keys are the desktop's, which only the host reports.
+    delete merged.hotkey;
+    if (isRecord(os)) Object.assign(merged, os, { opacity });
+    else merged.opacity = opacity;
     return merged;
   }
 
@@ -209,11 +211,11 @@ function hostBridge(host) {
   function setOS(patch) {
     if (!isRecord(patch)) return;
     if ('opacity' in patch) {
-      const stored = read(NATIVE_KEY);
-      const native = isRecord(stored) ? stored : {};
-      native.opacity = patch.opacity;
-      write(NATIVE_KEY, native);
-      keep({ native });
+      const stored = read(OS_SETTINGS_KEY);
+      const os = isRecord(stored) ? stored : {};
+      os.opacity = patch.opacity;
+      write(OS_SETTINGS_KEY, os);
+      keep({ native: os });
       applyOpacity(patch.opacity);
     }
     const changed = {};
@@ -226,9 +228,11 @@ function hostBridge(host) {
   // Resolves the host's answer when it sized the window ({ maxHeight }: the
   // tallest card its work area has room for), true when it said no more,
   // false when it could not; never rejects, so callers need not guard it.
-  function fit(width, height, radius) {
+  // `margin` is the transparent room around the card that the window adds.
+  function fit(width, height, radius, margin) {
     const args = { width, height };
     if (Number.isFinite(radius)) args.radius = radius;
+    if (Number.isFinite(margin)) args.margin = margin;
     let answer;
     try {
       answer = Promise.resolve(host.invoke('fit', args));
@@ -303,7 +307,7 @@ function hostBridge(host) {
     setLanguage: (tag) => send('set_language', { language: String(tag) }),
     // The card's team file, for the export a launch asked for.
     exportTeam: (text) => send('export_team', { text: String(text) }),
-    // The host draws the live dot's ring over the page: a centre runs it
+    // The host draws the live dot's pulse over the page: a centre runs it
     // there, null rests it.
     setPulse: (at) => send('set_pulse', at ? { x: Number(at.x), y: Number(at.y) } : {}),
     shortcut,
