@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/command_args.h"
-#include "core/desktop_shortcut.h"
+#include "core/shortcut_row.h"
 #include "core/log_format.h"
 #include "core/meeting_file.h"
 #include "core/placement.h"

@@ -1,4 +1,4 @@
-#include "core/idle_pages.h"
+#include "core/idle_memory.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 
 #include "core/debug_log.h"
 #include "platform/event_loop.h"
-#include "platform/resident_pages.h"
+#include "platform/resident_memory.h"
 
 namespace zwc {
 

@@ -1,4 +1,4 @@
-#include "core/pulse_ring.h"
+#include "core/pulse.h"
 
 namespace zwc {
 

@@ -17,7 +17,7 @@
 
 #include <functional>
 
-#include "platform/ring_beat.h"
+#include "platform/pulse_frames.h"
 #include "platform/window.h"
 
 namespace zwc {

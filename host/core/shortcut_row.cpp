@@ -1,4 +1,4 @@
-#include "core/desktop_shortcut.h"
+#include "core/shortcut_row.h"
 
 #include <cctype>
 #include <filesystem>

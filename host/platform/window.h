@@ -8,7 +8,7 @@
 
 #include "platform/geometry.h"
 #include "platform/result.h"
-#include "platform/ring_beat.h"
+#include "platform/pulse_frames.h"
 
 namespace zwc {
 

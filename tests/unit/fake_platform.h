@@ -20,7 +20,7 @@
 #include "platform/keybindings.h"
 #include "platform/login_items.h"
 #include "platform/minute_clock.h"
-#include "platform/resident_pages.h"
+#include "platform/resident_memory.h"
 #include "platform/shell.h"
 #include "platform/tray.h"
 #include "platform/url_opener.h"

@@ -1,6 +1,6 @@
 // The Linux release of read-only file pages: the process runs on after it
 // and keeps everything it wrote, relocations among them.
-#include "qt/resident_pages.h"
+#include "qt/desktop/resident_memory.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "qt/session_bus.h"
+#include "qt/dbus/session_bus.h"
 
 #include <algorithm>
 #include <cstdio>

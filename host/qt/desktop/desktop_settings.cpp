@@ -1,4 +1,4 @@
-#include "qt/desktop_settings.h"
+#include "qt/desktop/desktop_settings.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

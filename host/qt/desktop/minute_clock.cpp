@@ -1,4 +1,4 @@
-#include "qt/minute_clock.h"
+#include "qt/desktop/minute_clock.h"
 
 #include <sys/timerfd.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "qt/resident_pages.h"
+#include "qt/desktop/resident_memory.h"
 
 #include <elf.h>
 #include <link.h>

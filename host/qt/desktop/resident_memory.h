@@ -2,7 +2,7 @@
 // given back with madvise.
 #pragma once
 
-#include "platform/resident_pages.h"
+#include "platform/resident_memory.h"
 
 namespace zwc::qt {
 

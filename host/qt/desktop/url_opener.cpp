@@ -1,4 +1,4 @@
-#include "qt/url_opener.h"
+#include "qt/desktop/url_opener.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,8 +16,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include "qt/session_bus.h"
-#include "qt/user_environment.h"
+#include "qt/dbus/session_bus.h"
+#include "qt/desktop/user_environment.h"
 
 namespace zwc::qt {
 namespace {

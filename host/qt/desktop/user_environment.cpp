@@ -1,4 +1,4 @@
-#include "qt/user_environment.h"
+#include "qt/desktop/user_environment.h"
 
 #include <sys/stat.h>
 

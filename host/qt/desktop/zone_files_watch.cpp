@@ -1,4 +1,4 @@
-#include "qt/zone_files_watch.h"
+#include "qt/desktop/zone_files_watch.h"
 
 #include <QFileInfo>
 

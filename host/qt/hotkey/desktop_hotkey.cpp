@@ -1,8 +1,8 @@
-#include "qt/desktop_hotkey.h"
+#include "qt/hotkey/desktop_hotkey.h"
 
 #include <QDBusConnectionInterface>
 
-#include "qt/session_bus.h"
+#include "qt/dbus/session_bus.h"
 
 namespace zwc::qt {
 

@@ -18,9 +18,9 @@
 #include <string>
 
 #include "platform/hotkey.h"
-#include "qt/hotkey.h"
-#include "qt/kde_shortcut.h"
-#include "qt/portal_shortcuts.h"
+#include "qt/hotkey/x11_hotkey.h"
+#include "qt/hotkey/kglobalaccel_hotkey.h"
+#include "qt/hotkey/portal_hotkey.h"
 
 namespace zwc::qt {
 

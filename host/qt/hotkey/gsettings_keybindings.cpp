@@ -1,4 +1,4 @@
-#include "qt/gsettings_keybindings.h"
+#include "qt/hotkey/gsettings_keybindings.h"
 
 #include <gio/gio.h>
 

@@ -1,4 +1,4 @@
-#include "qt/kde_shortcut.h"
+#include "qt/hotkey/kglobalaccel_hotkey.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>

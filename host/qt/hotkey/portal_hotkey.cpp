@@ -1,4 +1,4 @@
-#include "qt/portal_shortcuts.h"
+#include "qt/hotkey/portal_hotkey.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>

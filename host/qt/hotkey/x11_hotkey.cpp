@@ -1,11 +1,11 @@
-#include "qt/hotkey.h"
+#include "qt/hotkey/x11_hotkey.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdlib>
 #include <memory>
 
-#include "qt/xkb_keys.h"
+#include "qt/hotkey/xkb_keys.h"
 
 namespace zwc::qt {
 

@@ -1,4 +1,4 @@
-#include "qt/xkb_keys.h"
+#include "qt/hotkey/xkb_keys.h"
 
 // The XKB protocol header names a field `explicit`, a C++ keyword.
 #define explicit explicit_

@@ -1,4 +1,4 @@
-#include "qt/single_instance.h"
+#include "qt/instance/single_instance.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "qt/startup_identity.h"
+#include "qt/instance/startup_identity.h"
 
 #include <xcb/xcb.h>
 

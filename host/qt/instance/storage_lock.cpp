@@ -1,4 +1,4 @@
-#include "qt/storage_lock.h"
+#include "qt/instance/storage_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

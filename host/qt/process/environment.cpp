@@ -1,4 +1,4 @@
-#include "qt/environment.h"
+#include "qt/process/environment.h"
 
 #include <QCoreApplication>
 #include <QDir>

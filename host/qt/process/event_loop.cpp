@@ -1,4 +1,4 @@
-#include "qt/event_loop.h"
+#include "qt/process/event_loop.h"
 
 #include <QMetaObject>
 #include <QTimer>

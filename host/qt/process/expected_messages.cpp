@@ -1,4 +1,4 @@
-#include "qt/expected_messages.h"
+#include "qt/process/expected_messages.h"
 
 #include <fcntl.h>
 #include <poll.h>

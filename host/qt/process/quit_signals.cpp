@@ -1,4 +1,4 @@
-#include "qt/quit_signals.h"
+#include "qt/process/quit_signals.h"
 
 #include <signal.h>
 #include <sys/socket.h>

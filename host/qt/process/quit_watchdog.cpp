@@ -1,4 +1,4 @@
-#include "qt/quit_watchdog.h"
+#include "qt/process/quit_watchdog.h"
 
 #include <unistd.h>
 

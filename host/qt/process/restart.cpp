@@ -1,4 +1,4 @@
-#include "qt/restart.h"
+#include "qt/process/restart.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "qt/user_environment.h"
+#include "qt/desktop/user_environment.h"
 
 namespace zwc::qt {
 

@@ -1,4 +1,4 @@
-#include "qt/shell.h"
+#include "qt/process/shell.h"
 
 #include <QCoreApplication>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "qt/pulse_overlay.h"
+#include "qt/pulse/pulse_overlay.h"
 
 #include <qpa/qplatformbackingstore.h>
 #include <xcb/xcb.h>
@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "qt/ring_putter.h"
+#include "qt/pulse/pulse_putter.h"
 
 namespace zwc::qt {
 

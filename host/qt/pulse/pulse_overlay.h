@@ -26,7 +26,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/ring_beat.h"
+#include "platform/pulse_frames.h"
 
 class QImage;
 class QPainter;

@@ -1,4 +1,4 @@
-#include "qt/ring_putter.h"
+#include "qt/pulse/pulse_putter.h"
 
 namespace zwc::qt {
 

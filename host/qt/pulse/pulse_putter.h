@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ring_beat.h"
+#include "platform/pulse_frames.h"
 
 namespace zwc::qt {
 

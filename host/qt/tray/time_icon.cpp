@@ -1,4 +1,4 @@
-#include "qt/time_icon.h"
+#include "qt/tray/time_icon.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,13 +1,13 @@
-#include "qt/tray.h"
+#include "qt/tray/tray.h"
 
 #include <QAction>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
 
-#include "qt/session_bus.h"
-#include "qt/time_icon.h"
-#include "qt/xembed_tray_colours.h"
+#include "qt/dbus/session_bus.h"
+#include "qt/tray/time_icon.h"
+#include "qt/tray/xembed_tray_colours.h"
 
 namespace zwc::qt {
 

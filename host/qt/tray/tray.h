@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "platform/tray.h"
-#include "qt/sni/sni_tray.h"
+#include "qt/tray/sni/sni_tray.h"
 
 namespace zwc::qt {
 

@@ -1,4 +1,4 @@
-#include "qt/xembed_tray_colours.h"
+#include "qt/tray/xembed_tray_colours.h"
 
 #include <xcb/xcb.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "qt/x11_screen.h"
+#include "qt/window/x11_screen.h"
 
 namespace zwc::qt {
 

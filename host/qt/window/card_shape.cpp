@@ -1,4 +1,4 @@
-#include "qt/card_shape.h"
+#include "qt/window/card_shape.h"
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "freedesktop/card_outline.h"
-#include "qt/x11_screen.h"
+#include "qt/window/x11_screen.h"
 
 namespace zwc::qt {
 

@@ -1,4 +1,4 @@
-#include "qt/frameless_window.h"
+#include "qt/window/frameless_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,10 +12,10 @@
 #include <QWheelEvent>
 #include <QWindow>
 
-#include "qt/card_shape.h"
-#include "qt/pulse_overlay.h"
-#include "qt/x11_queries.h"
-#include "qt/x11_window_state.h"
+#include "qt/window/card_shape.h"
+#include "qt/pulse/pulse_overlay.h"
+#include "qt/window/x11_queries.h"
+#include "qt/window/x11_window_state.h"
 
 namespace zwc::qt {
 

@@ -1,4 +1,4 @@
-#include "qt/screens.h"
+#include "qt/window/screens.h"
 
 #include <private/qhighdpiscaling_p.h>
 #include <qpa/qplatformscreen.h>

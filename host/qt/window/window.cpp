@@ -1,13 +1,13 @@
-#include "qt/window.h"
+#include "qt/window/window.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 #include <cmath>
 
-#include "qt/pulse_overlay.h"
-#include "qt/screens.h"
-#include "qt/x11_queries.h"
+#include "qt/pulse/pulse_overlay.h"
+#include "qt/window/screens.h"
+#include "qt/window/x11_queries.h"
 
 namespace zwc::qt {
 

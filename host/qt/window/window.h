@@ -5,7 +5,7 @@
 #include <QPointer>
 
 #include "platform/window.h"
-#include "qt/frameless_window.h"
+#include "qt/window/frameless_window.h"
 #include "qt/web/host_channel.h"
 
 namespace zwc::qt {

@@ -1,4 +1,4 @@
-#include "qt/x11_queries.h"
+#include "qt/window/x11_queries.h"
 
 #include <qpa/qplatformnativeinterface.h>
 #include <xcb/xcb.h>

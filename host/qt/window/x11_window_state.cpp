@@ -1,4 +1,4 @@
-#include "qt/x11_window_state.h"
+#include "qt/window/x11_window_state.h"
 
 #include <xcb/xcb.h>
 

@@ -1,4 +1,4 @@
-#include "qt/sni/dbus_menu.h"
+#include "qt/tray/sni/dbus_menu.h"
 
 #include <QTimer>
 

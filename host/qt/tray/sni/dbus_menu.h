@@ -10,7 +10,7 @@
 
 #include "freedesktop/dbus_menu_model.h"
 #include "platform/tray.h"
-#include "qt/sni/dbus_types.h"
+#include "qt/tray/sni/dbus_types.h"
 
 namespace zwc::qt {
 

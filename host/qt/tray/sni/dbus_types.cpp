@@ -1,4 +1,4 @@
-#include "qt/sni/dbus_types.h"
+#include "qt/tray/sni/dbus_types.h"
 
 #include <QDBusMetaType>
 

@@ -1,4 +1,4 @@
-#include "qt/sni/sni_tray.h"
+#include "qt/tray/sni/sni_tray.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

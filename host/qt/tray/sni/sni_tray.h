@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/tray.h"
-#include "qt/sni/dbus_menu.h"
-#include "qt/sni/status_notifier_item.h"
+#include "qt/tray/sni/dbus_menu.h"
+#include "qt/tray/sni/status_notifier_item.h"
 
 namespace zwc::qt {
 

@@ -1,4 +1,4 @@
-#include "qt/sni/status_notifier_item.h"
+#include "qt/tray/sni/status_notifier_item.h"
 
 #include <QTimer>
 

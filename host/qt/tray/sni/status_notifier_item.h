@@ -7,7 +7,7 @@
 #include <QObject>
 #include <functional>
 
-#include "qt/sni/dbus_types.h"
+#include "qt/tray/sni/dbus_types.h"
 
 namespace zwc::qt {
 
