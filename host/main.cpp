@@ -341,9 +341,9 @@ int main(int argc, char** argv) {
   zwc::qt::QtEventLoop loop(&application);
   zwc::qt::GSettingsKeybindings keybindings;
   zwc::qt::RealtimeMinuteClock minute_clock;
-  zwc::qt::LinuxResidentPages resident_pages;
+  zwc::qt::LinuxResidentMemory resident_memory;
   zwc::App app({shell, loop, environment, login_items, url_opener, tray, *hotkey, keybindings,
-                minute_clock, resident_pages});
+                minute_clock, resident_memory});
   core = &app;
   // The tray's texts come from the catalogue the face imports, bundled with it.
   app.set_catalogue_reader([](const std::string& tag) -> std::optional<std::string> {

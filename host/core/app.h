@@ -43,7 +43,7 @@ struct Platform {
   Hotkey& hotkey;
   CustomKeybindings& keybindings;
   MinuteClock& minute_clock;
-  ResidentPages& resident_pages;
+  ResidentMemory& resident_memory;
 };
 
 class App {
@@ -71,12 +71,12 @@ class App {
   // The short wait that gathers a burst of settings saves into one write.
   Timer& settings_timer() { return *settings_timer_; }
 
-  // The live dot's ring, drawn over the page.
-  PulseRing& pulse() { return *pulse_; }
+  // The live dot's pulse, drawn over the page.
+  Pulse& pulse() { return *pulse_; }
 
   // The first show of the main window decides when the start's pages are
   // given back.
-  IdlePages& idle_pages() { return *idle_pages_; }
+  IdleMemory& idle_memory() { return *idle_memory_; }
 
   // The zone rules the page computes its clocks from.
   ZoneService& zones() { return *zones_; }
@@ -107,8 +107,8 @@ class App {
   std::unique_ptr<Timer> move_timer_;
   std::unique_ptr<Timer> show_fallback_;
   std::unique_ptr<Timer> settings_timer_;
-  std::unique_ptr<PulseRing> pulse_;
-  std::unique_ptr<IdlePages> idle_pages_;
+  std::unique_ptr<Pulse> pulse_;
+  std::unique_ptr<IdleMemory> idle_memory_;
   std::unique_ptr<ZoneService> zones_;
   Translations translations_;
   CatalogueReader catalogue_reader_;

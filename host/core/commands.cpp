@@ -108,19 +108,19 @@ CommandAnswer run_export_team(App& app, const json& args) {
   return std::string(kNull);
 }
 
-// {"x", "y"}: the live dot's centre in CSS pixels, where the ring runs;
-// no keys: the ring rests.
+// {"x", "y"}: the live dot's centre in CSS pixels, where the pulse runs;
+// no keys: the pulse rests.
 CommandAnswer run_set_pulse(App& app, const json& args) {
   const bool rests = args.is_object() && !args.contains("x") && !args.contains("y");
   if (rests) {
-    place_pulse_ring(app, std::nullopt);
+    place_pulse(app, std::nullopt);
     return std::string(kNull);
   }
   auto x = required_number(args, "set_pulse", "x");
   if (!x) return Error{x.error()};
   auto y = required_number(args, "set_pulse", "y");
   if (!y) return Error{y.error()};
-  place_pulse_ring(app, LogicalPoint{x.value(), y.value()});
+  place_pulse(app, LogicalPoint{x.value(), y.value()});
   return std::string(kNull);
 }
 
@@ -192,7 +192,7 @@ void show_ready_page(App& app) {
   app.show_fallback().stop();
   if (Window* window = app.main_window()) {
     window->show();
-    app.idle_pages().on_shown();
+    app.idle_memory().on_shown();
   }
   flush_team_requests(app);
 }
@@ -205,7 +205,7 @@ void hide_window(App& app) {
   if (Window* window = app.main_window()) window->hide();
 }
 
-void place_pulse_ring(App& app, std::optional<LogicalPoint> centre) {
+void place_pulse(App& app, std::optional<LogicalPoint> centre) {
   if (centre) {
     app.pulse().run_at(*centre);
   } else {
@@ -270,18 +270,18 @@ std::string settings_copy_if_newer(App& app, const WebRecords& web) {
   json answer = json::object();
   answer["stamp"] = state->settings->stamp;
   answer["settings"] = state->settings->settings;
-  answer["native"] = state->settings->native;
+  answer["native"] = state->settings->os;
   return answer.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-std::string keep_settings_copy(App& app, std::optional<json> settings, std::optional<json> native) {
+std::string keep_settings_copy(App& app, std::optional<json> settings, std::optional<json> os) {
   AppState* state = app.state();
   if (!state || !state->settings_writable) return std::string(kNull);
   if (!state->settings) state->settings.emplace();
   SettingsCopy& copy = *state->settings;
   copy.stamp += 1;
   if (settings) copy.settings = std::move(*settings);
-  if (native) copy.native = std::move(*native);
+  if (os) copy.os = std::move(*os);
   state->settings_dirty = true;
   if (!app.settings_timer().active()) app.settings_timer().start(kSettingsWriteDelay);
   return std::to_string(copy.stamp);

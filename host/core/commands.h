@@ -43,8 +43,8 @@ void show_ready_page(App& app);
 void start_window_drag(App& app);
 // [hide] Hides the window (the page's own Hide button).
 void hide_window(App& app);
-// [set_pulse] Runs the live dot's ring at this centre, or rests it.
-void place_pulse_ring(App& app, std::optional<LogicalPoint> centre);
+// [set_pulse] Runs the live dot's pulse at this centre, or rests it.
+void place_pulse(App& app, std::optional<LogicalPoint> centre);
 
 // [load_settings] The face's settings at start: the host's copy as {"stamp",
 // "settings", "native"} when it is newer than what web storage holds, else
@@ -55,7 +55,7 @@ std::string settings_copy_if_newer(App& app, const WebRecords& web);
 // slider being dragged) makes one write. Nothing is kept, and the answer is
 // null, while the storage is not this process's.
 std::string keep_settings_copy(App& app, std::optional<nlohmann::json> settings,
-                               std::optional<nlohmann::json> native);
+                               std::optional<nlohmann::json> os);
 // Writes whatever is still waiting: a save of the face and window.json
 // (also before the program ends). While a write fails the card says why,
 // and it is tried again every few seconds.

@@ -4,15 +4,15 @@
 
 namespace zwc {
 
-IdlePages::IdlePages(EventLoop& loop, ResidentPages& pages, const DebugLog& log)
-    : pages_(pages), log_(log) {
+IdleMemory::IdleMemory(EventLoop& loop, ResidentMemory& memory, const DebugLog& log)
+    : memory_(memory), log_(log) {
   after_start_ = loop.create_timer([this] { release(); });
 }
 
-void IdlePages::on_shown() {
+void IdleMemory::on_shown() {
   if (shown_once_) return;
   shown_once_ = true;
-  after_start_->start(kPagesAfterStart);
+  after_start_->start(kMemoryAfterStart);
 }
 
 // Not again while the widget is hidden: everything it still runs then (the
@@ -20,8 +20,8 @@ void IdlePages::on_shown() {
 // faults, some 30 ms of CPU at the next minute, and showing the card again
 // would pay for its drawing code, for pages that the kernel can reclaim
 // under pressure anyway, since nothing touches them.
-void IdlePages::release() {
-  const std::size_t bytes = pages_.release();
+void IdleMemory::release() {
+  const std::size_t bytes = memory_.release();
   log_.write("memory: the start is over, read-only pages given back: " +
              std::to_string(bytes >> 20) + " MiB of mappings");
 }

@@ -13,11 +13,11 @@ namespace zwc {
 
 // Long enough for the first frames, the fonts and the first save after
 // the card shows; the start's pages are all behind it by then.
-inline constexpr std::chrono::milliseconds kPagesAfterStart{5000};
+inline constexpr std::chrono::milliseconds kMemoryAfterStart{5000};
 
-class IdlePages {
+class IdleMemory {
  public:
-  IdlePages(EventLoop& loop, ResidentPages& pages, const DebugLog& log);
+  IdleMemory(EventLoop& loop, ResidentMemory& memory, const DebugLog& log);
 
   // The window was shown; the first show starts the wait.
   void on_shown();
@@ -25,7 +25,7 @@ class IdlePages {
  private:
   void release();
 
-  ResidentPages& pages_;
+  ResidentMemory& memory_;
   const DebugLog& log_;
   std::unique_ptr<Timer> after_start_;
   bool shown_once_ = false;

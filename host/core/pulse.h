@@ -1,4 +1,4 @@
-// The live dot's pulse: a disc behind the dot that grows into a ring about
+// The live dot's pulse: a disc behind the dot that grows to about
 // 6 px past it while it fades, once every 2.4 s, in three held frames.
 //
 // The page shows these frames itself when it runs in a plain browser. In the
@@ -6,7 +6,7 @@
 // web engine wakes its whole pipeline (style, commit, raster, the display
 // compositor, several idle frames after) and then Qt's scene, about 9 ms of
 // CPU a step, which alone kept the idle widget above 1 % of a core. The
-// window also keeps the beat's time, so that a frame need not wake the event
+// window also keeps the cycle's time, so that a frame need not wake the event
 // loop either. The page reports where its dot is and when the pulse should
 // rest (hidden, previewing, reduced motion).
 //
@@ -22,16 +22,16 @@
 
 namespace zwc {
 
-// The beat around a dot at `centre`.
-RingBeat pulse_beat(LogicalPoint centre);
+// The cycle around a dot at `centre`.
+PulseCycle pulse_cycle(LogicalPoint centre);
 
-class PulseRing {
+class Pulse {
  public:
   // `window` gives the window to draw on, or null when there is none.
-  explicit PulseRing(std::function<Window*()> window);
+  explicit Pulse(std::function<Window*()> window);
 
-  // Runs the ring around `centre`. A resting ring starts at its first frame;
-  // a running one moves there and keeps its beat.
+  // Runs the pulse around `centre`. A resting pulse starts at its first frame;
+  // a running one moves there and keeps its cycle.
   void run_at(LogicalPoint centre);
   void rest();
   bool running() const { return running_; }

@@ -13,7 +13,7 @@ void show_window(App& app) {
   if (!window) return;
   window->show();
   window->set_focus();
-  app.idle_pages().on_shown();
+  app.idle_memory().on_shown();
 }
 
 void toggle_window(App& app) {

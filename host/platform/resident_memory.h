@@ -12,9 +12,9 @@
 
 namespace zwc {
 
-class ResidentPages {
+class ResidentMemory {
  public:
-  virtual ~ResidentPages() = default;
+  virtual ~ResidentMemory() = default;
   // Drops the read-only file pages from the process's page tables. What
   // runs or is read again afterwards comes back from the page cache as it is
   // touched; nothing the process wrote is given up. Returns how many bytes of

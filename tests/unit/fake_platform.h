@@ -78,7 +78,7 @@ class FakeWindow : public Window {
   Status set_always_on_top(bool on_top) override;
   Status start_dragging() override;
   Status emit(const std::string& event, const std::string& payload_json) override;
-  Status run_ring(std::optional<RingBeat> beat) override;
+  Status run_pulse(std::optional<PulseCycle> cycle) override;
 
   // State the test sets or reads.
   PhysicalPosition position;
@@ -94,7 +94,7 @@ class FakeWindow : public Window {
 
   // Names of operations that fail: "position", "size", "current", "monitors",
   // "primary", "move", "resize", "show", "hide", "focus", "visible", "front",
-  // "on_top", "drag", "emit", "ring".
+  // "on_top", "drag", "emit", "pulse".
   std::vector<std::string> failing;
   // Every request in order, e.g. "show", "move 10,20", "emit ui:open \"add\"".
   std::vector<std::string> calls;
@@ -212,7 +212,7 @@ class FakeMinuteClock : public MinuteClock {
 };
 
 // Counts the releases the core asks for.
-class FakeResidentPages : public ResidentPages {
+class FakeResidentMemory : public ResidentMemory {
  public:
   std::size_t release() override {
     ++releases;
@@ -236,7 +236,7 @@ struct FakeHost {
   FakeHotkey hotkey;
   FakeKeybindings keybindings;
   FakeMinuteClock minute_clock;
-  FakeResidentPages resident_pages;
+  FakeResidentMemory resident_memory;
   std::unique_ptr<App> app;
 
   // Gives the App its state as setup would, with the file in this folder.

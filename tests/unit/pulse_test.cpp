@@ -14,14 +14,14 @@ namespace {
 using std::chrono::milliseconds;
 using testing::FakeHost;
 
-constexpr const char* kBeat =
-    "ring 224,62 #111,207,151 r5.46 a0.3245 420ms, r7.8 a0.11 420ms, r0 a0 1560ms";
+constexpr const char* kCycle =
+    "pulse 224,62 #111,207,151 r5.46 a0.3245 420ms, r7.8 a0.11 420ms, r0 a0 1560ms";
 
-TEST(PulseRing, TheBeatIsGrownFullyGrownGoneOnceEvery2400Ms) {
-  const std::vector<RingStep> steps = pulse_beat({0, 0}).steps;
+TEST(Pulse, TheCycleIsGrownFullyGrownGoneOnceEvery2400Ms) {
+  const std::vector<PulseStep> steps = pulse_cycle({0, 0}).steps;
   const struct {
     int elapsed_ms;
-    BeatPlace place;
+    PulsePlace place;
   } cases[] = {
       {0, {0, milliseconds(420)}},    {419, {0, milliseconds(1)}},
       {420, {1, milliseconds(420)}},  {839, {1, milliseconds(1)}},
@@ -30,41 +30,41 @@ TEST(PulseRing, TheBeatIsGrownFullyGrownGoneOnceEvery2400Ms) {
       {-1, {2, milliseconds(1)}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(place_in_beat(steps, milliseconds(c.elapsed_ms)), c.place) << c.elapsed_ms;
+    EXPECT_EQ(place_in_cycle(steps, milliseconds(c.elapsed_ms)), c.place) << c.elapsed_ms;
   }
   // Steps that hold for no time are passed over; nothing to hold stays put.
-  EXPECT_EQ(place_in_beat({{1, 1, 0}, {2, 1, 100}}, milliseconds(50)),
-            (BeatPlace{1, milliseconds(50)}));
-  EXPECT_EQ(place_in_beat({{1, 1, 0}}, milliseconds(50)), BeatPlace{});
-  EXPECT_EQ(place_in_beat({}, milliseconds(50)), BeatPlace{});
+  EXPECT_EQ(place_in_cycle({{1, 1, 0}, {2, 1, 100}}, milliseconds(50)),
+            (PulsePlace{1, milliseconds(50)}));
+  EXPECT_EQ(place_in_cycle({{1, 1, 0}}, milliseconds(50)), PulsePlace{});
+  EXPECT_EQ(place_in_cycle({}, milliseconds(50)), PulsePlace{});
 }
 
-TEST(PulseRing, TheWindowGetsTheBeatWhereTheDotIsAndAStopWhenItRests) {
+TEST(Pulse, TheWindowGetsTheCycleWhereTheDotIsAndAStopWhenItRests) {
   FakeHost host;
-  PulseRing& ring = host.app->pulse();
-  ring.run_at({224, 62});
-  ring.run_at({200.5, 61});
-  ring.rest();
-  ring.rest();
+  Pulse& pulse = host.app->pulse();
+  pulse.run_at({224, 62});
+  pulse.run_at({200.5, 61});
+  pulse.rest();
+  pulse.rest();
   EXPECT_EQ(
       host.window.calls,
       (std::vector<std::string>{
-          kBeat, "ring 200.5,61 #111,207,151 r5.46 a0.3245 420ms, r7.8 a0.11 420ms, r0 a0 1560ms",
-          "ring off"}));
-  EXPECT_FALSE(ring.running());
+          kCycle, "pulse 200.5,61 #111,207,151 r5.46 a0.3245 420ms, r7.8 a0.11 420ms, r0 a0 1560ms",
+          "pulse off"}));
+  EXPECT_FALSE(pulse.running());
   // The window keeps the time: the event loop has nothing to run.
   host.loop.advance(milliseconds(10000));
   EXPECT_EQ(host.window.calls.size(), 3u);
 }
 
-TEST(PulseRing, TheCommandRunsAndRestsItAndAWindowThatFailsChangesNothing) {
+TEST(Pulse, TheCommandRunsAndRestsItAndAWindowThatFailsChangesNothing) {
   FakeHost host;
   EXPECT_EQ(dispatch_command(*host.app, "set_pulse", nlohmann::json::parse(R"({"x":224,"y":62})"))
                 .value(),
             "null");
   EXPECT_EQ(dispatch_command(*host.app, "set_pulse", nlohmann::json::object()).value(), "null");
-  EXPECT_EQ(host.window.calls, (std::vector<std::string>{kBeat, "ring off"}));
-  host.window.failing = {"ring"};
+  EXPECT_EQ(host.window.calls, (std::vector<std::string>{kCycle, "pulse off"}));
+  host.window.failing = {"pulse"};
   host.app->pulse().run_at({1, 2});
   EXPECT_TRUE(host.app->pulse().running());
 }

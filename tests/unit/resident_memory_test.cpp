@@ -44,13 +44,13 @@ long resident_read_only_kib() {
   return kib;
 }
 
-TEST(ResidentPages, ReleasedPagesComeBackAndWrittenOnesStay) {
+TEST(ResidentMemory, ReleasedPagesComeBackAndWrittenOnesStay) {
   g_written = 42;
   std::vector<int> heap(1 << 16, 7);
   const long before = resident_read_only_kib();
   ASSERT_GT(before, 0);
 
-  qt::LinuxResidentPages pages;
+  qt::LinuxResidentMemory pages;
   EXPECT_GT(pages.release(), 0u);
   const long after = resident_read_only_kib();
 

@@ -113,7 +113,7 @@ TEST(ZonesEvent, ADatabaseReplacedUnderTheWidgetIsToldThePageAtTheNextMinute) {
   host.environment.vars["TZ"] = "Test/Shift";
   host.app = std::make_unique<App>(
       Platform{host.shell, host.loop, host.environment, host.login_items, host.url_opener,
-               host.tray, host.hotkey, host.keybindings, host.minute_clock, host.resident_pages});
+               host.tray, host.hotkey, host.keybindings, host.minute_clock, host.resident_memory});
   dispatch_command(*host.app, "zone_rules", {{"at", kJan2027Ms}, {"zones", {"Test/Shift"}}});
   host.minute_clock.fire();
   write_database(db.path(), "1:00");

@@ -81,7 +81,7 @@ int release_object(dl_phdr_info* info, size_t, void* data) {
 
 }  // namespace
 
-std::size_t LinuxResidentPages::release() {
+std::size_t LinuxResidentMemory::release() {
   if (traced()) return 0;
   Walk walk;
   walk.page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));

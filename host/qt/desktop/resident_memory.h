@@ -6,7 +6,7 @@
 
 namespace zwc::qt {
 
-class LinuxResidentPages : public ResidentPages {
+class LinuxResidentMemory : public ResidentMemory {
  public:
   std::size_t release() override;
 };

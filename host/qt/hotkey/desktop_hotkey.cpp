@@ -24,8 +24,8 @@ bool has_owner(const QDBusConnection& bus, const QString& name) {
 DesktopHotkey::DesktopHotkey(HotkeyNote note)
     : note_(std::move(note)), wayland_(wayland_session()) {
   const auto on_event = [this](const HotkeyEvent& event) { deliver(event); };
-  kde_ = std::make_unique<KdeShortcut>(on_event, note_);
-  portal_ = std::make_unique<PortalShortcuts>(
+  kde_ = std::make_unique<KglobalaccelHotkey>(on_event, note_);
+  portal_ = std::make_unique<PortalHotkey>(
       on_event,
       [this] { QMetaObject::invokeMethod(this, &DesktopHotkey::choose, Qt::QueuedConnection); },
       note_);
@@ -64,9 +64,9 @@ void DesktopHotkey::watch() {
   const QDBusConnection bus = SessionBus::instance().connection();
   watcher_.reset();
   if (!bus.isConnected()) return;
-  watcher_ = std::make_unique<QDBusServiceWatcher>(KdeShortcut::service_name(), bus,
+  watcher_ = std::make_unique<QDBusServiceWatcher>(KglobalaccelHotkey::service_name(), bus,
                                                    QDBusServiceWatcher::WatchForOwnerChange);
-  if (wayland_) watcher_->addWatchedService(PortalShortcuts::service_name());
+  if (wayland_) watcher_->addWatchedService(PortalHotkey::service_name());
   connect(watcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
           [this](const QString& name, const QString&, const QString& owner) {
             on_owner_changed(name, owner);
@@ -90,8 +90,8 @@ bool DesktopHotkey::reaches_everywhere() const {
       return true;
     case Service::kPortal:
       // A refusal or a failed binding leaves the X grab standing in.
-      return portal_->state() != PortalShortcuts::State::kUnavailable &&
-             portal_->state() != PortalShortcuts::State::kRefused;
+      return portal_->state() != PortalHotkey::State::kUnavailable &&
+             portal_->state() != PortalHotkey::State::kRefused;
     case Service::kX11:
       return x11_grabbed_ && !wayland_;
     default:
@@ -102,11 +102,11 @@ bool DesktopHotkey::reaches_everywhere() const {
 void DesktopHotkey::on_owner_changed(const QString& name, const QString&) {
   if (!registered_) return;
   // A new owner knows nothing of the widget; a gone one took its binding.
-  if (name == KdeShortcut::service_name() && service_ == Service::kKde) {
+  if (name == KglobalaccelHotkey::service_name() && service_ == Service::kKde) {
     kde_->stop();
     service_ = Service::kNone;
   }
-  if (name == PortalShortcuts::service_name() && service_ == Service::kPortal) {
+  if (name == PortalHotkey::service_name() && service_ == Service::kPortal) {
     portal_->stop();
     service_ = Service::kNone;
   }
@@ -116,7 +116,7 @@ void DesktopHotkey::on_owner_changed(const QString& name, const QString&) {
 void DesktopHotkey::choose() {
   if (!registered_) return;
   const QDBusConnection bus = SessionBus::instance().connection();
-  if (has_owner(bus, KdeShortcut::service_name())) {
+  if (has_owner(bus, KglobalaccelHotkey::service_name())) {
     if (service_ != Service::kKde) {
       portal_->stop();
       use_x11(false);
@@ -126,14 +126,14 @@ void DesktopHotkey::choose() {
     return;
   }
   if (service_ == Service::kKde) kde_->stop();
-  if (wayland_ && has_owner(bus, PortalShortcuts::service_name())) {
+  if (wayland_ && has_owner(bus, PortalHotkey::service_name())) {
     if (service_ != Service::kPortal) {
       service_ = Service::kPortal;
       portal_->start(bus, shortcut_);
     }
     // The X grab stands in until the portal has answered, and for good when
     // it cannot bind; a user's refusal is respected.
-    using State = PortalShortcuts::State;
+    using State = PortalHotkey::State;
     const State state = portal_->state();
     use_x11(state == State::kUnavailable || (state == State::kWorking && portal_->slow()));
     return;

@@ -62,8 +62,8 @@ class DesktopHotkey : public QObject, public Hotkey {
   Service service_ = Service::kNone;
   bool x11_grabbed_ = false;
   std::unique_ptr<QDBusServiceWatcher> watcher_;
-  std::unique_ptr<KdeShortcut> kde_;
-  std::unique_ptr<PortalShortcuts> portal_;
+  std::unique_ptr<KglobalaccelHotkey> kde_;
+  std::unique_ptr<PortalHotkey> portal_;
   std::unique_ptr<X11Hotkey> x11_;
 };
 

@@ -85,22 +85,22 @@ QStringList sequence_texts(const QVariant& value) {
 
 }  // namespace
 
-KdeShortcut::KdeShortcut(std::function<void(const HotkeyEvent&)> on_event, HotkeyNote note)
+KglobalaccelHotkey::KglobalaccelHotkey(std::function<void(const HotkeyEvent&)> on_event, HotkeyNote note)
     : on_event_(std::move(on_event)), note_(std::move(note)) {
   qDBusRegisterMetaType<KeySequenceArg>();
   qDBusRegisterMetaType<QList<KeySequenceArg>>();
 }
 
-KdeShortcut::~KdeShortcut() { stop(); }
+KglobalaccelHotkey::~KglobalaccelHotkey() { stop(); }
 
-QString KdeShortcut::service_name() { return kService; }
+QString KglobalaccelHotkey::service_name() { return kService; }
 
 // componentUnique, actionUnique, componentFriendly, actionFriendly.
-QStringList KdeShortcut::action_id() const {
+QStringList KglobalaccelHotkey::action_id() const {
   return {kComponent, kAction, QStringLiteral(ZWC_PRODUCT_NAME), action_name_};
 }
 
-void KdeShortcut::set_action_name(const QString& name) {
+void KglobalaccelHotkey::set_action_name(const QString& name) {
   if (name == action_name_) return;
   action_name_ = name;
   // The service keeps the action and its keys and takes the new friendly
@@ -108,13 +108,13 @@ void KdeShortcut::set_action_name(const QString& name) {
   if (!owner_.isEmpty()) bus_.asyncCall(call(QStringLiteral("doRegister"), {action_id()}));
 }
 
-QDBusMessage KdeShortcut::call(const QString& method, const QList<QVariant>& arguments) const {
+QDBusMessage KglobalaccelHotkey::call(const QString& method, const QList<QVariant>& arguments) const {
   QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
   message.setArguments(arguments);
   return message;
 }
 
-void KdeShortcut::start(QDBusConnection bus, const Shortcut& shortcut) {
+void KglobalaccelHotkey::start(QDBusConnection bus, const Shortcut& shortcut) {
   stop();
   bus_ = std::move(bus);
   shortcut_ = shortcut;
@@ -160,7 +160,7 @@ void KdeShortcut::start(QDBusConnection bus, const Shortcut& shortcut) {
           });
 }
 
-void KdeShortcut::listen_to_component(const QString& path) {
+void KglobalaccelHotkey::listen_to_component(const QString& path) {
   component_path_ = path;
   bus_.connect(owner_, path, kComponentInterface, QStringLiteral("globalShortcutPressed"), this,
                SLOT(on_pressed(QDBusMessage)));
@@ -169,7 +169,7 @@ void KdeShortcut::listen_to_component(const QString& path) {
   note_(false, "listening for presses at " + path.toStdString());
 }
 
-void KdeShortcut::on_keys_in_force(const QVariant& value) {
+void KglobalaccelHotkey::on_keys_in_force(const QVariant& value) {
   const QStringList keys = sequence_texts(value);
   if (!keys.isEmpty()) {
     note_(false, "hotkey registered with KDE's global shortcut service: " +
@@ -191,7 +191,7 @@ void KdeShortcut::on_keys_in_force(const QVariant& value) {
                   : "no key is set for the widget's hotkey in System Settings > Shortcuts");
 }
 
-void KdeShortcut::stop() {
+void KglobalaccelHotkey::stop() {
   if (owner_.isEmpty()) return;
   bus_.disconnect(owner_, kPath, kInterface, QStringLiteral("yourShortcutsChanged"), this,
                   SLOT(on_keys_changed(QDBusMessage)));
@@ -209,23 +209,23 @@ void KdeShortcut::stop() {
   component_path_.clear();
 }
 
-bool KdeShortcut::ours(const QDBusMessage& message) const {
+bool KglobalaccelHotkey::ours(const QDBusMessage& message) const {
   const QList<QVariant> args = message.arguments();
   return !owner_.isEmpty() && message.service() == owner_ && args.size() >= 2 &&
          args.at(0).toString() == kComponent && args.at(1).toString() == kAction;
 }
 
-void KdeShortcut::deliver(const QDBusMessage& message, KeyState state) {
+void KglobalaccelHotkey::deliver(const QDBusMessage& message, KeyState state) {
   if (ours(message) && on_event_) on_event_({shortcut_, state});
 }
 
-void KdeShortcut::on_pressed(const QDBusMessage& message) { deliver(message, KeyState::kPressed); }
+void KglobalaccelHotkey::on_pressed(const QDBusMessage& message) { deliver(message, KeyState::kPressed); }
 
-void KdeShortcut::on_released(const QDBusMessage& message) {
+void KglobalaccelHotkey::on_released(const QDBusMessage& message) {
   deliver(message, KeyState::kReleased);
 }
 
-void KdeShortcut::on_keys_changed(const QDBusMessage& message) {
+void KglobalaccelHotkey::on_keys_changed(const QDBusMessage& message) {
   const QList<QVariant> args = message.arguments();
   if (owner_.isEmpty() || message.service() != owner_ || args.size() < 2) return;
   const QStringList id = args.at(0).toStringList();

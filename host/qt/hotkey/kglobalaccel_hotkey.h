@@ -23,12 +23,12 @@
 
 namespace zwc::qt {
 
-class KdeShortcut : public QObject {
+class KglobalaccelHotkey : public QObject {
   Q_OBJECT
 
  public:
-  KdeShortcut(std::function<void(const HotkeyEvent&)> on_event, HotkeyNote note);
-  ~KdeShortcut() override;
+  KglobalaccelHotkey(std::function<void(const HotkeyEvent&)> on_event, HotkeyNote note);
+  ~KglobalaccelHotkey() override;
 
   static QString service_name();
 

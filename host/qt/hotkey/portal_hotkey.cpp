@@ -72,7 +72,7 @@ QString session_handle(const QVariantMap& results) {
 
 }  // namespace
 
-PortalShortcuts::PortalShortcuts(std::function<void(const HotkeyEvent&)> on_event,
+PortalHotkey::PortalHotkey(std::function<void(const HotkeyEvent&)> on_event,
                                  std::function<void()> on_change, HotkeyNote note)
     : on_event_(std::move(on_event)), on_change_(std::move(on_change)), note_(std::move(note)) {
   qDBusRegisterMetaType<PortalShortcut>();
@@ -91,11 +91,11 @@ PortalShortcuts::PortalShortcuts(std::function<void(const HotkeyEvent&)> on_even
   });
 }
 
-PortalShortcuts::~PortalShortcuts() { stop(); }
+PortalHotkey::~PortalHotkey() { stop(); }
 
-QString PortalShortcuts::service_name() { return kPortal; }
+QString PortalHotkey::service_name() { return kPortal; }
 
-void PortalShortcuts::start(QDBusConnection bus, const Shortcut& shortcut) {
+void PortalHotkey::start(QDBusConnection bus, const Shortcut& shortcut) {
   stop();
   bus_ = std::move(bus);
   shortcut_ = shortcut;
@@ -125,7 +125,7 @@ void PortalShortcuts::start(QDBusConnection bus, const Shortcut& shortcut) {
   request(Step::kCreate, QStringLiteral("CreateSession"), {options}, token);
 }
 
-void PortalShortcuts::stop() {
+void PortalHotkey::stop() {
   end_request(true);
   if (!owner_.isEmpty()) {
     bus_.disconnect(
@@ -147,7 +147,7 @@ void PortalShortcuts::stop() {
   slow_ = false;
 }
 
-void PortalShortcuts::request(Step step, const QString& method, const QList<QVariant>& arguments,
+void PortalHotkey::request(Step step, const QString& method, const QList<QVariant>& arguments,
                               const QString& token) {
   end_request(false);
   step_ = step;
@@ -177,7 +177,7 @@ void PortalShortcuts::request(Step step, const QString& method, const QList<QVar
           });
 }
 
-void PortalShortcuts::listen(const QString& path) {
+void PortalHotkey::listen(const QString& path) {
   if (!request_path_.isEmpty()) {
     bus_.disconnect(owner_, request_path_, kRequest, QStringLiteral("Response"), this,
                     kResponseSlot);
@@ -186,7 +186,7 @@ void PortalShortcuts::listen(const QString& path) {
   bus_.connect(owner_, request_path_, kRequest, QStringLiteral("Response"), this, kResponseSlot);
 }
 
-void PortalShortcuts::end_request(bool close) {
+void PortalHotkey::end_request(bool close) {
   patience_.stop();
   deadline_.stop();
   if (request_path_.isEmpty()) {
@@ -203,7 +203,7 @@ void PortalShortcuts::end_request(bool close) {
   step_ = Step::kNone;
 }
 
-void PortalShortcuts::on_response(uint code, const QVariantMap& results,
+void PortalHotkey::on_response(uint code, const QVariantMap& results,
                                   const QDBusMessage& message) {
   // Only the first answer to the pending request counts.
   if (step_ == Step::kNone || message.path() != request_path_ || !from_portal(message)) return;
@@ -225,7 +225,7 @@ void PortalShortcuts::on_response(uint code, const QVariantMap& results,
   }
 }
 
-void PortalShortcuts::on_session(uint code, const QVariantMap& results) {
+void PortalHotkey::on_session(uint code, const QVariantMap& results) {
   session_ = code == 0 ? session_handle(results) : QString();
   if (session_.isEmpty()) {
     set_state(code == 1 ? State::kRefused : State::kUnavailable);
@@ -234,7 +234,7 @@ void PortalShortcuts::on_session(uint code, const QVariantMap& results) {
   list();
 }
 
-void PortalShortcuts::list() {
+void PortalHotkey::list() {
   const QString token = QStringLiteral("zwc_list_%1").arg(++tokens_);
   request(Step::kList, QStringLiteral("ListShortcuts"),
           {QVariant::fromValue(QDBusObjectPath(session_)),
@@ -242,7 +242,7 @@ void PortalShortcuts::list() {
           token);
 }
 
-void PortalShortcuts::on_list(uint code, const QVariantMap& results) {
+void PortalHotkey::on_list(uint code, const QVariantMap& results) {
   QString trigger;
   // Bound at an earlier start: asking again would show the user a dialog.
   if (code == 0 && holds_toggle(results.value(QStringLiteral("shortcuts")), &trigger)) {
@@ -253,7 +253,7 @@ void PortalShortcuts::on_list(uint code, const QVariantMap& results) {
   bind();
 }
 
-void PortalShortcuts::bind() {
+void PortalHotkey::bind() {
   const PortalShortcut toggle{
       kToggleId,
       {{QStringLiteral("description"), action_name_},
@@ -266,7 +266,7 @@ void PortalShortcuts::bind() {
           token);
 }
 
-void PortalShortcuts::on_bind(uint code, const QVariantMap& results) {
+void PortalHotkey::on_bind(uint code, const QVariantMap& results) {
   if (code == 1) {
     note_(true, "the shortcuts portal refused the hotkey");
     set_state(State::kRefused);
@@ -283,7 +283,7 @@ void PortalShortcuts::on_bind(uint code, const QVariantMap& results) {
   set_state(State::kBound);
 }
 
-bool PortalShortcuts::holds_toggle(const QVariant& shortcuts, QString* trigger) {
+bool PortalHotkey::holds_toggle(const QVariant& shortcuts, QString* trigger) {
   if (!shortcuts.canConvert<QDBusArgument>()) return false;
   QList<PortalShortcut> list;
   shortcuts.value<QDBusArgument>() >> list;
@@ -295,30 +295,30 @@ bool PortalShortcuts::holds_toggle(const QVariant& shortcuts, QString* trigger) 
   return false;
 }
 
-bool PortalShortcuts::from_portal(const QDBusMessage& message) const {
+bool PortalHotkey::from_portal(const QDBusMessage& message) const {
   return !owner_.isEmpty() && message.service() == owner_;
 }
 
-void PortalShortcuts::on_activated(const QDBusObjectPath& session, const QString& id, qulonglong,
+void PortalHotkey::on_activated(const QDBusObjectPath& session, const QString& id, qulonglong,
                                    const QVariantMap&, const QDBusMessage& message) {
   if (state_ != State::kBound || session.path() != session_ || id != kToggleId) return;
   if (from_portal(message) && on_event_) on_event_({shortcut_, KeyState::kPressed});
 }
 
-void PortalShortcuts::on_deactivated(const QDBusObjectPath& session, const QString& id, qulonglong,
+void PortalHotkey::on_deactivated(const QDBusObjectPath& session, const QString& id, qulonglong,
                                      const QVariantMap&, const QDBusMessage& message) {
   if (state_ != State::kBound || session.path() != session_ || id != kToggleId) return;
   if (from_portal(message) && on_event_) on_event_({shortcut_, KeyState::kReleased});
 }
 
-void PortalShortcuts::set_state(State state) {
+void PortalHotkey::set_state(State state) {
   if (state_ == state) return;
   state_ = state;
   if (state != State::kWorking) set_slow(false);
   if (on_change_) on_change_();
 }
 
-void PortalShortcuts::set_slow(bool slow) {
+void PortalHotkey::set_slow(bool slow) {
   if (slow_ == slow) return;
   slow_ = slow;
   if (on_change_) on_change_();

@@ -29,7 +29,7 @@
 
 namespace zwc::qt {
 
-class PortalShortcuts : public QObject {
+class PortalHotkey : public QObject {
   Q_OBJECT
 
  public:
@@ -42,9 +42,9 @@ class PortalShortcuts : public QObject {
   };
 
   // `on_change` hears every change of state() and of slow().
-  PortalShortcuts(std::function<void(const HotkeyEvent&)> on_event, std::function<void()> on_change,
+  PortalHotkey(std::function<void(const HotkeyEvent&)> on_event, std::function<void()> on_change,
                   HotkeyNote note);
-  ~PortalShortcuts() override;
+  ~PortalHotkey() override;
 
   static QString service_name();
 

@@ -85,7 +85,7 @@ PulseOverlay::PulseOverlay(QWebEngineView* view, QWidget* window)
   hide();
   step_timer_->setSingleShot(true);
   connect(step_timer_, &QTimer::timeout, this, &PulseOverlay::show_step);
-  // Each of Qt's repaints of the window puts pixels without the ring.
+  // Each of Qt's repaints of the window puts pixels without the pulse.
   window->installEventFilter(this);
 }
 
@@ -107,11 +107,11 @@ QPointF PulseOverlay::to_window(LogicalPoint point) const {
                       zoom();
 }
 
-QRect PulseOverlay::beat_box() const {
+QRect PulseOverlay::cycle_box() const {
   double radius = 0;
-  for (const RingStep& step : beat_->steps) radius = std::max(radius, step.radius);
+  for (const PulseStep& step : cycle_->steps) radius = std::max(radius, step.radius);
   const double reach = std::min(radius * zoom(), kFarthest) + kEdgePx;
-  const QPointF centre = to_window(beat_->centre);
+  const QPointF centre = to_window(cycle_->centre);
   return QRect(static_cast<int>(std::floor(centre.x() - reach)),
                static_cast<int>(std::floor(centre.y() - reach)),
                static_cast<int>(std::ceil(2 * reach)) + 1,
@@ -123,18 +123,18 @@ std::chrono::milliseconds PulseOverlay::elapsed() const {
                                                                start_);
 }
 
-void PulseOverlay::run(std::optional<RingBeat> beat) {
-  // A beat that only moves goes on in step; any other starts afresh.
-  bool in_step = beat && beat_;
+void PulseOverlay::run(std::optional<PulseCycle> cycle) {
+  // A cycle that only moves goes on in step; any other starts afresh.
+  bool in_step = cycle && cycle_;
   if (in_step) {
-    RingBeat moved = *beat_;
-    moved.centre = beat->centre;
-    in_step = moved == *beat;
+    PulseCycle moved = *cycle_;
+    moved.centre = cycle->centre;
+    in_step = moved == *cycle;
   }
   if (!in_step) start_ = std::chrono::steady_clock::now();
   if (putter_) putter_->stop();
-  beat_ = std::move(beat);
-  const QRect box = beat_ && !beat_->steps.empty() ? beat_box() : QRect();
+  cycle_ = std::move(cycle);
+  const QRect box = cycle_ && !cycle_->steps.empty() ? cycle_box() : QRect();
   // What the last pictures covered and the next do not shows the card again.
   if (!put_box_.isNull() && !box.contains(put_box_)) put_card(put_box_);
   put_box_ = QRect();
@@ -146,10 +146,10 @@ void PulseOverlay::run(std::optional<RingBeat> beat) {
   show_step();
 }
 
-void PulseOverlay::paint_disc(QPainter& painter, const RingDisc& disc, QPointF origin) const {
+void PulseOverlay::paint_disc(QPainter& painter, const PulseDisc& disc, QPointF origin) const {
   painter.setRenderHint(QPainter::Antialiasing);
   // Drawn only where the card already is, and as a part of it: the card's
-  // own opacity then applies to the ring as it does in the page.
+  // own opacity then applies to the pulse as it does in the page.
   painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(disc.red, disc.green, disc.blue,
@@ -159,11 +159,11 @@ void PulseOverlay::paint_disc(QPainter& painter, const RingDisc& disc, QPointF o
 }
 
 void PulseOverlay::show_step() {
-  if (!beat_ || beat_->steps.empty()) return;
-  const BeatPlace place = place_in_beat(beat_->steps, elapsed());
+  if (!cycle_ || cycle_->steps.empty()) return;
+  const PulsePlace place = place_in_cycle(cycle_->steps, elapsed());
   step_ = place.step;
-  if (beat_->steps[step_].radius > 0) {
-    const QRect box = beat_box();
+  if (cycle_->steps[step_].radius > 0) {
+    const QRect box = cycle_box();
     if (geometry() != box) setGeometry(box);
     show();
     update();
@@ -174,9 +174,9 @@ void PulseOverlay::show_step() {
 }
 
 void PulseOverlay::paintEvent(QPaintEvent*) {
-  if (!beat_ || step_ >= beat_->steps.size()) return;
+  if (!cycle_ || step_ >= cycle_->steps.size()) return;
   QPainter painter(this);
-  paint_disc(painter, beat_->disc(step_), QPointF(pos()));
+  paint_disc(painter, cycle_->disc(step_), QPointF(pos()));
 }
 
 bool PulseOverlay::eventFilter(QObject* watched, QEvent* event) {
@@ -192,7 +192,7 @@ bool PulseOverlay::eventFilter(QObject* watched, QEvent* event) {
       again_queued_ = true;
       QTimer::singleShot(0, this, [this] {
         again_queued_ = false;
-        if (!beat_ || put_box_.isNull() || !window()->isVisible()) return;
+        if (!cycle_ || put_box_.isNull() || !window()->isVisible()) return;
         if (play_pictures(put_box_)) return;
         put_box_ = QRect();
         show_step();
@@ -238,21 +238,21 @@ bool PulseOverlay::play_pictures(QRect box) {
   if (!direct_target()) return false;
   const QRect device = device_rect(box);
   const QImage card = card_pixels(device);
-  if (!RingPutter::fits(card)) return false;
-  RingPictures pictures{
-      static_cast<xcb_window_t>(target_), gc_, depth_, device.topLeft(), {}, beat_->steps, start_};
+  if (!PulsePutter::fits(card)) return false;
+  PulsePictures pictures{
+      static_cast<xcb_window_t>(target_), gc_, depth_, device.topLeft(), {}, cycle_->steps, start_};
   const qreal ratio = window()->devicePixelRatioF();
-  for (size_t step = 0; step < beat_->steps.size(); ++step) {
+  for (size_t step = 0; step < cycle_->steps.size(); ++step) {
     QImage picture = card.copy();
-    if (beat_->steps[step].radius > 0) {
+    if (cycle_->steps[step].radius > 0) {
       QPainter painter(&picture);
       painter.translate(-QPointF(device.topLeft()));
       painter.scale(ratio, ratio);
-      paint_disc(painter, beat_->disc(step), QPointF());
+      paint_disc(painter, cycle_->disc(step), QPointF());
     }
     pictures.pictures.push_back(std::move(picture));
   }
-  if (!putter_) putter_ = std::make_unique<RingPutter>(x11_connection());
+  if (!putter_) putter_ = std::make_unique<PulsePutter>(x11_connection());
   putter_->play(std::move(pictures));
   put_box_ = box;
   return true;
@@ -261,7 +261,7 @@ bool PulseOverlay::play_pictures(QRect box) {
 void PulseOverlay::put_card(QRect box) {
   if (!direct_target()) return;
   const QRect device = device_rect(box);
-  RingPutter::put(x11_connection(), static_cast<xcb_window_t>(target_), gc_, depth_,
+  PulsePutter::put(x11_connection(), static_cast<xcb_window_t>(target_), gc_, depth_,
                   card_pixels(device), device.topLeft());
 }
 

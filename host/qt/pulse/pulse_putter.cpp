@@ -5,15 +5,15 @@ namespace zwc::qt {
 namespace {
 
 // What one request may carry without the big-requests extension, less its
-// header; a ring's square at any zoom is a small part of it.
+// header; a pulse's square at any zoom is a small part of it.
 constexpr qsizetype kMostBytes = 65535 * 4 - 64;
 
 }  // namespace
 
-RingPutter::RingPutter(xcb_connection_t* connection)
+PulsePutter::PulsePutter(xcb_connection_t* connection)
     : connection_(connection), thread_([this] { run(); }) {}
 
-RingPutter::~RingPutter() {
+PulsePutter::~PulsePutter() {
   {
     std::lock_guard lock(mutex_);
     quit_ = true;
@@ -22,7 +22,7 @@ RingPutter::~RingPutter() {
   thread_.join();
 }
 
-void RingPutter::play(RingPictures pictures) {
+void PulsePutter::play(PulsePictures pictures) {
   {
     std::lock_guard lock(mutex_);
     playing_ = std::move(pictures);
@@ -31,17 +31,17 @@ void RingPutter::play(RingPictures pictures) {
   changed_.notify_one();
 }
 
-void RingPutter::stop() {
+void PulsePutter::stop() {
   std::lock_guard lock(mutex_);
-  playing_ = RingPictures{};
+  playing_ = PulsePictures{};
 }
 
-bool RingPutter::fits(const QImage& picture) {
+bool PulsePutter::fits(const QImage& picture) {
   return !picture.isNull() && picture.bytesPerLine() == picture.width() * 4 &&
          picture.sizeInBytes() <= kMostBytes;
 }
 
-bool RingPutter::put(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext_t gc,
+bool PulsePutter::put(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext_t gc,
                      uint8_t depth, const QImage& picture, QPoint at) {
   if (!connection || !fits(picture)) return false;
   xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc,
@@ -52,23 +52,23 @@ bool RingPutter::put(xcb_connection_t* connection, xcb_window_t window, xcb_gcon
   return true;
 }
 
-void RingPutter::run() {
+void PulsePutter::run() {
   std::unique_lock lock(mutex_);
   while (!quit_) {
-    const RingPictures& p = playing_;
+    const PulsePictures& p = playing_;
     if (p.pictures.empty() || p.pictures.size() != p.steps.size()) {
       changed_.wait(lock);
       continue;
     }
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - p.start);
-    const BeatPlace place = place_in_beat(p.steps, elapsed);
+    const PulsePlace place = place_in_cycle(p.steps, elapsed);
     if (fresh_ || place.step != shown_) {
       put(connection_, p.window, p.gc, p.depth, p.pictures[place.step], p.at);
       shown_ = place.step;
       fresh_ = false;
     }
-    // A beat whose steps hold no time has nothing more to show.
+    // A cycle whose steps hold no time has nothing more to show.
     if (place.left.count() > 0)
       changed_.wait_until(lock, p.start + elapsed + place.left);
     else

@@ -1,6 +1,6 @@
-// Puts the live dot's ring on an X window from a thread of its own.
+// Puts the live dot's pulse on an X window from a thread of its own.
 //
-// Each picture is a step of the beat already drawn over the card's pixels,
+// Each picture is a step of the cycle already drawn over the card's pixels,
 // so a frame is one PutImage request that needs no reply: the thread sleeps
 // until the next step is due, puts it and sleeps again. Neither Qt's event
 // loop nor the web engine wakes for it, which is most of what the pulse used
@@ -21,25 +21,25 @@
 
 namespace zwc::qt {
 
-struct RingPictures {
+struct PulsePictures {
   xcb_window_t window = 0;
   xcb_gcontext_t gc = 0;
   uint8_t depth = 0;
   QPoint at;                     // device pixels of the window
   std::vector<QImage> pictures;  // one per step, each in the window's own pixel format
-  std::vector<RingStep> steps;
+  std::vector<PulseStep> steps;
   std::chrono::steady_clock::time_point start;
 };
 
-class RingPutter {
+class PulsePutter {
  public:
-  explicit RingPutter(xcb_connection_t* connection);
-  ~RingPutter();
-  RingPutter(const RingPutter&) = delete;
-  RingPutter& operator=(const RingPutter&) = delete;
+  explicit PulsePutter(xcb_connection_t* connection);
+  ~PulsePutter();
+  PulsePutter(const PulsePutter&) = delete;
+  PulsePutter& operator=(const PulsePutter&) = delete;
 
   // Puts the step due now at once, then each step as it falls due.
-  void play(RingPictures pictures);
+  void play(PulsePictures pictures);
   // Puts nothing more; once it returns no put is under way.
   void stop();
 
@@ -55,7 +55,7 @@ class RingPutter {
   xcb_connection_t* connection_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  RingPictures playing_;
+  PulsePictures playing_;
   size_t shown_ = 0;
   bool fresh_ = false;  // nothing of the pictures put yet
   bool quit_ = false;

@@ -23,7 +23,7 @@ class FramelessWindow : public QWidget {
   // Places the web view that fills the window.
   void set_view(QWebEngineView* view);
   QWebEngineView* view() const { return view_; }
-  // The live dot's ring over the view; null before the view is placed.
+  // The live dot's pulse over the view; null before the view is placed.
   PulseOverlay* pulse() const { return pulse_; }
 
   // Called for every window event (the core acts on moves).

@@ -122,11 +122,11 @@ Status QtWindow::start_dragging() {
   return {};
 }
 
-Status QtWindow::run_ring(std::optional<RingBeat> beat) {
+Status QtWindow::run_pulse(std::optional<PulseCycle> cycle) {
   if (!window_) return kWindowGone;
   PulseOverlay* pulse = window_->pulse();
   if (!pulse) return Error{"the page's view is not placed yet"};
-  pulse->run(std::move(beat));
+  pulse->run(std::move(cycle));
   return {};
 }
 

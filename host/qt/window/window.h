@@ -32,7 +32,7 @@ class QtWindow : public Window {
   Status set_always_on_top(bool on_top) override;
   Status start_dragging() override;
   Status emit(const std::string& event, const std::string& payload_json) override;
-  Status run_ring(std::optional<RingBeat> beat) override;
+  Status run_pulse(std::optional<PulseCycle> cycle) override;
 
  private:
   QPointer<FramelessWindow> window_;
