@@ -1,6 +1,7 @@
 #include "core/app.h"
 
 #include "core/commands.h"
+#include "core/hotkey_keys.h"
 #include "core/placement.h"
 #include "core/shell_handlers.h"
 
@@ -17,6 +18,7 @@ App::App(Platform platform) : platform_(platform), log_(platform.environment) {
   zones_ = std::make_unique<ZoneService>(ZoneService::from_environment(platform_.environment));
   pulse_ = std::make_unique<Pulse>([this] { return main_window(); });
   platform_.hotkey.set_handler([this](const HotkeyEvent& event) { on_hotkey(*this, event); });
+  platform_.hotkey.set_keys_handler([this] { follow_hotkey_keys(*this); });
   platform_.minute_clock.set_handler([this] { on_minute(); });
 }
 

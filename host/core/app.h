@@ -97,6 +97,13 @@ class App {
   }
   void set_catalogue_reader(CatalogueReader reader) { catalogue_reader_ = std::move(reader); }
 
+  // The hotkey's keys as last seen (core/hotkey_keys.h), and whether the page
+  // has asked for them, after which it hears each change.
+  const std::string& hotkey_keys_seen() const { return hotkey_keys_seen_; }
+  void set_hotkey_keys_seen(std::string keys) { hotkey_keys_seen_ = std::move(keys); }
+  bool page_follows_hotkey_keys() const { return page_follows_hotkey_keys_; }
+  void set_page_follows_hotkey_keys() { page_follows_hotkey_keys_ = true; }
+
  private:
   // The page redraws on this event instead of timers of its own.
   void on_minute();
@@ -112,6 +119,8 @@ class App {
   std::unique_ptr<ZoneService> zones_;
   Translations translations_;
   CatalogueReader catalogue_reader_;
+  std::string hotkey_keys_seen_;
+  bool page_follows_hotkey_keys_ = false;
 };
 
 }  // namespace zwc

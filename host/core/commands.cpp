@@ -8,12 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/command_args.h"
-#include "core/shortcut_row.h"
+#include "core/hotkey_keys.h"
 #include "core/log_format.h"
 #include "core/meeting_file.h"
 #include "core/placement.h"
 #include "core/scaling.h"
 #include "core/shell_handlers.h"
+#include "core/shortcut_row.h"
 #include "core/site.h"
 #include "core/team_launch.h"
 #include "core/translations.h"
@@ -397,7 +398,10 @@ std::string os_settings_report(App& app) {
   nlohmann::ordered_json report;
   report["alwaysOnTop"] = on_top;
   report["openAtLogin"] = login.ok() && login.value();
-  report["platform"] = app.platform().environment.platform_name();
+  // The page no longer needs it; callers that check the host is alive read it.
+  report["platform"] = "linux";
+  report["hotkey"] = follow_hotkey_keys(app);
+  app.set_page_follows_hotkey_keys();
   // The desktop's language preferences, for a face that follows the desktop;
   // left out when the environment names none.
   if (auto languages = language_preferences(app.platform().environment); !languages.empty()) {

@@ -14,14 +14,14 @@ constexpr uint8_t kBlue = 151;
 
 PulseCycle pulse_cycle(LogicalPoint centre) {
   return PulseCycle{centre,
-                  kRed,
-                  kGreen,
-                  kBlue,
-                  {
-                      {kDotRadius * 1.82, kPulseAlpha * 0.59, 420},
-                      {kDotRadius * 2.6, kPulseAlpha * 0.2, 420},
-                      {0, 0, 1560},
-                  }};
+                    kRed,
+                    kGreen,
+                    kBlue,
+                    {
+                        {kDotRadius * 1.82, kPulseAlpha * 0.59, 420},
+                        {kDotRadius * 2.6, kPulseAlpha * 0.2, 420},
+                        {0, 0, 1560},
+                    }};
 }
 
 Pulse::Pulse(std::function<Window*()> window) : window_(std::move(window)) {}

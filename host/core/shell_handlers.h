@@ -22,9 +22,6 @@ void show_window(App& app);
 // visibility query counts as hidden, a failed front query as in front).
 void toggle_window(App& app);
 
-// Control+Alt+Shift+W, by key position.
-inline constexpr Shortcut kWidgetShortcut{kModControl | kModAlt | kModShift, PhysicalKey::kW};
-
 // A press toggles the widget; a release does nothing.
 void on_hotkey(App& app, const HotkeyEvent& event);
 

@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/hotkey_keys.h"
 #include "core/translations.h"
 #include "freedesktop/gnome_keybindings.h"
+#include "freedesktop/shortcut_keys.h"
 
 namespace zwc {
 namespace {
@@ -72,7 +74,7 @@ std::string failure_message(const App& app, const CustomKeybindings& store) {
     const std::string text = tr.get(
         N_("{keys} is already used by the custom shortcut \"{name}\" in GNOME Settings; nothing "
            "was changed"));
-    return fill(fill(text, "keys", kGnomeShortcutLabel), "name", clash.value());
+    return fill(fill(text, "keys", shortcut_keys(kWidgetShortcut)), "name", clash.value());
   }
   return tr.get(N_("GNOME's keyboard settings could not be changed (locked down?)"));
 }
@@ -105,6 +107,8 @@ std::string run_shortcut_action(App& app, ShortcutAction action) {
   Status done;
   if (action == ShortcutAction::kAdd) done = add_gnome_shortcut(store, command);
   if (action == ShortcutAction::kRemove) done = remove_gnome_shortcut(store);
+  // The page shows the keys of the entry as soon as it is there.
+  if (action != ShortcutAction::kGet) follow_hotkey_keys(app);
   if (!done) {
     report["message"] = failure_message(app, store);
     app.log().write("shortcut: " + done.error());

@@ -56,7 +56,7 @@ struct PulsePlace {
 };
 
 inline PulsePlace place_in_cycle(const std::vector<PulseStep>& steps,
-                               std::chrono::milliseconds elapsed) {
+                                 std::chrono::milliseconds elapsed) {
   long long period = 0;
   for (const PulseStep& s : steps) period += s.hold_ms > 0 ? s.hold_ms : 0;
   if (period <= 0) return {};

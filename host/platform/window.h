@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/geometry.h"
-#include "platform/result.h"
 #include "platform/pulse_frames.h"
+#include "platform/result.h"
 
 namespace zwc {
 

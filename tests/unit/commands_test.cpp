@@ -30,19 +30,20 @@ struct CommandHost : LoggedHost {
   TempFolder config;
 };
 
-TEST(GetOs, ReportsTheStoredFlagTheLoginStateAndThePlatform) {
+TEST(GetOs, ReportsTheStoredFlagTheLoginStateAndTheKeys) {
   CommandHost host;
-  EXPECT_EQ(host.run("get_os").value(),
-            R"({"alwaysOnTop":false,"openAtLogin":false,"platform":"linux"})");
+  EXPECT_EQ(
+      host.run("get_os").value(),
+      R"({"alwaysOnTop":false,"openAtLogin":false,"platform":"linux","hotkey":"Ctrl+Alt+Shift+W"})");
   host.app->state()->prefs.always_on_top = true;
   host.window.on_top = false;  // the stored choice is reported, not the window
   host.login_items.enabled = true;
-  host.environment.platform = "windows";
+  host.hotkey.bound = "";  // the desktop reports no keys bound
   EXPECT_EQ(host.run("get_os").value(),
-            R"({"alwaysOnTop":true,"openAtLogin":true,"platform":"windows"})");
+            R"({"alwaysOnTop":true,"openAtLogin":true,"platform":"linux","hotkey":""})");
   host.login_items.query_fails = true;
   EXPECT_EQ(host.run("get_os").value(),
-            R"({"alwaysOnTop":true,"openAtLogin":false,"platform":"windows"})");
+            R"({"alwaysOnTop":true,"openAtLogin":false,"platform":"linux","hotkey":""})");
 }
 
 TEST(SetOs, AppliesOnlyThePresentKeys) {
@@ -73,8 +74,9 @@ TEST(SetOs, StoresAlwaysOnTopEvenWhenTheWindowRefusesIt) {
   EXPECT_EQ(host.run("set_os", R"({"alwaysOnTop":true,"openAtLogin":true})").value(), "null");
   EXPECT_EQ(read_file(host.config.path() / "window.json"),
             "{\n  \"px\": null,\n  \"py\": null,\n  \"always_on_top\": true\n}");
-  EXPECT_EQ(host.run("get_os").value(),
-            R"({"alwaysOnTop":true,"openAtLogin":false,"platform":"linux"})");
+  EXPECT_EQ(
+      host.run("get_os").value(),
+      R"({"alwaysOnTop":true,"openAtLogin":false,"platform":"linux","hotkey":"Ctrl+Alt+Shift+W"})");
 }
 
 TEST(SetOs, AWrongTypeRejectsTheWholeCallBeforeAnyEffect) {
@@ -322,8 +324,9 @@ TEST(Commands, ReadyDragAndHideActOnTheWindowAndIgnoreFailures) {
 
 TEST(Commands, ArgumentTextIsParsedAndBadTextRejected) {
   CommandHost host;
-  EXPECT_EQ(dispatch_command_text(*host.app, "get_os", "").value(),
-            R"({"alwaysOnTop":false,"openAtLogin":false,"platform":"linux"})");
+  EXPECT_EQ(
+      dispatch_command_text(*host.app, "get_os", "").value(),
+      R"({"alwaysOnTop":false,"openAtLogin":false,"platform":"linux","hotkey":"Ctrl+Alt+Shift+W"})");
   EXPECT_EQ(dispatch_command_text(*host.app, "fit", R"({"width":1,"height":2})").value(), "null");
   EXPECT_FALSE(dispatch_command_text(*host.app, "fit", "{width:1").ok());
   // Nested or sized beyond any record of the page: refused before any copy of it is made.

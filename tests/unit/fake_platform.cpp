@@ -190,8 +190,8 @@ Status FakeWindow::run_pulse(std::optional<PulseCycle> cycle) {
   call << "pulse " << cycle->centre.x << "," << cycle->centre.y << " #" << int(cycle->red) << ","
        << int(cycle->green) << "," << int(cycle->blue);
   for (const PulseStep& step : cycle->steps)
-    call << (&step == &cycle->steps.front() ? " " : ", ") << "r" << step.radius << " a" << step.alpha
-         << " " << step.hold_ms << "ms";
+    call << (&step == &cycle->steps.front() ? " " : ", ") << "r" << step.radius << " a"
+         << step.alpha << " " << step.hold_ms << "ms";
   return record(call.str(), "pulse");
 }
 
@@ -276,6 +276,11 @@ Status FakeHotkey::register_shortcut(const Shortcut& shortcut) {
   registered.push_back(shortcut);
   if (fails) return Error{"already grabbed"};
   return {};
+}
+
+void FakeHotkey::rebind(std::string keys) {
+  bound = std::move(keys);
+  if (keys_handler) keys_handler();
 }
 
 void FakeHotkey::send(KeyState state) {

@@ -119,13 +119,11 @@ class FakeEnvironment : public Environment {
   std::optional<std::filesystem::path> temp_dir() const override { return temp; }
   std::optional<std::filesystem::path> config_dir() const override { return config; }
   std::optional<std::filesystem::path> executable_path() const override { return executable; }
-  std::string platform_name() const override { return platform; }
 
   std::map<std::string, std::string> vars;
   std::optional<std::filesystem::path> temp;
   std::optional<std::filesystem::path> config;
   std::optional<std::filesystem::path> executable;
-  std::string platform = "linux";
 };
 
 class FakeLoginItems : public LoginItems {
@@ -179,11 +177,17 @@ class FakeHotkey : public Hotkey {
   std::function<void(const HotkeyEvent&)> handler;
   bool reaches_everywhere() const override { return everywhere; }
   void set_action_name(const std::string& name) override { action_name = name; }
+  std::string keys() const override { return bound; }
+  void set_keys_handler(std::function<void()> h) override { keys_handler = std::move(h); }
+  // The desktop binds other keys, and says so.
+  void rebind(std::string keys);
 
   std::vector<Shortcut> registered;
   bool fails = false;
   bool everywhere = true;
   std::string action_name;
+  std::string bound = "Ctrl+Alt+Shift+W";
+  std::function<void()> keys_handler;
 };
 
 // GNOME's custom shortcuts in memory: the list, and the entries by path.

@@ -24,11 +24,12 @@ bool has_owner(const QDBusConnection& bus, const QString& name) {
 DesktopHotkey::DesktopHotkey(HotkeyNote note)
     : note_(std::move(note)), wayland_(wayland_session()) {
   const auto on_event = [this](const HotkeyEvent& event) { deliver(event); };
-  kde_ = std::make_unique<KglobalaccelHotkey>(on_event, note_);
+  const auto on_keys = [this] { keys_may_have_changed(); };
+  kde_ = std::make_unique<KglobalaccelHotkey>(on_event, on_keys, note_);
   portal_ = std::make_unique<PortalHotkey>(
       on_event,
       [this] { QMetaObject::invokeMethod(this, &DesktopHotkey::choose, Qt::QueuedConnection); },
-      note_);
+      on_keys, note_);
   x11_ = std::make_unique<X11Hotkey>();
   x11_->set_handler(on_event);
   connect(&SessionBus::instance(), &SessionBus::reconnected, this, [this] {
@@ -58,6 +59,28 @@ void DesktopHotkey::set_handler(std::function<void(const HotkeyEvent&)> handler)
 
 void DesktopHotkey::deliver(const HotkeyEvent& event) {
   if (handler_) handler_(event);
+}
+
+void DesktopHotkey::set_keys_handler(std::function<void()> handler) {
+  keys_handler_ = std::move(handler);
+}
+
+void DesktopHotkey::keys_may_have_changed() {
+  if (keys_handler_) keys_handler_();
+}
+
+std::string DesktopHotkey::keys() const {
+  switch (service_) {
+    case Service::kKde:
+      return kde_->keys().toStdString();
+    case Service::kPortal:
+      if (portal_->state() == PortalHotkey::State::kBound) return portal_->keys().toStdString();
+      break;
+    default:
+      break;
+  }
+  // The X grab, standing in or on its own; before any service, the keys it is to get.
+  return x11_->keys();
 }
 
 void DesktopHotkey::watch() {
@@ -122,6 +145,7 @@ void DesktopHotkey::choose() {
       use_x11(false);
       service_ = Service::kKde;
       kde_->start(bus, shortcut_);
+      keys_may_have_changed();
     }
     return;
   }
@@ -136,11 +160,13 @@ void DesktopHotkey::choose() {
     using State = PortalHotkey::State;
     const State state = portal_->state();
     use_x11(state == State::kUnavailable || (state == State::kWorking && portal_->slow()));
+    keys_may_have_changed();
     return;
   }
   if (service_ == Service::kPortal) portal_->stop();
   service_ = Service::kX11;
   use_x11(true);
+  keys_may_have_changed();
 }
 
 void DesktopHotkey::use_x11(bool on) {

@@ -18,9 +18,9 @@
 #include <string>
 
 #include "platform/hotkey.h"
-#include "qt/hotkey/x11_hotkey.h"
 #include "qt/hotkey/kglobalaccel_hotkey.h"
 #include "qt/hotkey/portal_hotkey.h"
+#include "qt/hotkey/x11_hotkey.h"
 
 namespace zwc::qt {
 
@@ -43,6 +43,10 @@ class DesktopHotkey : public QObject, public Hotkey {
   // KDE's service lists the new name at once; the portal keeps the name it
   // was first given, as it keeps the binding.
   void set_action_name(const std::string& name) override;
+  // The keys of the service in use: KDE's keys in force, the portal's
+  // trigger, else the keys the X grab holds.
+  std::string keys() const override;
+  void set_keys_handler(std::function<void()> handler) override;
 
  private:
   enum class Service { kNone, kKde, kPortal, kX11 };
@@ -53,9 +57,11 @@ class DesktopHotkey : public QObject, public Hotkey {
   void on_owner_changed(const QString& name, const QString& owner);
   void use_x11(bool on);
   void deliver(const HotkeyEvent& event);
+  void keys_may_have_changed();
 
   HotkeyNote note_;
   std::function<void(const HotkeyEvent&)> handler_;
+  std::function<void()> keys_handler_;
   Shortcut shortcut_;
   bool registered_ = false;
   bool wayland_ = false;

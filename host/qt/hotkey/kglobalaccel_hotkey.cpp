@@ -85,8 +85,9 @@ QStringList sequence_texts(const QVariant& value) {
 
 }  // namespace
 
-KglobalaccelHotkey::KglobalaccelHotkey(std::function<void(const HotkeyEvent&)> on_event, HotkeyNote note)
-    : on_event_(std::move(on_event)), note_(std::move(note)) {
+KglobalaccelHotkey::KglobalaccelHotkey(std::function<void(const HotkeyEvent&)> on_event,
+                                       std::function<void()> on_keys, HotkeyNote note)
+    : on_event_(std::move(on_event)), on_keys_(std::move(on_keys)), note_(std::move(note)) {
   qDBusRegisterMetaType<KeySequenceArg>();
   qDBusRegisterMetaType<QList<KeySequenceArg>>();
 }
@@ -108,7 +109,8 @@ void KglobalaccelHotkey::set_action_name(const QString& name) {
   if (!owner_.isEmpty()) bus_.asyncCall(call(QStringLiteral("doRegister"), {action_id()}));
 }
 
-QDBusMessage KglobalaccelHotkey::call(const QString& method, const QList<QVariant>& arguments) const {
+QDBusMessage KglobalaccelHotkey::call(const QString& method,
+                                      const QList<QVariant>& arguments) const {
   QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
   message.setArguments(arguments);
   return message;
@@ -122,6 +124,7 @@ void KglobalaccelHotkey::start(QDBusConnection bus, const Shortcut& shortcut) {
       bus_.isConnected() ? bus_.interface()->serviceOwner(kService) : QDBusReply<QString>();
   if (!owner.isValid() || owner.value().isEmpty()) return;
   owner_ = owner.value();
+  keys_ = QKeySequence(qt_key(shortcut_)).toString(QKeySequence::PortableText);
   bus_.connect(owner_, kPath, kInterface, QStringLiteral("yourShortcutsChanged"), this,
                SLOT(on_keys_changed(QDBusMessage)));
   const QList<int> keys{qt_key(shortcut_)};
@@ -169,8 +172,16 @@ void KglobalaccelHotkey::listen_to_component(const QString& path) {
   note_(false, "listening for presses at " + path.toStdString());
 }
 
+void KglobalaccelHotkey::set_keys(const QStringList& keys) {
+  const QString first = keys.value(0);
+  if (first == keys_) return;
+  keys_ = first;
+  if (on_keys_) on_keys_();
+}
+
 void KglobalaccelHotkey::on_keys_in_force(const QVariant& value) {
   const QStringList keys = sequence_texts(value);
+  set_keys(keys);
   if (!keys.isEmpty()) {
     note_(false, "hotkey registered with KDE's global shortcut service: " +
                      keys.join(QStringLiteral(", ")).toStdString());
@@ -219,7 +230,9 @@ void KglobalaccelHotkey::deliver(const QDBusMessage& message, KeyState state) {
   if (ours(message) && on_event_) on_event_({shortcut_, state});
 }
 
-void KglobalaccelHotkey::on_pressed(const QDBusMessage& message) { deliver(message, KeyState::kPressed); }
+void KglobalaccelHotkey::on_pressed(const QDBusMessage& message) {
+  deliver(message, KeyState::kPressed);
+}
 
 void KglobalaccelHotkey::on_released(const QDBusMessage& message) {
   deliver(message, KeyState::kReleased);
@@ -232,6 +245,7 @@ void KglobalaccelHotkey::on_keys_changed(const QDBusMessage& message) {
   if (id.value(0) != kComponent || id.value(1) != kAction) return;
   // The service grabs the new keys itself; the widget only hears presses.
   const QStringList keys = sequence_texts(args.at(1));
+  set_keys(keys);
   note_(false,
         "hotkey changed in KDE's global shortcut service: " +
             (keys.isEmpty() ? std::string("none") : keys.join(QStringLiteral(", ")).toStdString()));

@@ -27,7 +27,9 @@ class KglobalaccelHotkey : public QObject {
   Q_OBJECT
 
  public:
-  KglobalaccelHotkey(std::function<void(const HotkeyEvent&)> on_event, HotkeyNote note);
+  // `on_keys` hears every change of keys().
+  KglobalaccelHotkey(std::function<void(const HotkeyEvent&)> on_event,
+                     std::function<void()> on_keys, HotkeyNote note);
   ~KglobalaccelHotkey() override;
 
   static QString service_name();
@@ -39,6 +41,9 @@ class KglobalaccelHotkey : public QObject {
   void set_action_name(const QString& name);
   // Marks the action inactive, which frees its key, and stops listening.
   void stop();
+  // The first of the keys the service holds for the action ("Ctrl+Alt+Shift+W"), empty when
+  // it holds none; the keys asked for until the service has answered.
+  QString keys() const { return keys_; }
 
  private Q_SLOTS:
   // globalShortcutPressed and globalShortcutReleased (component, action, time).
@@ -54,14 +59,17 @@ class KglobalaccelHotkey : public QObject {
   void deliver(const QDBusMessage& message, KeyState state);
   void listen_to_component(const QString& path);
   void on_keys_in_force(const QVariant& sequences);
+  void set_keys(const QStringList& keys);
 
   std::function<void(const HotkeyEvent&)> on_event_;
+  std::function<void()> on_keys_;
   HotkeyNote note_;
   QDBusConnection bus_{QString()};
   Shortcut shortcut_;
   QString action_name_;
   QString owner_;
   QString component_path_;
+  QString keys_;
 };
 
 }  // namespace zwc::qt

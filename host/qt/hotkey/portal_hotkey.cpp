@@ -7,6 +7,8 @@
 #include <QDBusPendingReply>
 #include <QDBusReply>
 
+#include "freedesktop/shortcut_keys.h"
+
 namespace {
 
 // One shortcut as BindShortcuts takes it: (sa{sv}).
@@ -73,8 +75,12 @@ QString session_handle(const QVariantMap& results) {
 }  // namespace
 
 PortalHotkey::PortalHotkey(std::function<void(const HotkeyEvent&)> on_event,
-                                 std::function<void()> on_change, HotkeyNote note)
-    : on_event_(std::move(on_event)), on_change_(std::move(on_change)), note_(std::move(note)) {
+                           std::function<void()> on_change, std::function<void()> on_keys,
+                           HotkeyNote note)
+    : on_event_(std::move(on_event)),
+      on_change_(std::move(on_change)),
+      on_keys_(std::move(on_keys)),
+      note_(std::move(note)) {
   qDBusRegisterMetaType<PortalShortcut>();
   // QtDBus matches a slot's parameters by type name; a type nobody named yet
   // is unknown to it, and connecting Activated would fail without a word.
@@ -113,7 +119,9 @@ void PortalHotkey::start(QDBusConnection bus, const Shortcut& shortcut) {
           SLOT(on_activated(QDBusObjectPath, QString, qulonglong, QVariantMap, QDBusMessage))) &&
       bus_.connect(
           owner_, kPath, kShortcuts, QStringLiteral("Deactivated"), this,
-          SLOT(on_deactivated(QDBusObjectPath, QString, qulonglong, QVariantMap, QDBusMessage)));
+          SLOT(on_deactivated(QDBusObjectPath, QString, qulonglong, QVariantMap, QDBusMessage))) &&
+      bus_.connect(owner_, kPath, kShortcuts, QStringLiteral("ShortcutsChanged"), this,
+                   SLOT(on_shortcuts_changed(QDBusMessage)));
   if (!listening) {
     set_state(State::kUnavailable);
     return;
@@ -134,6 +142,8 @@ void PortalHotkey::stop() {
     bus_.disconnect(
         owner_, kPath, kShortcuts, QStringLiteral("Deactivated"), this,
         SLOT(on_deactivated(QDBusObjectPath, QString, qulonglong, QVariantMap, QDBusMessage)));
+    bus_.disconnect(owner_, kPath, kShortcuts, QStringLiteral("ShortcutsChanged"), this,
+                    SLOT(on_shortcuts_changed(QDBusMessage)));
     // The portal unbinds the session's shortcuts when it closes; a portal
     // that has gone took its sessions with it.
     if (!session_.isEmpty() && bus_.isConnected()) {
@@ -148,7 +158,7 @@ void PortalHotkey::stop() {
 }
 
 void PortalHotkey::request(Step step, const QString& method, const QList<QVariant>& arguments,
-                              const QString& token) {
+                           const QString& token) {
   end_request(false);
   step_ = step;
   listen(request_path(bus_, token));
@@ -203,8 +213,7 @@ void PortalHotkey::end_request(bool close) {
   step_ = Step::kNone;
 }
 
-void PortalHotkey::on_response(uint code, const QVariantMap& results,
-                                  const QDBusMessage& message) {
+void PortalHotkey::on_response(uint code, const QVariantMap& results, const QDBusMessage& message) {
   // Only the first answer to the pending request counts.
   if (step_ == Step::kNone || message.path() != request_path_ || !from_portal(message)) return;
   const Step step = step_;
@@ -247,6 +256,7 @@ void PortalHotkey::on_list(uint code, const QVariantMap& results) {
   // Bound at an earlier start: asking again would show the user a dialog.
   if (code == 0 && holds_toggle(results.value(QStringLiteral("shortcuts")), &trigger)) {
     note_(false, "hotkey kept by the shortcuts portal: " + trigger.toStdString());
+    set_keys(trigger);
     set_state(State::kBound);
     return;
   }
@@ -257,7 +267,7 @@ void PortalHotkey::bind() {
   const PortalShortcut toggle{
       kToggleId,
       {{QStringLiteral("description"), action_name_},
-       {QStringLiteral("preferred_trigger"), QStringLiteral("CTRL+ALT+SHIFT+w")}}};
+       {QStringLiteral("preferred_trigger"), QString::fromStdString(portal_trigger(shortcut_))}}};
   const QString token = QStringLiteral("zwc_bind_%1").arg(++tokens_);
   request(Step::kBind, QStringLiteral("BindShortcuts"),
           {QVariant::fromValue(QDBusObjectPath(session_)),
@@ -280,6 +290,7 @@ void PortalHotkey::on_bind(uint code, const QVariantMap& results) {
     return;
   }
   note_(false, "hotkey bound by the shortcuts portal: " + trigger.toStdString());
+  set_keys(trigger);
   set_state(State::kBound);
 }
 
@@ -300,15 +311,29 @@ bool PortalHotkey::from_portal(const QDBusMessage& message) const {
 }
 
 void PortalHotkey::on_activated(const QDBusObjectPath& session, const QString& id, qulonglong,
-                                   const QVariantMap&, const QDBusMessage& message) {
+                                const QVariantMap&, const QDBusMessage& message) {
   if (state_ != State::kBound || session.path() != session_ || id != kToggleId) return;
   if (from_portal(message) && on_event_) on_event_({shortcut_, KeyState::kPressed});
 }
 
 void PortalHotkey::on_deactivated(const QDBusObjectPath& session, const QString& id, qulonglong,
-                                     const QVariantMap&, const QDBusMessage& message) {
+                                  const QVariantMap&, const QDBusMessage& message) {
   if (state_ != State::kBound || session.path() != session_ || id != kToggleId) return;
   if (from_portal(message) && on_event_) on_event_({shortcut_, KeyState::kReleased});
+}
+
+void PortalHotkey::on_shortcuts_changed(const QDBusMessage& message) {
+  const QList<QVariant> args = message.arguments();
+  if (state_ != State::kBound || !from_portal(message) || args.size() < 2) return;
+  if (args.at(0).value<QDBusObjectPath>().path() != session_) return;
+  QString trigger;
+  if (holds_toggle(args.at(1), &trigger)) set_keys(trigger);
+}
+
+void PortalHotkey::set_keys(const QString& keys) {
+  if (keys == keys_) return;
+  keys_ = keys;
+  if (on_keys_) on_keys_();
 }
 
 void PortalHotkey::set_state(State state) {

@@ -41,9 +41,10 @@ class PortalHotkey : public QObject {
     kUnavailable,  // no portal, no GlobalShortcuts, no answer in time, or nothing bound
   };
 
-  // `on_change` hears every change of state() and of slow().
+  // `on_change` hears every change of state() and of slow(), `on_keys` every
+  // change of keys().
   PortalHotkey(std::function<void(const HotkeyEvent&)> on_event, std::function<void()> on_change,
-                  HotkeyNote note);
+               std::function<void()> on_keys, HotkeyNote note);
   ~PortalHotkey() override;
 
   static QString service_name();
@@ -60,6 +61,9 @@ class PortalHotkey : public QObject {
   State state() const { return state_; }
   // A request has been out longer than the widget waits before it falls back.
   bool slow() const { return slow_; }
+  // The trigger the desktop describes for "toggle" once it is bound, as it
+  // words it; empty when it describes none.
+  QString keys() const { return keys_; }
 
  private Q_SLOTS:
   void on_response(uint code, const QVariantMap& results, const QDBusMessage& message);
@@ -67,6 +71,9 @@ class PortalHotkey : public QObject {
                     const QVariantMap& options, const QDBusMessage& message);
   void on_deactivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
                       const QVariantMap& options, const QDBusMessage& message);
+
+  // ShortcutsChanged (session, shortcuts): the user bound other keys.
+  void on_shortcuts_changed(const QDBusMessage& message);
 
  private:
   enum class Step { kNone, kCreate, kList, kBind };
@@ -86,10 +93,12 @@ class PortalHotkey : public QObject {
   static bool holds_toggle(const QVariant& shortcuts, QString* trigger);
   void set_state(State state);
   void set_slow(bool slow);
+  void set_keys(const QString& keys);
   bool from_portal(const QDBusMessage& message) const;
 
   std::function<void(const HotkeyEvent&)> on_event_;
   std::function<void()> on_change_;
+  std::function<void()> on_keys_;
   HotkeyNote note_;
   QDBusConnection bus_{QString()};
   Shortcut shortcut_;
@@ -103,6 +112,7 @@ class PortalHotkey : public QObject {
   State state_ = State::kIdle;
   bool slow_ = false;
   int tokens_ = 0;
+  QString keys_;
 };
 
 }  // namespace zwc::qt

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "freedesktop/shortcut_keys.h"
 #include "qt/hotkey/xkb_keys.h"
 
 namespace zwc::qt {
@@ -67,6 +68,10 @@ X11Hotkey::~X11Hotkey() {
 
 void X11Hotkey::set_handler(std::function<void(const HotkeyEvent&)> handler) {
   handler_ = std::move(handler);
+}
+
+std::string X11Hotkey::keys() const {
+  return shortcut_keys(registered_ ? shortcut_ : kWidgetShortcut);
 }
 
 Status X11Hotkey::register_shortcut(const Shortcut& shortcut) {

@@ -21,6 +21,9 @@ class X11Hotkey : public Hotkey, public QAbstractNativeEventFilter {
   Status register_shortcut(const Shortcut& shortcut) override;
   // Lets the key go again, for when another service takes the shortcut over.
   void unregister_shortcut();
+  // An X grab holds the keys it was given; nobody rebinds them.
+  std::string keys() const override;
+  void set_keys_handler(std::function<void()>) override {}
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 

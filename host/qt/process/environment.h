@@ -12,7 +12,6 @@ class QtEnvironment : public Environment {
   // $XDG_CONFIG_HOME, else ~/.config.
   std::optional<std::filesystem::path> config_dir() const override;
   std::optional<std::filesystem::path> executable_path() const override;
-  std::string platform_name() const override { return "linux"; }
 };
 
 }  // namespace zwc::qt
