@@ -38,6 +38,20 @@ CommandAnswer run_set_os(App& app, const json& args) {
   return std::string(kNull);
 }
 
+// The card's transparent margin as the page's style sheet draws it; a value
+// that is missing, not a number or beyond any margin the card would have is
+// taken as none, so that a page can neither hide the card nor make the
+// window huge with it.
+constexpr double kMaxCardMargin = 64;
+
+double card_margin(const json& args) {
+  if (!args.is_object()) return 0;
+  const auto margin = args.find("margin");
+  if (margin == args.end() || !margin->is_number()) return 0;
+  const double value = margin->get<double>();
+  return std::isfinite(value) && value >= 0 && value <= kMaxCardMargin ? value : 0;
+}
+
 CommandAnswer run_fit(App& app, const json& args) {
   auto width = required_number(args, "fit", "width");
   if (!width) return Error{width.error()};
@@ -50,7 +64,8 @@ CommandAnswer run_fit(App& app, const json& args) {
     if (!given) return Error{given.error()};
     radius = given.value();
   }
-  const std::optional<double> room = fit_window_to_card(app, width.value(), height.value(), radius);
+  const std::optional<double> room =
+      fit_window_to_card(app, width.value(), height.value(), radius, card_margin(args));
   if (!room) return std::string(kNull);
   return json{{"maxHeight", *room}}.dump();
 }
@@ -435,9 +450,6 @@ void apply_os_settings(App& app, std::optional<bool> always_on_top,
 
 namespace {
 
-// Twice the 22-pixel card margin.
-constexpr double kFitAllowance = 44.0;
-
 // Limits the logical height to the work area and gives the window the top
 // that keeps it inside (placement's fitted_top), from the place the user
 // chose; returns the possibly limited height.
@@ -474,29 +486,31 @@ double fit_into_work_area(App& app, Window& window, double width, double height)
 }
 
 // The tallest card, as drawn, that the work area of the window's monitor
-// has room for with the margin; none when the monitor is not known.
-std::optional<double> card_room(Window& window) {
+// has room for with the margins; none when the monitor is not known.
+std::optional<double> card_room(Window& window, double margins) {
   auto monitor = window.current_monitor();
   if (!monitor || !monitor.value()) return std::nullopt;
   const double s = monitor.value()->scale_factor;
   const double height = std::floor(static_cast<double>(monitor.value()->work_area.size.height) / s);
-  return std::max(0.0, height - kFitAllowance);
+  return std::max(0.0, height - margins);
 }
 
 }  // namespace
 
-std::optional<double> fit_window_to_card(App& app, double width, double height, double radius) {
+std::optional<double> fit_window_to_card(App& app, double width, double height, double radius,
+                                         double margin) {
   Window* window = app.main_window();
   if (!window) return std::nullopt;
-  const double w = std::ceil(width) + kFitAllowance;
-  const double h = fit_into_work_area(app, *window, w, std::ceil(height) + kFitAllowance);
-  window->set_card_outline(kFitAllowance / 2, {width, height}, radius);
+  const double margins = 2 * margin;
+  const double w = std::ceil(width) + margins;
+  const double h = fit_into_work_area(app, *window, w, std::ceil(height) + margins);
+  window->set_card_outline(margin, {width, height}, radius);
   const auto position = window->outer_position();
   const auto size = window->outer_size();
   app.log().write("fit " + format_number(width) + "x" + format_number(height) + " -> " +
                   format_number(w) + "x" + format_number(h) + "; outer " + render_result(position) +
                   " " + render_result(size));
-  return card_room(*window);
+  return card_room(*window, margins);
 }
 
 }  // namespace zwc

@@ -31,12 +31,14 @@ std::string os_settings_report(App& app);
 // [set_os] Applies and saves whichever of the two settings is given.
 void apply_os_settings(App& app, std::optional<bool> always_on_top,
                        std::optional<bool> open_at_login);
-// [fit] Sizes the window to the card's CSS size plus its margin, and tells
+// [fit] Sizes the window to the card's CSS size plus its margin on each side
+// (CSS pixels, from the page's style sheet), and tells
 // the window where the card with its corner radius lies. Answers the
 // tallest card the work area has room for ({"maxHeight"}, CSS pixels as
 // drawn), so that a card taller than a small screen can give up height
 // inside (its list scrolls) instead of being cut; null without a monitor.
-std::optional<double> fit_window_to_card(App& app, double width, double height, double radius = 0);
+std::optional<double> fit_window_to_card(App& app, double width, double height, double radius,
+                                         double margin);
 // [ready] The page has drawn its first card: the window may show.
 void show_ready_page(App& app);
 // [drag] Starts a window move that follows the pointer.

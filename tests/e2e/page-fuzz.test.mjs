@@ -269,7 +269,7 @@ test('absurd card sizes from the page neither crash nor stall the host', { skip:
       await invoke(app, 'hide');
       for (const [width, height] of sizes) {
         // Whatever the size asked for, the answer is the room of the 1080-pixel work area.
-        assert.deepEqual(await invoke(app, 'fit', { width, height }), { maxHeight: 1036 }, `${width} x ${height}`);
+        assert.deepEqual(await invoke(app, 'fit', { width, height, margin: 22 }), { maxHeight: 1036 }, `${width} x ${height}`);
         tried += 1;
       }
       await invoke(app, 'ready');
