@@ -111,7 +111,7 @@ test('set_os stores always-on-top and get_os reports it', { skip: skipReason, ti
     // The desktop's language list comes along; its content is the language tests' business.
     const { languages, ...first } = await invoke(app, 'get_os');
     assert.ok(languages === undefined || Array.isArray(languages));
-    assert.deepEqual(first, { alwaysOnTop: false, openAtLogin: false, platform: 'linux' });
+    assert.deepEqual(first, { alwaysOnTop: false, openAtLogin: false, platform: 'linux', hotkey: 'Ctrl+Alt+Shift+W' });
     await invoke(app, 'set_os', { alwaysOnTop: true });
     assert.equal((await invoke(app, 'get_os')).alwaysOnTop, true);
     const saved = JSON.parse(readFileSync(prefsPath(app), 'utf8'));
@@ -125,7 +125,7 @@ test('set_os stores always-on-top and get_os reports it', { skip: skipReason, ti
       ['_NET_WM_STATE_ABOVE', '_NET_WM_STATE_SKIP_TASKBAR']);
     await assert.rejects(invoke(app, 'set_os', { alwaysOnTop: 'yes', openAtLogin: true }), /alwaysOnTop/);
     assert.deepEqual(await windowSettings(app), {
-      alwaysOnTop: true, openAtLogin: false, platform: 'linux',
+      alwaysOnTop: true, openAtLogin: false, platform: 'linux', hotkey: 'Ctrl+Alt+Shift+W',
     }, 'a rejected call changes nothing');
   } finally {
     await app.stop();
