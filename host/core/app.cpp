@@ -1,9 +1,10 @@
 #include "core/app.h"
 
 #include "core/commands.h"
-#include "core/hotkey_keys.h"
+#include "core/hotkey_handlers.h"
 #include "core/placement.h"
-#include "core/shell_handlers.h"
+#include "core/settings_store.h"
+#include "core/window_show.h"
 
 namespace zwc {
 

@@ -13,6 +13,7 @@
 #include "core/pulse.h"
 #include "core/translations.h"
 #include "core/zone_service.h"
+#include "platform/desktop_settings.h"
 #include "platform/environment.h"
 #include "platform/event_loop.h"
 #include "platform/hotkey.h"
@@ -44,6 +45,7 @@ struct Platform {
   CustomKeybindings& keybindings;
   MinuteClock& minute_clock;
   ResidentMemory& resident_memory;
+  DesktopSettings& desktop_settings;
 };
 
 class App {
@@ -97,7 +99,7 @@ class App {
   }
   void set_catalogue_reader(CatalogueReader reader) { catalogue_reader_ = std::move(reader); }
 
-  // The hotkey's keys as last seen (core/hotkey_keys.h), and whether the page
+  // The hotkey's keys as last seen (core/hotkey_handlers.h), and whether the page
   // has asked for them, after which it hears each change.
   const std::string& hotkey_keys_seen() const { return hotkey_keys_seen_; }
   void set_hotkey_keys_seen(std::string keys) { hotkey_keys_seen_ = std::move(keys); }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/hotkey_keys.h"
+#include "core/hotkey_handlers.h"
 #include "core/translations.h"
 #include "freedesktop/gnome_keybindings.h"
 #include "freedesktop/shortcut_keys.h"

@@ -58,6 +58,10 @@ class Window {
   // differs from the running one at most in its centre goes on in step.
   virtual Status run_pulse(std::optional<PulseCycle> cycle) = 0;
 
+  // The desktop's look ({"colorScheme", "contrast", "reducedMotion"}) for the
+  // page, kept for a page that loads later.
+  virtual Status set_desktop_look(const std::string& look_json) = 0;
+
   // Delivers a named event with a JSON payload (serialized text) to the page.
   virtual Status emit(const std::string& event, const std::string& payload_json) = 0;
 };

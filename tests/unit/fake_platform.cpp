@@ -184,6 +184,10 @@ Status FakeWindow::emit(const std::string& event, const std::string& payload) {
   return record("emit " + event + " " + payload, "emit");
 }
 
+Status FakeWindow::set_desktop_look(const std::string& look_json) {
+  return record("desktop_look " + look_json, "desktop_look");
+}
+
 Status FakeWindow::run_pulse(std::optional<PulseCycle> cycle) {
   if (!cycle) return record("pulse off", "pulse");
   std::ostringstream call;
@@ -319,7 +323,8 @@ Status FakeKeybindings::set_paths(const std::vector<std::string>& paths) {
 FakeHost::FakeHost() {
   shell.window = &window;
   app = std::make_unique<App>(Platform{shell, loop, environment, login_items, url_opener, tray,
-                                       hotkey, keybindings, minute_clock, resident_memory});
+                                       hotkey, keybindings, minute_clock, resident_memory,
+                                       desktop_settings});
 }
 
 AppState& FakeHost::give_state(const std::filesystem::path& folder, Prefs prefs) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/app.h"
+#include "platform/desktop_settings.h"
 #include "platform/environment.h"
 #include "platform/event_loop.h"
 #include "platform/hotkey.h"
@@ -78,6 +79,7 @@ class FakeWindow : public Window {
   Status set_always_on_top(bool on_top) override;
   Status start_dragging() override;
   Status emit(const std::string& event, const std::string& payload_json) override;
+  Status set_desktop_look(const std::string& look_json) override;
   Status run_pulse(std::optional<PulseCycle> cycle) override;
 
   // State the test sets or reads.
@@ -157,6 +159,7 @@ class FakeTray : public Tray {
   Status set_tooltip(const std::string& text) override;
   Status set_panel_time(const std::optional<PanelTime>& time) override;
   bool available() const override { return area_available; }
+  void set_dark_panel(bool dark) override { dark_panel = dark; }
 
   std::optional<std::vector<MenuEntry>> menu;
   std::optional<std::vector<uint8_t>> image;
@@ -166,6 +169,7 @@ class FakeTray : public Tray {
   bool right_to_left = false;
   std::string failing_step;  // "menu", "decode" or "icon"
   bool area_available = true;
+  std::optional<bool> dark_panel;
 };
 
 class FakeHotkey : public Hotkey {
@@ -226,6 +230,17 @@ class FakeResidentMemory : public ResidentMemory {
   int releases = 0;
 };
 
+// The desktop's settings as the test reports them.
+class FakeDesktopSettings : public DesktopSettings {
+ public:
+  void start(std::vector<DesktopSettingKey> keys, DesktopSettingHandler h) override {
+    asked = std::move(keys);
+    handler = std::move(h);
+  }
+  std::vector<DesktopSettingKey> asked;
+  DesktopSettingHandler handler;
+};
+
 // Every fake, wired into one App whose main window exists.
 struct FakeHost {
   FakeHost();
@@ -241,6 +256,7 @@ struct FakeHost {
   FakeKeybindings keybindings;
   FakeMinuteClock minute_clock;
   FakeResidentMemory resident_memory;
+  FakeDesktopSettings desktop_settings;
   std::unique_ptr<App> app;
 
   // Gives the App its state as setup would, with the file in this folder.

@@ -7,7 +7,7 @@
 
 #include "core/app.h"
 #include "core/commands.h"
-#include "core/shell_handlers.h"
+#include "core/window_show.h"
 #include "fake_platform.h"
 
 namespace zwc {

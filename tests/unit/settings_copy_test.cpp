@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/commands.h"
+#include "core/settings_store.h"
 #include "fake_platform.h"
 #include "freedesktop/atomic_file.h"
 

@@ -33,9 +33,10 @@ DesktopSettingValue portal_value(QVariant value) {
 
 }  // namespace
 
-DesktopSettings::DesktopSettings(QObject* parent) : QObject(parent) {}
+PortalDesktopSettings::PortalDesktopSettings(QObject* parent) : QObject(parent) {}
 
-void DesktopSettings::start(std::vector<DesktopSettingKey> keys, DesktopSettingHandler handler) {
+void PortalDesktopSettings::start(std::vector<DesktopSettingKey> keys,
+                                  DesktopSettingHandler handler) {
   handler_ = std::move(handler);
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;
@@ -45,7 +46,7 @@ void DesktopSettings::start(std::vector<DesktopSettingKey> keys, DesktopSettingH
   for (const DesktopSettingKey& setting : keys) read(setting);
 }
 
-void DesktopSettings::read(const DesktopSettingKey& setting) {
+void PortalDesktopSettings::read(const DesktopSettingKey& setting) {
   // Read rather than ReadOne: every version of the portal has it.
   QDBusMessage call =
       QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
@@ -63,13 +64,13 @@ void DesktopSettings::read(const DesktopSettingKey& setting) {
           });
 }
 
-void DesktopSettings::on_setting_changed(const QDBusMessage& message) {
+void PortalDesktopSettings::on_setting_changed(const QDBusMessage& message) {
   const QList<QVariant> args = message.arguments();
   if (args.size() != 3) return;
   take(args.at(0).toString(), args.at(1).toString(), args.at(2));
 }
 
-void DesktopSettings::take(const QString& space, const QString& key, const QVariant& value) {
+void PortalDesktopSettings::take(const QString& space, const QString& key, const QVariant& value) {
   if (handler_) handler_(space.toStdString(), key.toStdString(), portal_value(value));
 }
 

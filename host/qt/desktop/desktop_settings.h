@@ -13,14 +13,14 @@
 
 namespace zwc::qt {
 
-class DesktopSettings : public QObject {
+class PortalDesktopSettings : public QObject, public zwc::DesktopSettings {
   Q_OBJECT
  public:
-  explicit DesktopSettings(QObject* parent = nullptr);
+  explicit PortalDesktopSettings(QObject* parent = nullptr);
 
   // Subscribes to changes, then asks for the current values of `keys`; the
   // handler hears of every value read and of every change the portal reports.
-  void start(std::vector<DesktopSettingKey> keys, DesktopSettingHandler handler);
+  void start(std::vector<DesktopSettingKey> keys, DesktopSettingHandler handler) override;
 
  public Q_SLOTS:
   // The portal's SettingChanged(namespace, key, value) signal.

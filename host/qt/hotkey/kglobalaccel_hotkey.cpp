@@ -9,35 +9,7 @@
 #include <QDBusReply>
 #include <QKeySequence>
 
-namespace {
-
-// One key sequence as the service passes it: (ai), four combined key codes,
-// unused places 0.
-struct KeySequenceArg {
-  QList<int> keys;
-};
-
-}  // namespace
-
-Q_DECLARE_METATYPE(KeySequenceArg)
-
-namespace {
-
-QDBusArgument& operator<<(QDBusArgument& argument, const KeySequenceArg& sequence) {
-  argument.beginStructure();
-  argument << sequence.keys;
-  argument.endStructure();
-  return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, KeySequenceArg& sequence) {
-  argument.beginStructure();
-  argument >> sequence.keys;
-  argument.endStructure();
-  return argument;
-}
-
-}  // namespace
+#include "qt/dbus/shortcut_types.h"
 
 namespace zwc::qt {
 
@@ -88,8 +60,7 @@ QStringList sequence_texts(const QVariant& value) {
 KglobalaccelHotkey::KglobalaccelHotkey(std::function<void(const HotkeyEvent&)> on_event,
                                        std::function<void()> on_keys, HotkeyNote note)
     : on_event_(std::move(on_event)), on_keys_(std::move(on_keys)), note_(std::move(note)) {
-  qDBusRegisterMetaType<KeySequenceArg>();
-  qDBusRegisterMetaType<QList<KeySequenceArg>>();
+  register_shortcut_types();
 }
 
 KglobalaccelHotkey::~KglobalaccelHotkey() { stop(); }

@@ -8,36 +8,7 @@
 #include <QDBusReply>
 
 #include "freedesktop/shortcut_keys.h"
-
-namespace {
-
-// One shortcut as BindShortcuts takes it: (sa{sv}).
-struct PortalShortcut {
-  QString id;
-  QVariantMap properties;
-};
-
-}  // namespace
-
-Q_DECLARE_METATYPE(PortalShortcut)
-
-namespace {
-
-QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcut& shortcut) {
-  argument.beginStructure();
-  argument << shortcut.id << shortcut.properties;
-  argument.endStructure();
-  return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& shortcut) {
-  argument.beginStructure();
-  argument >> shortcut.id >> shortcut.properties;
-  argument.endStructure();
-  return argument;
-}
-
-}  // namespace
+#include "qt/dbus/shortcut_types.h"
 
 namespace zwc::qt {
 
@@ -81,11 +52,10 @@ PortalHotkey::PortalHotkey(std::function<void(const HotkeyEvent&)> on_event,
       on_change_(std::move(on_change)),
       on_keys_(std::move(on_keys)),
       note_(std::move(note)) {
-  qDBusRegisterMetaType<PortalShortcut>();
+  register_shortcut_types();
   // QtDBus matches a slot's parameters by type name; a type nobody named yet
   // is unknown to it, and connecting Activated would fail without a word.
   qRegisterMetaType<QDBusObjectPath>();
-  qDBusRegisterMetaType<QList<PortalShortcut>>();
   patience_.setSingleShot(true);
   deadline_.setSingleShot(true);
   patience_.setInterval(kPatienceMs);

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QThread>
+#include <chrono>
 
 #include "freedesktop/launch_message.h"
 
@@ -61,6 +63,33 @@ void StorageLock::write_state(const QByteArray& state) {
   const QByteArray line = state + '\n';
   if (::ftruncate(fd_, 0) != 0) return;
   [[maybe_unused]] const ssize_t written = ::pwrite(fd_, line.constData(), line.size(), 0);
+}
+
+namespace {
+
+// How long a start waits for an older process that still holds the storage
+// (one that is closing normally lets go well within this).
+constexpr auto kStorageWait = std::chrono::milliseconds(3000);
+
+}  // namespace
+
+std::optional<QString> display_elsewhere(const StorageLock& lock) {
+  const QString holder = lock.holder_state();
+  if (!holder.startsWith(QStringLiteral("running "))) return std::nullopt;
+  const QString display = holder.mid(8);
+  const std::string own =
+      display_key(qgetenv("DISPLAY").toStdString(), qgetenv("WAYLAND_DISPLAY").toStdString());
+  if (display == QString::fromStdString(own)) return std::nullopt;
+  return display;
+}
+
+bool wait_for_storage(StorageLock& lock) {
+  const auto deadline = std::chrono::steady_clock::now() + kStorageWait;
+  while (!lock.try_take()) {
+    if (std::chrono::steady_clock::now() >= deadline || display_elsewhere(lock)) return false;
+    QThread::msleep(100);
+  }
+  return true;
 }
 
 }  // namespace zwc::qt

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace zwc::qt {
 
@@ -35,5 +36,14 @@ class StorageLock {
   int fd_ = -1;
   bool unguarded_ = false;
 };
+
+// The display of a widget of this user that runs on another display and
+// holds the storage; none when the holder is closing or runs on this one.
+std::optional<QString> display_elsewhere(const StorageLock& lock);
+
+// True once this process holds the storage; false when another one still
+// holds it after a wait that one closing normally stays well within, or at
+// once when it is a widget on another display.
+bool wait_for_storage(StorageLock& lock);
 
 }  // namespace zwc::qt

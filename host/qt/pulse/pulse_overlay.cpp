@@ -262,7 +262,7 @@ void PulseOverlay::put_card(QRect box) {
   if (!direct_target()) return;
   const QRect device = device_rect(box);
   PulsePutter::put(x11_connection(), static_cast<xcb_window_t>(target_), gc_, depth_,
-                  card_pixels(device), device.topLeft());
+                   card_pixels(device), device.topLeft());
 }
 
 }  // namespace zwc::qt

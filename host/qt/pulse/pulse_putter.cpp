@@ -42,7 +42,7 @@ bool PulsePutter::fits(const QImage& picture) {
 }
 
 bool PulsePutter::put(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext_t gc,
-                     uint8_t depth, const QImage& picture, QPoint at) {
+                      uint8_t depth, const QImage& picture, QPoint at) {
   if (!connection || !fits(picture)) return false;
   xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc,
                 static_cast<uint16_t>(picture.width()), static_cast<uint16_t>(picture.height()),

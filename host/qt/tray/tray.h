@@ -33,9 +33,7 @@ class QtTray : public Tray {
   Status set_tooltip(const std::string& text) override;
   Status set_panel_time(const std::optional<PanelTime>& time) override;
   bool available() const override;
-  // The panel's colours, for an icon that shows the time: light text on a
-  // dark panel, dark text on a light one.
-  void set_dark_panel(bool dark);
+  void set_dark_panel(bool dark) override;
 
  private:
   void on_activated(QSystemTrayIcon::ActivationReason reason);

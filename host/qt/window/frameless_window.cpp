@@ -12,8 +12,8 @@
 #include <QWheelEvent>
 #include <QWindow>
 
-#include "qt/window/card_shape.h"
 #include "qt/pulse/pulse_overlay.h"
+#include "qt/window/card_shape.h"
 #include "qt/window/x11_queries.h"
 #include "qt/window/x11_window_state.h"
 

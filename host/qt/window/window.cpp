@@ -122,6 +122,12 @@ Status QtWindow::start_dragging() {
   return {};
 }
 
+Status QtWindow::set_desktop_look(const std::string& look_json) {
+  if (!channel_) return Error{"the page's channel is gone"};
+  channel_->set_desktop_settings(QString::fromStdString(look_json));
+  return {};
+}
+
 Status QtWindow::run_pulse(std::optional<PulseCycle> cycle) {
   if (!window_) return kWindowGone;
   PulseOverlay* pulse = window_->pulse();

@@ -5,8 +5,8 @@
 #include <QPointer>
 
 #include "platform/window.h"
-#include "qt/window/frameless_window.h"
 #include "qt/web/host_channel.h"
+#include "qt/window/frameless_window.h"
 
 namespace zwc::qt {
 
@@ -32,6 +32,7 @@ class QtWindow : public Window {
   Status set_always_on_top(bool on_top) override;
   Status start_dragging() override;
   Status emit(const std::string& event, const std::string& payload_json) override;
+  Status set_desktop_look(const std::string& look_json) override;
   Status run_pulse(std::optional<PulseCycle> cycle) override;
 
  private:

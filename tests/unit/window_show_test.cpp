@@ -1,6 +1,6 @@
-// show_window, toggle_window and the handlers that reach it: tray icon, tray menu,
+// show_window, toggle_window and the handlers that reach them: tray icon, tray menu,
 // hotkey and second launch.
-#include "core/shell_handlers.h"
+#include "core/window_show.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/launch_handlers.h"
+#include "core/tray_handlers.h"
 #include "fake_platform.h"
 
 namespace zwc {

@@ -1,7 +1,7 @@
 // The keys the page shows for the show/hide action: the widget's own in each
 // service's spelling, and the ones the desktop reports, followed as they
 // change.
-#include "core/hotkey_keys.h"
+#include "core/hotkey_handlers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,16 @@
-#include "core/hotkey_keys.h"
+#include "core/hotkey_handlers.h"
 
 #include <nlohmann/json.hpp>
 
 #include "core/shortcut_row.h"
+#include "core/window_show.h"
 #include "freedesktop/gnome_keybindings.h"
 
 namespace zwc {
+
+void on_hotkey(App& app, const HotkeyEvent& event) {
+  if (event.state == KeyState::kPressed) toggle_window(app);
+}
 
 std::string hotkey_keys(App& app) {
   if (shortcut_row(app) == ShortcutRow::kGnome) {

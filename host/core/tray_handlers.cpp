@@ -1,56 +1,12 @@
-#include "core/shell_handlers.h"
+#include "core/tray_handlers.h"
 
 #include <nlohmann/json.hpp>
 
 #include "core/placement.h"
 #include "core/site.h"
-#include "core/team_launch.h"
+#include "core/window_show.h"
 
 namespace zwc {
-
-void show_window(App& app) {
-  Window* window = app.main_window();
-  if (!window) return;
-  window->show();
-  window->set_focus();
-  app.idle_memory().on_shown();
-}
-
-void toggle_window(App& app) {
-  Window* window = app.main_window();
-  if (!window) return;
-  auto visible = window->is_visible();
-  if (!visible || !visible.value()) return show_window(app);
-  // A widget behind another window is one the user cannot see: the press
-  // is for seeing it. A failed query counts as in front.
-  auto front = window->is_front_most();
-  if (front && !front.value()) {
-    window->set_focus();
-    return;
-  }
-  window->hide();
-}
-
-void on_hotkey(App& app, const HotkeyEvent& event) {
-  if (event.state == KeyState::kPressed) toggle_window(app);
-}
-
-bool asks_toggle(const std::vector<std::string>& args) {
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == kToggleOption) return true;
-  }
-  return false;
-}
-
-void on_second_instance(App& app, const SecondLaunch& launch) {
-  if (!team_requests(launch.args, launch.working_dir).empty()) {
-    on_team_requests(app, launch);
-  } else if (asks_toggle(launch.args)) {
-    toggle_window(app);
-  } else {
-    show_window(app);
-  }
-}
 
 namespace {
 
