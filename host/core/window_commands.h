@@ -11,7 +11,9 @@
 namespace zwc {
 
 // [get_os] The settings the host keeps for the page, as JSON: always on top,
-// launch at login, the platform's name.
+// launch at login, "platform" (always "linux"), the hotkey's keys
+// (core/hotkey_handlers.h) and the desktop's languages when it names any.
+// Asking makes the page hear later changes of the keys.
 std::string os_settings_report(App& app);
 // [set_os] Applies and saves whichever of the two settings is given.
 void apply_os_settings(App& app, std::optional<bool> always_on_top,

@@ -278,7 +278,7 @@ test('absurd card sizes from the page neither crash nor stall the host', { skip:
       assert.ok(info && info.width <= 32767 && info.width >= 1, JSON.stringify(info));
       assert.equal((await invoke(app, 'get_os')).platform, 'linux');
     }
-    await invoke(app, 'fit', { width: 340, height: 500 });
+    await invoke(app, 'fit', { width: 340, height: 500, margin: 22 });
     await poll(() => windowInfo(wid)?.width === 384, { what: 'the card size back' });
     assert.ok(app.running);
   } finally {

@@ -2,28 +2,9 @@
 
 #include <QDBusMetaType>
 
+#include "qt/dbus/dbus_structure.h"
+
 namespace zwc::qt {
-namespace {
-
-// A structure's fields in order, one way or the other.
-template <typename... Fields>
-QDBusArgument& write_structure(QDBusArgument& argument, const Fields&... fields) {
-  argument.beginStructure();
-  (argument << ... << fields);
-  argument.endStructure();
-  return argument;
-}
-
-template <typename... Fields>
-const QDBusArgument& read_structure(const QDBusArgument& argument, Fields&... fields) {
-  argument.beginStructure();
-  (argument >> ... >> fields);
-  argument.endStructure();
-  return argument;
-}
-
-}  // namespace
-
 QDBusArgument& operator<<(QDBusArgument& argument, const KeySequenceArg& sequence) {
   return write_structure(argument, sequence.keys);
 }

@@ -2,6 +2,8 @@
 
 #include <QDBusMetaType>
 
+#include "qt/dbus/dbus_structure.h"
+
 namespace zwc::qt {
 
 void register_tray_dbus_types() {
@@ -18,31 +20,19 @@ void register_tray_dbus_types() {
 }
 
 QDBusArgument& operator<<(QDBusArgument& arg, const SniPixmap& value) {
-  arg.beginStructure();
-  arg << value.width << value.height << value.bytes;
-  arg.endStructure();
-  return arg;
+  return write_structure(arg, value.width, value.height, value.bytes);
 }
 
 const QDBusArgument& operator>>(const QDBusArgument& arg, SniPixmap& value) {
-  arg.beginStructure();
-  arg >> value.width >> value.height >> value.bytes;
-  arg.endStructure();
-  return arg;
+  return read_structure(arg, value.width, value.height, value.bytes);
 }
 
 QDBusArgument& operator<<(QDBusArgument& arg, const SniToolTip& value) {
-  arg.beginStructure();
-  arg << value.icon_name << value.icon_pixmaps << value.title << value.text;
-  arg.endStructure();
-  return arg;
+  return write_structure(arg, value.icon_name, value.icon_pixmaps, value.title, value.text);
 }
 
 const QDBusArgument& operator>>(const QDBusArgument& arg, SniToolTip& value) {
-  arg.beginStructure();
-  arg >> value.icon_name >> value.icon_pixmaps >> value.title >> value.text;
-  arg.endStructure();
-  return arg;
+  return read_structure(arg, value.icon_name, value.icon_pixmaps, value.title, value.text);
 }
 
 QDBusArgument& operator<<(QDBusArgument& arg, const DbusMenuLayoutItem& value) {
@@ -73,45 +63,27 @@ const QDBusArgument& operator>>(const QDBusArgument& arg, DbusMenuLayoutItem& va
 }
 
 QDBusArgument& operator<<(QDBusArgument& arg, const DbusMenuItemProperties& value) {
-  arg.beginStructure();
-  arg << value.id << value.properties;
-  arg.endStructure();
-  return arg;
+  return write_structure(arg, value.id, value.properties);
 }
 
 const QDBusArgument& operator>>(const QDBusArgument& arg, DbusMenuItemProperties& value) {
-  arg.beginStructure();
-  arg >> value.id >> value.properties;
-  arg.endStructure();
-  return arg;
+  return read_structure(arg, value.id, value.properties);
 }
 
 QDBusArgument& operator<<(QDBusArgument& arg, const DbusMenuItemPropertyNames& value) {
-  arg.beginStructure();
-  arg << value.id << value.names;
-  arg.endStructure();
-  return arg;
+  return write_structure(arg, value.id, value.names);
 }
 
 const QDBusArgument& operator>>(const QDBusArgument& arg, DbusMenuItemPropertyNames& value) {
-  arg.beginStructure();
-  arg >> value.id >> value.names;
-  arg.endStructure();
-  return arg;
+  return read_structure(arg, value.id, value.names);
 }
 
 QDBusArgument& operator<<(QDBusArgument& arg, const DbusMenuEvent& value) {
-  arg.beginStructure();
-  arg << value.id << value.event_id << value.data << value.timestamp;
-  arg.endStructure();
-  return arg;
+  return write_structure(arg, value.id, value.event_id, value.data, value.timestamp);
 }
 
 const QDBusArgument& operator>>(const QDBusArgument& arg, DbusMenuEvent& value) {
-  arg.beginStructure();
-  arg >> value.id >> value.event_id >> value.data >> value.timestamp;
-  arg.endStructure();
-  return arg;
+  return read_structure(arg, value.id, value.event_id, value.data, value.timestamp);
 }
 
 }  // namespace zwc::qt
