@@ -11,13 +11,16 @@ pkg_check_modules(ZWC_GIO REQUIRED IMPORTED_TARGET gio-2.0)
 
 qt_standard_project_setup()
 
-# host/qt holds the desktop adapters, host/qt/sni the tray's StatusNotifierItem and dbusmenu,
-# host/qt/web the page's view, scheme and channel; what a build attaches to the page lives apart,
-# in host/qt/hooks.
-file(GLOB ZWC_QT_SOURCES CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/host/qt/*.cpp ${CMAKE_SOURCE_DIR}/host/qt/*.h
-     ${CMAKE_SOURCE_DIR}/host/qt/sni/*.cpp ${CMAKE_SOURCE_DIR}/host/qt/sni/*.h
-     ${CMAKE_SOURCE_DIR}/host/qt/web/*.cpp ${CMAKE_SOURCE_DIR}/host/qt/web/*.h)
+# host/qt holds the desktop adapters, one folder per service (window, pulse, hotkey, tray with its
+# StatusNotifierItem in tray/sni, instance, desktop, process, dbus), host/qt/web the page's view,
+# scheme and channel; what a build attaches to the page lives apart, in host/qt/hooks.
+set(ZWC_QT_FOLDERS window pulse hotkey tray tray/sni instance desktop process dbus web)
+set(ZWC_QT_SOURCES)
+foreach(folder ${ZWC_QT_FOLDERS})
+  file(GLOB folder_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/qt/${folder}/*.cpp
+       ${CMAKE_SOURCE_DIR}/host/qt/${folder}/*.h)
+  list(APPEND ZWC_QT_SOURCES ${folder_sources})
+endforeach()
 
 # Everything of the widget but its page hooks, shared by both executables; each takes its entry
 # point, host/main.cpp, from here.

@@ -1,8 +1,10 @@
 #include "core/app.h"
 
 #include "core/commands.h"
+#include "core/hotkey_handlers.h"
 #include "core/placement.h"
-#include "core/shell_handlers.h"
+#include "core/settings_store.h"
+#include "core/window_show.h"
 
 namespace zwc {
 
@@ -10,13 +12,14 @@ App::App(Platform platform) : platform_(platform), log_(platform.environment) {
   // Only the wait that ends after the last move of a burst snaps: every
   // move restarts this one timer, so earlier waits never fire.
   move_timer_ = platform_.loop.create_timer([this] { snap_to_work_area(*this); });
-  idle_pages_ = std::make_unique<IdlePages>(platform_.loop, platform_.resident_pages, log_);
+  idle_memory_ = std::make_unique<IdleMemory>(platform_.loop, platform_.resident_memory, log_);
   // Shows the card as the page's "ready" would.
   show_fallback_ = platform_.loop.create_timer([this] { show_ready_page(*this); });
   settings_timer_ = platform_.loop.create_timer([this] { write_settings(*this); });
   zones_ = std::make_unique<ZoneService>(ZoneService::from_environment(platform_.environment));
-  pulse_ = std::make_unique<PulseRing>([this] { return main_window(); });
+  pulse_ = std::make_unique<Pulse>([this] { return main_window(); });
   platform_.hotkey.set_handler([this](const HotkeyEvent& event) { on_hotkey(*this, event); });
+  platform_.hotkey.set_keys_handler([this] { follow_hotkey_keys(*this); });
   platform_.minute_clock.set_handler([this] { on_minute(); });
 }
 

@@ -9,17 +9,18 @@
 
 #include "core/app_state.h"
 #include "core/debug_log.h"
-#include "core/idle_pages.h"
-#include "core/pulse_ring.h"
+#include "core/idle_memory.h"
+#include "core/pulse.h"
 #include "core/translations.h"
 #include "core/zone_service.h"
+#include "platform/desktop_settings.h"
 #include "platform/environment.h"
 #include "platform/event_loop.h"
 #include "platform/hotkey.h"
 #include "platform/keybindings.h"
 #include "platform/login_items.h"
 #include "platform/minute_clock.h"
-#include "platform/resident_pages.h"
+#include "platform/resident_memory.h"
 #include "platform/shell.h"
 #include "platform/tray.h"
 #include "platform/url_opener.h"
@@ -43,7 +44,8 @@ struct Platform {
   Hotkey& hotkey;
   CustomKeybindings& keybindings;
   MinuteClock& minute_clock;
-  ResidentPages& resident_pages;
+  ResidentMemory& resident_memory;
+  DesktopSettings& desktop_settings;
 };
 
 class App {
@@ -71,12 +73,12 @@ class App {
   // The short wait that gathers a burst of settings saves into one write.
   Timer& settings_timer() { return *settings_timer_; }
 
-  // The live dot's ring, drawn over the page.
-  PulseRing& pulse() { return *pulse_; }
+  // The live dot's pulse, drawn over the page.
+  Pulse& pulse() { return *pulse_; }
 
   // The first show of the main window decides when the start's pages are
   // given back.
-  IdlePages& idle_pages() { return *idle_pages_; }
+  IdleMemory& idle_memory() { return *idle_memory_; }
 
   // The zone rules the page computes its clocks from.
   ZoneService& zones() { return *zones_; }
@@ -97,6 +99,13 @@ class App {
   }
   void set_catalogue_reader(CatalogueReader reader) { catalogue_reader_ = std::move(reader); }
 
+  // The hotkey's keys as last seen (core/hotkey_handlers.h), and whether the page
+  // has asked for them, after which it hears each change.
+  const std::string& hotkey_keys_seen() const { return hotkey_keys_seen_; }
+  void set_hotkey_keys_seen(std::string keys) { hotkey_keys_seen_ = std::move(keys); }
+  bool page_follows_hotkey_keys() const { return page_follows_hotkey_keys_; }
+  void set_page_follows_hotkey_keys() { page_follows_hotkey_keys_ = true; }
+
  private:
   // The page redraws on this event instead of timers of its own.
   void on_minute();
@@ -107,11 +116,13 @@ class App {
   std::unique_ptr<Timer> move_timer_;
   std::unique_ptr<Timer> show_fallback_;
   std::unique_ptr<Timer> settings_timer_;
-  std::unique_ptr<PulseRing> pulse_;
-  std::unique_ptr<IdlePages> idle_pages_;
+  std::unique_ptr<Pulse> pulse_;
+  std::unique_ptr<IdleMemory> idle_memory_;
   std::unique_ptr<ZoneService> zones_;
   Translations translations_;
   CatalogueReader catalogue_reader_;
+  std::string hotkey_keys_seen_;
+  bool page_follows_hotkey_keys_ = false;
 };
 
 }  // namespace zwc

@@ -8,16 +8,20 @@
 #include <nlohmann/json.hpp>
 
 #include "core/command_args.h"
-#include "core/desktop_shortcut.h"
+#include "core/hotkey_handlers.h"
 #include "core/log_format.h"
 #include "core/meeting_file.h"
 #include "core/placement.h"
 #include "core/scaling.h"
-#include "core/shell_handlers.h"
+#include "core/settings_store.h"
+#include "core/shortcut_row.h"
 #include "core/site.h"
 #include "core/team_launch.h"
 #include "core/translations.h"
+#include "core/tray_handlers.h"
 #include "core/tray_summary.h"
+#include "core/window_commands.h"
+#include "core/window_show.h"
 #include "freedesktop/atomic_file.h"
 #include "freedesktop/bounded_json.h"
 
@@ -37,6 +41,20 @@ CommandAnswer run_set_os(App& app, const json& args) {
   return std::string(kNull);
 }
 
+// The card's transparent margin as the page's style sheet draws it; a value
+// that is missing, not a number or beyond any margin the card would have is
+// taken as none, so that a page can neither hide the card nor make the
+// window huge with it.
+constexpr double kMaxCardMargin = 64;
+
+double card_margin(const json& args) {
+  if (!args.is_object()) return 0;
+  const auto margin = args.find("margin");
+  if (margin == args.end() || !margin->is_number()) return 0;
+  const double value = margin->get<double>();
+  return std::isfinite(value) && value >= 0 && value <= kMaxCardMargin ? value : 0;
+}
+
 CommandAnswer run_fit(App& app, const json& args) {
   auto width = required_number(args, "fit", "width");
   if (!width) return Error{width.error()};
@@ -49,7 +67,8 @@ CommandAnswer run_fit(App& app, const json& args) {
     if (!given) return Error{given.error()};
     radius = given.value();
   }
-  const std::optional<double> room = fit_window_to_card(app, width.value(), height.value(), radius);
+  const std::optional<double> room =
+      fit_window_to_card(app, width.value(), height.value(), radius, card_margin(args));
   if (!room) return std::string(kNull);
   return json{{"maxHeight", *room}}.dump();
 }
@@ -108,19 +127,19 @@ CommandAnswer run_export_team(App& app, const json& args) {
   return std::string(kNull);
 }
 
-// {"x", "y"}: the live dot's centre in CSS pixels, where the ring runs;
-// no keys: the ring rests.
+// {"x", "y"}: the live dot's centre in CSS pixels, where the pulse runs;
+// no keys: the pulse rests.
 CommandAnswer run_set_pulse(App& app, const json& args) {
   const bool rests = args.is_object() && !args.contains("x") && !args.contains("y");
   if (rests) {
-    place_pulse_ring(app, std::nullopt);
+    place_pulse(app, std::nullopt);
     return std::string(kNull);
   }
   auto x = required_number(args, "set_pulse", "x");
   if (!x) return Error{x.error()};
   auto y = required_number(args, "set_pulse", "y");
   if (!y) return Error{y.error()};
-  place_pulse_ring(app, LogicalPoint{x.value(), y.value()});
+  place_pulse(app, LogicalPoint{x.value(), y.value()});
   return std::string(kNull);
 }
 
@@ -186,33 +205,6 @@ CommandAnswer run_simple(App& app, Effect effect) {
 
 }  // namespace
 
-void show_ready_page(App& app) {
-  // The fallback only stands in for a page that never says it is ready: once
-  // the card has shown, a widget hidden straight away must stay hidden.
-  app.show_fallback().stop();
-  if (Window* window = app.main_window()) {
-    window->show();
-    app.idle_pages().on_shown();
-  }
-  flush_team_requests(app);
-}
-
-void start_window_drag(App& app) {
-  if (Window* window = app.main_window()) window->start_dragging();
-}
-
-void hide_window(App& app) {
-  if (Window* window = app.main_window()) window->hide();
-}
-
-void place_pulse_ring(App& app, std::optional<LogicalPoint> centre) {
-  if (centre) {
-    app.pulse().run_at(*centre);
-  } else {
-    app.pulse().rest();
-  }
-}
-
 CommandAnswer dispatch_command(App& app, std::string_view name, const json& args) {
   if (name == "get_os") return os_settings_report(app);
   if (name == "set_os") return run_set_os(app, args);
@@ -243,256 +235,8 @@ CommandAnswer dispatch_command_text(App& app, std::string_view name, std::string
   return dispatch_command(app, name, args);
 }
 
-// load_settings and save_settings: the host's copy of the face's settings.
-
-namespace {
-
-// A write soon after the first save of a burst: long enough to gather a
-// dragged slider's saves, short against the second a crash may follow.
-constexpr std::chrono::milliseconds kSettingsWriteDelay{100};
-
-}  // namespace
-
-std::string settings_copy_if_newer(App& app, const WebRecords& web) {
-  AppState* state = app.state();
-  if (!state) return std::string(kNull);
-  const bool busy = !state->settings_writable;
-  // Numbering goes on above both, so a later save is always the newer one.
-  if (!busy && web.stamp && (!state->settings || state->settings->stamp < *web.stamp)) {
-    if (!state->settings) state->settings.emplace();
-    state->settings->stamp = *web.stamp;
-  }
-  if (!busy && choose_settings_source(web, state->settings) != RecordSource::kCopy) {
-    return std::string(kNull);
-  }
-  if (!state->settings || state->settings->settings.is_null()) return std::string(kNull);
-  if (!busy) app.log().write("settings: restored from the host's copy");
-  json answer = json::object();
-  answer["stamp"] = state->settings->stamp;
-  answer["settings"] = state->settings->settings;
-  answer["native"] = state->settings->native;
-  return answer.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-std::string keep_settings_copy(App& app, std::optional<json> settings, std::optional<json> native) {
-  AppState* state = app.state();
-  if (!state || !state->settings_writable) return std::string(kNull);
-  if (!state->settings) state->settings.emplace();
-  SettingsCopy& copy = *state->settings;
-  copy.stamp += 1;
-  if (settings) copy.settings = std::move(*settings);
-  if (native) copy.native = std::move(*native);
-  state->settings_dirty = true;
-  if (!app.settings_timer().active()) app.settings_timer().start(kSettingsWriteDelay);
-  return std::to_string(copy.stamp);
-}
-
-namespace {
-
-// While a write fails, it is tried again this often: the change is written
-// within seconds of the disk or folder taking writes again.
-constexpr std::chrono::milliseconds kSaveRetryDelay{2000};
-
-// Tells the user on the card (and stderr and the log) when writing starts
-// or stops failing, and keeps trying while it fails.
-void note_save_result(App& app, const SaveFailure& failure) {
-  AppState* state = app.state();
-  if (!state) return;
-  if (failure.problem != SaveProblem::kNone && !app.settings_timer().active()) {
-    app.settings_timer().start(kSaveRetryDelay);
-  }
-  if (failure == state->save_failure) return;
-  state->save_failure = failure;
-  const std::string line = "storage: " + save_failure_line(failure);
-  app.log().write(line);
-  std::fprintf(stderr, "%s\n", line.c_str());
-  if (Window* window = app.main_window()) window->emit("notice", save_notice_json(failure));
-}
-
-}  // namespace
-
-void write_settings(App& app) {
-  app.settings_timer().stop();
-  AppState* state = app.state();
-  if (!state) return;
-  SaveFailure failure;
-  int error = 0;
-  if (state->settings_dirty && state->settings) {
-    if (replace_file_atomically(state->settings_path, encode_settings_copy(*state->settings),
-                                &error)) {
-      state->settings_dirty = false;
-    } else {
-      failure = save_failure_of(error, state->settings_path.parent_path());
-    }
-  }
-  if (state->prefs_dirty) {
-    if (save_prefs(*state, &error)) {
-      state->prefs_dirty = false;
-    } else if (failure.problem == SaveProblem::kNone) {
-      failure = save_failure_of(error, state->prefs_path.parent_path());
-    }
-  }
-  note_save_result(app, failure);
-}
-
-void save_window_prefs(App& app) {
-  AppState* state = app.state();
-  if (!state) return;
-  state->prefs_dirty = true;
-  write_settings(app);
-}
-
-std::optional<SettingsCopy> read_settings_file(const std::filesystem::path& file,
-                                               const DebugLog& log, std::time_t now) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec) return std::nullopt;
-  std::string text;
-  SettingsCopyReading reading;
-  if (size <= kStoredJsonBounds.max_bytes && read_whole_file(file, text)) {
-    reading = read_settings_copy(text);
-  }
-  std::string line;
-  if (reading.verdict == SettingsCopyReading::Verdict::kRepaired) {
-    line = "settings: parts of " + file.string() + " could not be used; the rest is kept";
-  } else if (reading.verdict == SettingsCopyReading::Verdict::kUnusable && size > 0) {
-    // Kept aside, not written over: the user may still want it back.
-    std::tm local{};
-    localtime_r(&now, &local);
-    const auto aside = set_aside_name(file, local);
-    std::filesystem::rename(file, aside, ec);
-    line = "settings: " + file.string() + " could not be read; " +
-           (ec ? "it could not be kept aside either (" + ec.message() + ")"
-               : "kept as " + aside.string());
-  }
-  if (!line.empty()) {
-    log.write(line);
-    std::fprintf(stderr, "%s\n", line.c_str());
-  }
-  return std::move(reading.copy);
-}
-
-void release_settings_storage(App& app) {
-  if (AppState* state = app.state()) state->settings_writable = false;
-}
-
-void take_settings_storage(App& app) {
-  AppState* state = app.state();
-  if (!state) return;
-  state->settings = read_settings_file(state->settings_path, app.log(), std::time(nullptr));
-  state->settings_dirty = false;
-  state->settings_writable = true;
-}
-
 std::string json_text(std::string_view text) {
   return json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-// get_os and set_os: the settings the host keeps for the page.
-
-std::string os_settings_report(App& app) {
-  bool on_top = false;
-  if (AppState* state = app.state()) on_top = state->prefs.always_on_top;
-  auto login = app.platform().login_items.is_enabled();
-  nlohmann::ordered_json report;
-  report["alwaysOnTop"] = on_top;
-  report["openAtLogin"] = login.ok() && login.value();
-  report["platform"] = app.platform().environment.platform_name();
-  // The desktop's language preferences, for a face that follows the desktop;
-  // left out when the environment names none.
-  if (auto languages = language_preferences(app.platform().environment); !languages.empty()) {
-    report["languages"] = std::move(languages);
-  }
-  return report.dump();
-}
-
-void apply_os_settings(App& app, std::optional<bool> always_on_top,
-                       std::optional<bool> open_at_login) {
-  if (always_on_top) {
-    if (Window* window = app.main_window()) window->set_always_on_top(*always_on_top);
-    if (AppState* state = app.state()) {
-      state->prefs.always_on_top = *always_on_top;
-      save_window_prefs(app);
-    }
-  }
-  if (open_at_login) {
-    auto& login = app.platform().login_items;
-    if (*open_at_login) {
-      login.enable();
-    } else {
-      login.disable();
-    }
-  }
-}
-
-// fit: the window takes the card's size plus its transparent margin, and
-// stays inside the work area vertically; moved up for a grown card, it goes
-// back to the user's place once the card fits there again.
-
-namespace {
-
-// Twice the 22-pixel card margin.
-constexpr double kFitAllowance = 44.0;
-
-// Limits the logical height to the work area and gives the window the top
-// that keeps it inside (placement's fitted_top), from the place the user
-// chose; returns the possibly limited height.
-double fit_into_work_area(App& app, Window& window, double width, double height) {
-  auto monitor = window.current_monitor();
-  auto position = window.outer_position();
-  if (!monitor || !monitor.value() || !position) {
-    window.set_size({width, height});
-    return height;
-  }
-  const double s = monitor.value()->scale_factor;
-  const int64_t p =
-      std::min<int64_t>(to_i32_saturating(height * s), monitor.value()->work_area.size.height);
-  const double limited = p / s;
-  const PhysicalPosition at = position.value();
-  AppState* state = app.state();
-  const bool displaced = state && state->fit_home && state->fit_place == at;
-  const PhysicalPosition home = displaced ? *state->fit_home : at;
-  const PhysicalPosition target{at.x, fitted_top(home.y, p, *monitor.value())};
-  // Up before growing and down after shrinking, so that the window never
-  // reaches past the work area's bottom on the way.
-  if (target.y < at.y) window.set_outer_position(target);
-  window.set_size({width, limited});
-  if (target.y > at.y) window.set_outer_position(target);
-  if (state) {
-    if (target == home) {
-      state->fit_home.reset();
-    } else {
-      state->fit_home = home;
-      state->fit_place = target;
-    }
-  }
-  return limited;
-}
-
-// The tallest card, as drawn, that the work area of the window's monitor
-// has room for with the margin; none when the monitor is not known.
-std::optional<double> card_room(Window& window) {
-  auto monitor = window.current_monitor();
-  if (!monitor || !monitor.value()) return std::nullopt;
-  const double s = monitor.value()->scale_factor;
-  const double height = std::floor(static_cast<double>(monitor.value()->work_area.size.height) / s);
-  return std::max(0.0, height - kFitAllowance);
-}
-
-}  // namespace
-
-std::optional<double> fit_window_to_card(App& app, double width, double height, double radius) {
-  Window* window = app.main_window();
-  if (!window) return std::nullopt;
-  const double w = std::ceil(width) + kFitAllowance;
-  const double h = fit_into_work_area(app, *window, w, std::ceil(height) + kFitAllowance);
-  window->set_card_outline(kFitAllowance / 2, {width, height}, radius);
-  const auto position = window->outer_position();
-  const auto size = window->outer_size();
-  app.log().write("fit " + format_number(width) + "x" + format_number(height) + " -> " +
-                  format_number(w) + "x" + format_number(h) + "; outer " + render_result(position) +
-                  " " + render_result(size));
-  return card_room(*window);
 }
 
 }  // namespace zwc

@@ -1,17 +1,15 @@
 #include "core/debug_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace zwc {
 
@@ -23,7 +21,6 @@ using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 // someone else (a link to one of the user's files, or a file of theirs) is not written through.
 // A log the program creates is readable by the user alone.
 File open_for_append(const std::filesystem::path& path) {
-#if defined(__unix__) || defined(__APPLE__)
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return File(nullptr, &std::fclose);
   struct stat info {};
@@ -34,9 +31,6 @@ File open_for_append(const std::filesystem::path& path) {
   File file(::fdopen(fd, "ab"), &std::fclose);
   if (!file) ::close(fd);
   return file;
-#else
-  return File(std::fopen(path.string().c_str(), "ab"), &std::fclose);
-#endif
 }
 
 // The log was asked for: a log that cannot be written is said once on

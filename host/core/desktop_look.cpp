@@ -53,4 +53,20 @@ std::string desktop_look_json(const DesktopLook& look) {
   return out.dump();
 }
 
+void follow_desktop_look(App& app) {
+  std::vector<DesktopSettingKey> keys;
+  for (const PortalKey& k : kPortalKeys) keys.push_back({std::string(k.space), std::string(k.key)});
+  app.platform().desktop_settings.start(
+      std::move(keys),
+      [&app, look = DesktopLook{}](const std::string& space, const std::string& key,
+                                   const DesktopSettingValue& value) mutable {
+        if (!apply_portal_setting(look, space, key, value)) return;
+        if (Window* window = app.main_window()) window->set_desktop_look(desktop_look_json(look));
+        // The panel follows the desktop's scheme; an icon showing the time takes its text colour.
+        if (look.color_scheme && *look.color_scheme != "none") {
+          app.platform().tray.set_dark_panel(*look.color_scheme == "dark");
+        }
+      });
+}
+
 }  // namespace zwc

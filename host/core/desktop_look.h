@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/app.h"
 #include "platform/desktop_settings.h"
 
 namespace zwc {
@@ -41,5 +42,10 @@ bool apply_portal_setting(DesktopLook& look, std::string_view space, std::string
 
 // {"colorScheme":"dark","contrast":"high","reducedMotion":true} with the known members only.
 std::string desktop_look_json(const DesktopLook& look);
+
+// Follows the desktop's look through the platform's settings service: the
+// page gets the look at each change, and the tray's clock icon follows the
+// colour scheme.
+void follow_desktop_look(App& app);
 
 }  // namespace zwc

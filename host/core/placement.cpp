@@ -7,6 +7,7 @@
 #include "core/commands.h"
 #include "core/log_format.h"
 #include "core/scaling.h"
+#include "core/settings_store.h"
 
 namespace zwc {
 namespace {

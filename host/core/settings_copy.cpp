@@ -36,7 +36,7 @@ SettingsCopyReading read_settings_copy(std::string_view text) {
     repaired = true;
   }
   copy.settings = record_of(file, "settings", repaired);
-  copy.native = record_of(file, "native", repaired);
+  copy.os = record_of(file, "native", repaired);
   return {repaired ? Verdict::kRepaired : Verdict::kWhole, std::move(copy)};
 }
 
@@ -54,7 +54,7 @@ std::string encode_settings_copy(const SettingsCopy& copy) {
   json file = json::object();
   file["stamp"] = copy.stamp;
   file["settings"] = copy.settings;
-  file["native"] = copy.native;
+  file["native"] = copy.os;
   return file.dump(-1, ' ', false, json::error_handler_t::replace) + '\n';
 }
 

@@ -24,10 +24,10 @@ inline constexpr const char* kSettingsCopyFileName = "settings.json";
 
 struct SettingsCopy {
   uint64_t stamp = 0;
-  // The settings record and the face's native record (its opacity), each an
+  // The settings record and the face's OS record (its opacity; stored as "native"), each an
   // object or null while the face has not saved it yet.
   nlohmann::json settings;
-  nlohmann::json native;
+  nlohmann::json os;
 };
 
 // What the face's web storage holds at start.

@@ -3,8 +3,10 @@
 #include <ctime>
 
 #include "core/commands.h"
+#include "core/hotkey_handlers.h"
 #include "core/placement.h"
-#include "core/shell_handlers.h"
+#include "core/settings_store.h"
+#include "core/tray_handlers.h"
 #include "freedesktop/atomic_file.h"
 
 namespace zwc {

@@ -1,14 +1,12 @@
 #include "freedesktop/atomic_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <system_error>
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace zwc {
 namespace fs = std::filesystem;
@@ -20,8 +18,6 @@ fs::path temporary_beside(const fs::path& target) {
   // and a file left by a crash is simply overwritten by the next save.
   return target.parent_path() / ("." + target.filename().string() + ".tmp");
 }
-
-#if defined(__unix__) || defined(__APPLE__)
 
 bool write_all(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -54,20 +50,6 @@ void sync_folder(const fs::path& folder) {
   ::fsync(fd);
   ::close(fd);
 }
-
-#else
-
-bool write_and_sync(const fs::path& path, std::string_view text) {
-  errno = EIO;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.flush();
-  return static_cast<bool>(out);
-}
-
-void sync_folder(const fs::path&) {}
-
-#endif
 
 }  // namespace
 

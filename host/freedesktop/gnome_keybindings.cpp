@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "freedesktop/shortcut_keys.h"
+
 namespace zwc {
 namespace {
 
@@ -110,7 +112,7 @@ Result<std::vector<Listed>> read_all(const CustomKeybindings& store,
 // The name of another entry on the widget's keys; empty when there is none
 // or when the widget's own entry is listed already.
 std::string clash_in(const std::vector<Listed>& listed) {
-  const std::string keys = binding_key(kGnomeShortcutBinding);
+  const std::string keys = binding_key(gnome_binding(kWidgetShortcut));
   for (const Listed& l : listed) {
     if (is_own_entry(l.entry)) return {};
   }
@@ -139,6 +141,18 @@ Result<bool> gnome_shortcut_added(const CustomKeybindings& store) {
                      [](const Listed& l) { return is_own_entry(l.entry); });
 }
 
+Result<std::optional<std::string>> gnome_shortcut_keys(const CustomKeybindings& store) {
+  auto paths = store.paths();
+  if (!paths) return Error{paths.error()};
+  auto listed = read_all(store, paths.value());
+  if (!listed) return Error{listed.error()};
+  for (const Listed& l : listed.value()) {
+    if (is_own_entry(l.entry))
+      return std::optional<std::string>(gnome_binding_keys(l.entry.binding));
+  }
+  return std::optional<std::string>();
+}
+
 Status add_gnome_shortcut(CustomKeybindings& store, const std::string& command) {
   auto paths = store.paths();
   if (!paths) return Error{paths.error()};
@@ -148,11 +162,12 @@ Status add_gnome_shortcut(CustomKeybindings& store, const std::string& command) 
     if (is_own_entry(l.entry)) return {};
   }
   if (const std::string name = clash_in(listed.value()); !name.empty()) {
-    return Error{std::string(kGnomeShortcutLabel) + " is already used by the custom shortcut \"" +
+    return Error{shortcut_keys(kWidgetShortcut) + " is already used by the custom shortcut \"" +
                  name + "\" in GNOME Settings; nothing was changed"};
   }
   const std::string path = free_entry_path(paths.value());
-  if (Status written = store.write_entry(path, {ZWC_PRODUCT_NAME, command, kGnomeShortcutBinding});
+  if (Status written =
+          store.write_entry(path, {ZWC_PRODUCT_NAME, command, gnome_binding(kWidgetShortcut)});
       !written) {
     return written;
   }

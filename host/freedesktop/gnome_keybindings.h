@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,6 @@ namespace zwc {
 // Where GNOME keeps its custom shortcuts, each at "<folder>customN/".
 inline constexpr const char* kGnomeKeybindingsFolder =
     "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/";
-inline constexpr const char* kGnomeShortcutBinding = "<Control><Alt><Shift>w";
-// The key as the user reads it.
-inline constexpr const char* kGnomeShortcutLabel = "Ctrl+Alt+Shift+W";
 
 // A binding in one spelling per key: the modifiers by their usual name
 // ("<Primary>" and "<Ctrl>" are "control", "<Mod1>" is "alt"), lower case,
@@ -45,6 +43,10 @@ std::string toggle_command(const std::filesystem::path& executable, bool install
 
 // Whether the widget's entry is in the list.
 Result<bool> gnome_shortcut_added(const CustomKeybindings& store);
+
+// The keys of the widget's entry as the user reads them (empty when it holds
+// none); none when the entry is not in the list.
+Result<std::optional<std::string>> gnome_shortcut_keys(const CustomKeybindings& store);
 
 // The name (else the path) of another entry that uses the widget's keys;
 // empty when none does or the widget's entry is there already.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace zwc {
 
@@ -21,5 +22,13 @@ struct DesktopSettingKey {
 // Called with each setting once it is known and again whenever it changes.
 using DesktopSettingHandler = std::function<void(const std::string& space, const std::string& key,
                                                  const DesktopSettingValue& value)>;
+
+class DesktopSettings {
+ public:
+  virtual ~DesktopSettings() = default;
+  // Follows `keys`: the handler hears each value once it is read and every
+  // change after. Without the desktop's service it never hears anything.
+  virtual void start(std::vector<DesktopSettingKey> keys, DesktopSettingHandler handler) = 0;
+};
 
 }  // namespace zwc

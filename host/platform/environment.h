@@ -18,8 +18,6 @@ class Environment {
   virtual std::optional<std::filesystem::path> config_dir() const = 0;
   // The absolute path of the running executable.
   virtual std::optional<std::filesystem::path> executable_path() const = 0;
-  // "linux", "windows" or "macos": reported to the page as is.
-  virtual std::string platform_name() const = 0;
 };
 
 }  // namespace zwc

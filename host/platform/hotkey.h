@@ -25,6 +25,10 @@ struct Shortcut {
   bool operator==(const Shortcut&) const = default;
 };
 
+// The widget's default keys, Control+Alt+Shift+W by key position: what it
+// registers with every service, and what GNOME's entry binds.
+inline constexpr Shortcut kWidgetShortcut{kModControl | kModAlt | kModShift, PhysicalKey::kW};
+
 enum class KeyState { kPressed, kReleased };
 
 struct HotkeyEvent {
@@ -50,6 +54,12 @@ class Hotkey {
   // What the shortcut does, in the user's language, where the desktop lists
   // it (KDE's System Settings); a new name replaces the listed one.
   virtual void set_action_name(const std::string& name) { (void)name; }
+  // The keys the desktop binds to the shortcut now, as the user reads them
+  // ("Ctrl+Alt+Shift+W"): the ones a user chose in the desktop's settings,
+  // empty when the desktop reports none bound.
+  virtual std::string keys() const = 0;
+  // Hears every change of keys().
+  virtual void set_keys_handler(std::function<void()> handler) = 0;
 };
 
 }  // namespace zwc

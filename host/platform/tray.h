@@ -73,6 +73,9 @@ class Tray {
   // Whether the desktop currently shows a notification area at all; without
   // one the icon waits invisibly until an area appears.
   virtual bool available() const = 0;
+  // The panel's colour scheme, for an icon that shows the time: light text
+  // on a dark panel, dark text on a light one.
+  virtual void set_dark_panel(bool dark) = 0;
 };
 
 }  // namespace zwc

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/geometry.h"
+#include "platform/pulse_frames.h"
 #include "platform/result.h"
-#include "platform/ring_beat.h"
 
 namespace zwc {
 
@@ -54,9 +54,13 @@ class Window {
   virtual Status start_dragging() = 0;
 
   // Runs the live dot's pulse over the page, or stops it and clears the
-  // ring (no beat). The window keeps the beat's time itself: a beat that
+  // pulse (no cycle). The window keeps the cycle's time itself: a cycle that
   // differs from the running one at most in its centre goes on in step.
-  virtual Status run_ring(std::optional<RingBeat> beat) = 0;
+  virtual Status run_pulse(std::optional<PulseCycle> cycle) = 0;
+
+  // The desktop's look ({"colorScheme", "contrast", "reducedMotion"}) for the
+  // page, kept for a page that loads later.
+  virtual Status set_desktop_look(const std::string& look_json) = 0;
 
   // Delivers a named event with a JSON payload (serialized text) to the page.
   virtual Status emit(const std::string& event, const std::string& payload_json) = 0;

@@ -60,7 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_opened(host.url_opener);
   if (name == "fit" && host.window.logical_size) {
     const auto args = nlohmann::json::parse(rest);
-    const double expected = std::ceil(args["width"].get<double>()) + 44.0;
+    // The window takes the card and the page's margin on each side, or no
+    // margin for one no card could have.
+    double margin = 0;
+    if (args.contains("margin") && args["margin"].is_number()) {
+      const double given = args["margin"].get<double>();
+      if (std::isfinite(given) && given >= 0 && given <= 64) margin = given;
+    }
+    const double expected = std::ceil(args["width"].get<double>()) + 2 * margin;
     const double got = host.window.logical_size->width;
     if (!(got == expected || (std::isnan(got) && std::isnan(expected)))) std::abort();
   }

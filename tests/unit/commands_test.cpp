@@ -30,19 +30,20 @@ struct CommandHost : LoggedHost {
   TempFolder config;
 };
 
-TEST(GetOs, ReportsTheStoredFlagTheLoginStateAndThePlatform) {
+TEST(GetOs, ReportsTheStoredFlagTheLoginStateAndTheKeys) {
   CommandHost host;
-  EXPECT_EQ(host.run("get_os").value(),
-            R"({"alwaysOnTop":false,"openAtLogin":false,"platform":"linux"})");
+  EXPECT_EQ(
+      host.run("get_os").value(),
+      R"({"alwaysOnTop":false,"openAtLogin":false,"platform":"linux","hotkey":"Ctrl+Alt+Shift+W"})");
   host.app->state()->prefs.always_on_top = true;
   host.window.on_top = false;  // the stored choice is reported, not the window
   host.login_items.enabled = true;
-  host.environment.platform = "windows";
+  host.hotkey.bound = "";  // the desktop reports no keys bound
   EXPECT_EQ(host.run("get_os").value(),
-            R"({"alwaysOnTop":true,"openAtLogin":true,"platform":"windows"})");
+            R"({"alwaysOnTop":true,"openAtLogin":true,"platform":"linux","hotkey":""})");
   host.login_items.query_fails = true;
   EXPECT_EQ(host.run("get_os").value(),
-            R"({"alwaysOnTop":true,"openAtLogin":false,"platform":"windows"})");
+            R"({"alwaysOnTop":true,"openAtLogin":false,"platform":"linux","hotkey":""})");
 }
 
 TEST(SetOs, AppliesOnlyThePresentKeys) {
@@ -73,8 +74,9 @@ TEST(SetOs, StoresAlwaysOnTopEvenWhenTheWindowRefusesIt) {
   EXPECT_EQ(host.run("set_os", R"({"alwaysOnTop":true,"openAtLogin":true})").value(), "null");
   EXPECT_EQ(read_file(host.config.path() / "window.json"),
             "{\n  \"px\": null,\n  \"py\": null,\n  \"always_on_top\": true\n}");
-  EXPECT_EQ(host.run("get_os").value(),
-            R"({"alwaysOnTop":true,"openAtLogin":false,"platform":"linux"})");
+  EXPECT_EQ(
+      host.run("get_os").value(),
+      R"({"alwaysOnTop":true,"openAtLogin":false,"platform":"linux","hotkey":"Ctrl+Alt+Shift+W"})");
 }
 
 TEST(SetOs, AWrongTypeRejectsTheWholeCallBeforeAnyEffect) {
@@ -100,11 +102,41 @@ TEST(Fit, TheWorkedExampleLimitsTheHeightAndMovesTheWindowUp) {
   host.window.current = 0;
   host.window.position = {1500, 600};
   // The work area has room for a card of 1032 / 1.25 = 825 CSS pixels less the margin.
-  EXPECT_EQ(host.run("fit", R"({"width":359.2,"height":512.4})").value(), R"({"maxHeight":781.0})");
+  EXPECT_EQ(host.run("fit", R"({"width":359.2,"height":512.4,"margin":22})").value(),
+            R"({"maxHeight":781.0})");
   EXPECT_EQ(host.window.calls, (std::vector<std::string>{"move 1500,336", "resize 404x556.8"}));
   EXPECT_EQ(host.log_text(),
             "fit 359.2x512.4 -> 404x556.8; outer Ok(PhysicalPosition { x: 1500, y: 336 }) "
             "Ok(PhysicalSize { width: 384, height: 612 })\n");
+}
+
+// The margin is the style sheet's: the window grows by it on each side and the
+// room answered leaves it out; what no card margin could be counts as none.
+TEST(Fit, TheMarginIsThePagesAndOnlyAPlausibleOneCounts) {
+  const struct {
+    const char* margin;
+    const char* resize;
+    const char* room;
+  } cases[] = {
+      {R"(,"margin":22)", "resize 344x544", R"({"maxHeight":956.0})"},
+      {R"(,"margin":8.5)", "resize 317x517", R"({"maxHeight":983.0})"},
+      {R"(,"margin":64)", "resize 428x628", R"({"maxHeight":872.0})"},
+      {R"(,"margin":0)", "resize 300x500", R"({"maxHeight":1000.0})"},
+      {"", "resize 300x500", R"({"maxHeight":1000.0})"},
+      {R"(,"margin":-1)", "resize 300x500", R"({"maxHeight":1000.0})"},
+      {R"(,"margin":64.5)", "resize 300x500", R"({"maxHeight":1000.0})"},
+      {R"(,"margin":"22")", "resize 300x500", R"({"maxHeight":1000.0})"},
+      {R"(,"margin":null)", "resize 300x500", R"({"maxHeight":1000.0})"},
+  };
+  for (const auto& c : cases) {
+    CommandHost host;
+    host.window.monitors = {make_monitor(1, {{0, 0}, {1920, 1000}})};
+    host.window.current = 0;
+    host.window.position = {100, 100};
+    const std::string args = std::string(R"({"width":300,"height":500)") + c.margin + "}";
+    EXPECT_EQ(dispatch_command_text(*host.app, "fit", args).value(), c.room) << args;
+    EXPECT_EQ(host.window.calls, std::vector<std::string>{c.resize}) << args;
+  }
 }
 
 TEST(Fit, LogsThePageNumbersInTheirShortestForm) {
@@ -113,7 +145,7 @@ TEST(Fit, LogsThePageNumbersInTheirShortestForm) {
   host.window.current = 0;
   host.window.position = {2098, -17};
   host.window.size = {480, 701};
-  host.run("fit", R"({"width":340,"height":516.5})");
+  host.run("fit", R"({"width":340,"height":516.5,"margin":22})");
   EXPECT_EQ(host.log_text(),
             "fit 340x516.5 -> 384x560.8; outer Ok(PhysicalPosition { x: 2098, y: -17 }) "
             "Ok(PhysicalSize { width: 480, height: 701 })\n");
@@ -128,45 +160,50 @@ TEST(Fit, LimitsOnlyWithAMonitorAndNeverMovesDownOrSideways) {
     bool no_monitor;
     std::vector<std::string> calls;
   } cases[] = {
-      {"fits", R"({"width":300,"height":500})", {100, 100}, {}, false, {"resize 344x544"}},
+      {"fits",
+       R"({"width":300,"height":500,"margin":22})",
+       {100, 100},
+       {},
+       false,
+       {"resize 344x544"}},
       {"taller than the work area",
-       R"({"width":300,"height":2000})",
+       R"({"width":300,"height":2000,"margin":22})",
        {100, 100},
        {},
        false,
        {"move 100,0", "resize 344x1040"}},
       {"top above the work area stays",
-       R"({"width":300,"height":2000})",
+       R"({"width":300,"height":2000,"margin":22})",
        {100, -14},
        {},
        false,
        {"resize 344x1040"}},
       {"bottom reaches below",
-       R"({"width":300.2,"height":499.1})",
+       R"({"width":300.2,"height":499.1,"margin":22})",
        {-700, 600},
        {},
        false,
        {"move -700,496", "resize 345x544"}},
       {"monitor query fails",
-       R"({"width":300,"height":2000})",
+       R"({"width":300,"height":2000,"margin":22})",
        {100, 100},
        {"current"},
        false,
        {"resize 344x2044"}},
       {"no monitor reported",
-       R"({"width":300,"height":2000})",
+       R"({"width":300,"height":2000,"margin":22})",
        {100, 100},
        {},
        true,
        {"resize 344x2044"}},
       {"position query fails",
-       R"({"width":300,"height":2000})",
+       R"({"width":300,"height":2000,"margin":22})",
        {100, 100},
        {"position"},
        false,
        {"resize 344x2044"}},
       {"refused move and resize are ignored",
-       R"({"width":300,"height":2000})",
+       R"({"width":300,"height":2000,"margin":22})",
        {100, 100},
        {"move", "resize"},
        false,
@@ -197,16 +234,19 @@ TEST(Fit, ACardMovedUpForAPanelGoesBackToTheUsersPlaceOnceItFitsThere) {
     return host.window.calls;
   };
   using Calls = std::vector<std::string>;
-  EXPECT_EQ(fit(R"({"width":300,"height":800})"), (Calls{"move 700,196", "resize 344x844"}));
+  EXPECT_EQ(fit(R"({"width":300,"height":800,"margin":22})"),
+            (Calls{"move 700,196", "resize 344x844"}));
   // The window manager's snap of that move keeps the user's place as the saved one.
   snap_to_work_area(*host.app);
   EXPECT_EQ(host.app->state()->prefs.px, 700);
   EXPECT_EQ(host.app->state()->prefs.py, 500);
   // Shrinking part of the way comes down as far as it fits, then all the way.
-  EXPECT_EQ(fit(R"({"width":300,"height":600})"), (Calls{"resize 344x644", "move 700,396"}));
-  EXPECT_EQ(fit(R"({"width":300,"height":496})"), (Calls{"resize 344x540", "move 700,500"}));
+  EXPECT_EQ(fit(R"({"width":300,"height":600,"margin":22})"),
+            (Calls{"resize 344x644", "move 700,396"}));
+  EXPECT_EQ(fit(R"({"width":300,"height":496,"margin":22})"),
+            (Calls{"resize 344x540", "move 700,500"}));
   // Back home, the place is forgotten: the next fit there moves nothing.
-  EXPECT_EQ(fit(R"({"width":300,"height":496})"), (Calls{"resize 344x540"}));
+  EXPECT_EQ(fit(R"({"width":300,"height":496,"margin":22})"), (Calls{"resize 344x540"}));
   EXPECT_EQ(host.window.position, (PhysicalPosition{700, 500}));
 }
 
@@ -215,7 +255,7 @@ TEST(Fit, AUserMoveWhileTheCardIsGrownIsTheNewPlace) {
   host.window.monitors = {make_monitor(1.0, {{0, 0}, {1920, 1040}})};
   host.window.current = 0;
   host.window.position = {700, 500};
-  host.run("fit", R"({"width":300,"height":800})");
+  host.run("fit", R"({"width":300,"height":800,"margin":22})");
   EXPECT_EQ(host.window.position, (PhysicalPosition{700, 196}));
   // The user drags the grown card; the snap after the drag saves that place.
   host.window.position = {300, 100};
@@ -223,22 +263,22 @@ TEST(Fit, AUserMoveWhileTheCardIsGrownIsTheNewPlace) {
   EXPECT_EQ(host.app->state()->prefs.px, 300);
   EXPECT_EQ(host.app->state()->prefs.py, 100);
   host.window.calls.clear();
-  host.run("fit", R"({"width":300,"height":496})");
+  host.run("fit", R"({"width":300,"height":496,"margin":22})");
   EXPECT_EQ(host.window.calls, (std::vector<std::string>{"resize 344x540"}));
 
   // Moved before any snap ran, the window is not taken back either.
-  host.run("fit", R"({"width":300,"height":1000})");
+  host.run("fit", R"({"width":300,"height":1000,"margin":22})");
   EXPECT_EQ(host.window.position, (PhysicalPosition{300, 0}));
   host.window.position = {900, 0};
   host.window.calls.clear();
-  host.run("fit", R"({"width":300,"height":496})");
+  host.run("fit", R"({"width":300,"height":496,"margin":22})");
   EXPECT_EQ(host.window.calls, (std::vector<std::string>{"resize 344x540"}));
 }
 
 TEST(Fit, AFailedQueryAfterTheResizeShowsAsAnError) {
   CommandHost host;
   host.window.failing = {"position", "current"};
-  host.run("fit", R"({"width":10,"height":20})");
+  host.run("fit", R"({"width":10,"height":20,"margin":22})");
   EXPECT_EQ(host.log_text(),
             "fit 10x20 -> 54x64; outer Err(no position) Ok(PhysicalSize { width: 384, height: "
             "612 })\n");
@@ -250,11 +290,11 @@ TEST(Commands, MalformedArgumentsAreRejectedWithTheDecoderText) {
     const char* args;
     const char* error;
   } cases[] = {
-      {"fit", R"({"height":1})",
+      {"fit", R"({"height":1,"margin":22})",
        "invalid args `width` for command `fit`: command fit missing required key width"},
       {"fit", R"({"width":1})",
        "invalid args `height` for command `fit`: command fit missing required key height"},
-      {"fit", R"({"width":"300","height":1})",
+      {"fit", R"({"width":"300","height":1,"margin":22})",
        "invalid args `width` for command `fit`: invalid type: string \"300\", expected a "
        "number"},
       {"fit", R"({"width":1,"height":null})",
@@ -322,9 +362,12 @@ TEST(Commands, ReadyDragAndHideActOnTheWindowAndIgnoreFailures) {
 
 TEST(Commands, ArgumentTextIsParsedAndBadTextRejected) {
   CommandHost host;
-  EXPECT_EQ(dispatch_command_text(*host.app, "get_os", "").value(),
-            R"({"alwaysOnTop":false,"openAtLogin":false,"platform":"linux"})");
-  EXPECT_EQ(dispatch_command_text(*host.app, "fit", R"({"width":1,"height":2})").value(), "null");
+  EXPECT_EQ(
+      dispatch_command_text(*host.app, "get_os", "").value(),
+      R"({"alwaysOnTop":false,"openAtLogin":false,"platform":"linux","hotkey":"Ctrl+Alt+Shift+W"})");
+  EXPECT_EQ(
+      dispatch_command_text(*host.app, "fit", R"({"width":1,"height":2,"margin":22})").value(),
+      "null");
   EXPECT_FALSE(dispatch_command_text(*host.app, "fit", "{width:1").ok());
   // Nested or sized beyond any record of the page: refused before any copy of it is made.
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "fake_platform.h"
 
 namespace zwc {
 namespace {
@@ -76,6 +79,35 @@ TEST(DesktopLook, AChangeIsReportedOnceAndTheRecordKeepsEveryKnownMember) {
   EXPECT_TRUE(apply_portal_setting(look, kAppearance, "color-scheme", uint32_t{2}));
   EXPECT_EQ(desktop_look_json(look),
             R"({"colorScheme":"light","contrast":"high","reducedMotion":true})");
+}
+
+// The service is asked for every key the widget reads; what it reports
+// reaches the page, and the colour scheme the tray's icon, only when it
+// changes the look.
+TEST(DesktopLook, TheServicesValuesReachThePageAndTheTray) {
+  testing::FakeHost host;
+  follow_desktop_look(*host.app);
+  std::vector<std::string> asked;
+  for (const DesktopSettingKey& k : host.desktop_settings.asked)
+    asked.push_back(k.space + " " + k.key);
+  EXPECT_EQ(asked, (std::vector<std::string>{
+                       "org.freedesktop.appearance color-scheme",
+                       "org.freedesktop.appearance contrast",
+                       "org.gnome.desktop.interface enable-animations",
+                       "org.kde.kdeglobals.KDE AnimationDurationFactor",
+                   }));
+  ASSERT_TRUE(host.desktop_settings.handler);
+  host.desktop_settings.handler(kAppearance, "color-scheme", uint32_t{1});
+  EXPECT_EQ(host.tray.dark_panel, true);
+  host.desktop_settings.handler(kAppearance, "color-scheme", uint32_t{1});  // no change
+  host.desktop_settings.handler("org.example", "other", true);              // not read
+  host.desktop_settings.handler(kAppearance, "contrast", uint32_t{1});
+  EXPECT_EQ(host.window.calls,
+            (std::vector<std::string>{R"(desktop_look {"colorScheme":"dark"})",
+                                      R"(desktop_look {"colorScheme":"dark","contrast":"high"})"}));
+  // No preference leaves the panel's colours as they were.
+  host.desktop_settings.handler(kAppearance, "color-scheme", uint32_t{0});
+  EXPECT_EQ(host.tray.dark_panel, true);
 }
 
 }  // namespace

@@ -53,8 +53,7 @@ TEST(EngineFlags, SwitchesThatOpenTheEngineToOtherProcessesAreDropped) {
   } cases[] = {
       {"--remote-debugging-port=9222", kAll},
       {"-remote-debugging-port=9222 --lang=de", std::string("--lang=de ") + kAll},
-      {"--remote-debugging-pipe --remote-debugging-address=0.0.0.0 --remote-allow-origins=*",
-       kAll},
+      {"--remote-debugging-pipe --remote-debugging-address=0.0.0.0 --remote-allow-origins=*", kAll},
       {"--lang=de --remote-debugging-port 9222", std::string("--lang=de 9222 ") + kAll},
       // Not the switch itself.
       {"--x=--remote-debugging-port=1", std::string("--x=--remote-debugging-port=1 ") + kAll},

@@ -184,15 +184,19 @@ Status FakeWindow::emit(const std::string& event, const std::string& payload) {
   return record("emit " + event + " " + payload, "emit");
 }
 
-Status FakeWindow::run_ring(std::optional<RingBeat> beat) {
-  if (!beat) return record("ring off", "ring");
+Status FakeWindow::set_desktop_look(const std::string& look_json) {
+  return record("desktop_look " + look_json, "desktop_look");
+}
+
+Status FakeWindow::run_pulse(std::optional<PulseCycle> cycle) {
+  if (!cycle) return record("pulse off", "pulse");
   std::ostringstream call;
-  call << "ring " << beat->centre.x << "," << beat->centre.y << " #" << int(beat->red) << ","
-       << int(beat->green) << "," << int(beat->blue);
-  for (const RingStep& step : beat->steps)
-    call << (&step == &beat->steps.front() ? " " : ", ") << "r" << step.radius << " a" << step.alpha
-         << " " << step.hold_ms << "ms";
-  return record(call.str(), "ring");
+  call << "pulse " << cycle->centre.x << "," << cycle->centre.y << " #" << int(cycle->red) << ","
+       << int(cycle->green) << "," << int(cycle->blue);
+  for (const PulseStep& step : cycle->steps)
+    call << (&step == &cycle->steps.front() ? " " : ", ") << "r" << step.radius << " a"
+         << step.alpha << " " << step.hold_ms << "ms";
+  return record(call.str(), "pulse");
 }
 
 Window* FakeShell::find_window(const std::string& label) {
@@ -278,6 +282,11 @@ Status FakeHotkey::register_shortcut(const Shortcut& shortcut) {
   return {};
 }
 
+void FakeHotkey::rebind(std::string keys) {
+  bound = std::move(keys);
+  if (keys_handler) keys_handler();
+}
+
 void FakeHotkey::send(KeyState state) {
   if (handler) handler(HotkeyEvent{registered.empty() ? Shortcut{} : registered.back(), state});
 }
@@ -314,7 +323,8 @@ Status FakeKeybindings::set_paths(const std::vector<std::string>& paths) {
 FakeHost::FakeHost() {
   shell.window = &window;
   app = std::make_unique<App>(Platform{shell, loop, environment, login_items, url_opener, tray,
-                                       hotkey, keybindings, minute_clock, resident_pages});
+                                       hotkey, keybindings, minute_clock, resident_memory,
+                                       desktop_settings});
 }
 
 AppState& FakeHost::give_state(const std::filesystem::path& folder, Prefs prefs) {

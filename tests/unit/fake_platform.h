@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "core/app.h"
+#include "platform/desktop_settings.h"
 #include "platform/environment.h"
 #include "platform/event_loop.h"
 #include "platform/hotkey.h"
 #include "platform/keybindings.h"
 #include "platform/login_items.h"
 #include "platform/minute_clock.h"
-#include "platform/resident_pages.h"
+#include "platform/resident_memory.h"
 #include "platform/shell.h"
 #include "platform/tray.h"
 #include "platform/url_opener.h"
@@ -78,7 +79,8 @@ class FakeWindow : public Window {
   Status set_always_on_top(bool on_top) override;
   Status start_dragging() override;
   Status emit(const std::string& event, const std::string& payload_json) override;
-  Status run_ring(std::optional<RingBeat> beat) override;
+  Status set_desktop_look(const std::string& look_json) override;
+  Status run_pulse(std::optional<PulseCycle> cycle) override;
 
   // State the test sets or reads.
   PhysicalPosition position;
@@ -94,7 +96,7 @@ class FakeWindow : public Window {
 
   // Names of operations that fail: "position", "size", "current", "monitors",
   // "primary", "move", "resize", "show", "hide", "focus", "visible", "front",
-  // "on_top", "drag", "emit", "ring".
+  // "on_top", "drag", "emit", "pulse".
   std::vector<std::string> failing;
   // Every request in order, e.g. "show", "move 10,20", "emit ui:open \"add\"".
   std::vector<std::string> calls;
@@ -119,13 +121,11 @@ class FakeEnvironment : public Environment {
   std::optional<std::filesystem::path> temp_dir() const override { return temp; }
   std::optional<std::filesystem::path> config_dir() const override { return config; }
   std::optional<std::filesystem::path> executable_path() const override { return executable; }
-  std::string platform_name() const override { return platform; }
 
   std::map<std::string, std::string> vars;
   std::optional<std::filesystem::path> temp;
   std::optional<std::filesystem::path> config;
   std::optional<std::filesystem::path> executable;
-  std::string platform = "linux";
 };
 
 class FakeLoginItems : public LoginItems {
@@ -159,6 +159,7 @@ class FakeTray : public Tray {
   Status set_tooltip(const std::string& text) override;
   Status set_panel_time(const std::optional<PanelTime>& time) override;
   bool available() const override { return area_available; }
+  void set_dark_panel(bool dark) override { dark_panel = dark; }
 
   std::optional<std::vector<MenuEntry>> menu;
   std::optional<std::vector<uint8_t>> image;
@@ -168,6 +169,7 @@ class FakeTray : public Tray {
   bool right_to_left = false;
   std::string failing_step;  // "menu", "decode" or "icon"
   bool area_available = true;
+  std::optional<bool> dark_panel;
 };
 
 class FakeHotkey : public Hotkey {
@@ -179,11 +181,17 @@ class FakeHotkey : public Hotkey {
   std::function<void(const HotkeyEvent&)> handler;
   bool reaches_everywhere() const override { return everywhere; }
   void set_action_name(const std::string& name) override { action_name = name; }
+  std::string keys() const override { return bound; }
+  void set_keys_handler(std::function<void()> h) override { keys_handler = std::move(h); }
+  // The desktop binds other keys, and says so.
+  void rebind(std::string keys);
 
   std::vector<Shortcut> registered;
   bool fails = false;
   bool everywhere = true;
   std::string action_name;
+  std::string bound = "Ctrl+Alt+Shift+W";
+  std::function<void()> keys_handler;
 };
 
 // GNOME's custom shortcuts in memory: the list, and the entries by path.
@@ -212,7 +220,7 @@ class FakeMinuteClock : public MinuteClock {
 };
 
 // Counts the releases the core asks for.
-class FakeResidentPages : public ResidentPages {
+class FakeResidentMemory : public ResidentMemory {
  public:
   std::size_t release() override {
     ++releases;
@@ -220,6 +228,17 @@ class FakeResidentPages : public ResidentPages {
   }
 
   int releases = 0;
+};
+
+// The desktop's settings as the test reports them.
+class FakeDesktopSettings : public DesktopSettings {
+ public:
+  void start(std::vector<DesktopSettingKey> keys, DesktopSettingHandler h) override {
+    asked = std::move(keys);
+    handler = std::move(h);
+  }
+  std::vector<DesktopSettingKey> asked;
+  DesktopSettingHandler handler;
 };
 
 // Every fake, wired into one App whose main window exists.
@@ -236,7 +255,8 @@ struct FakeHost {
   FakeHotkey hotkey;
   FakeKeybindings keybindings;
   FakeMinuteClock minute_clock;
-  FakeResidentPages resident_pages;
+  FakeResidentMemory resident_memory;
+  FakeDesktopSettings desktop_settings;
   std::unique_ptr<App> app;
 
   // Gives the App its state as setup would, with the file in this folder.

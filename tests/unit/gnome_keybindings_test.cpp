@@ -7,6 +7,7 @@
 
 #include "core/commands.h"
 #include "fake_platform.h"
+#include "freedesktop/shortcut_keys.h"
 
 namespace zwc {
 namespace {
@@ -24,12 +25,12 @@ TEST(GnomeBinding, OneSpellingPerKey) {
                         "<Primary><Shift><Alt>w", "<ctrl><mod1><shift>w",
                         "<Control><Control><Alt><Shift>w"};
   for (const char* binding : same) {
-    EXPECT_EQ(binding_key(binding), binding_key(kGnomeShortcutBinding)) << binding;
+    EXPECT_EQ(binding_key(binding), binding_key(gnome_binding(kWidgetShortcut))) << binding;
   }
   const char* other[] = {"<Control><Alt>w", "<Control><Alt><Shift>q", "<Super><Alt><Shift>w",
                          "<Control><Alt><Shift>Return"};
   for (const char* binding : other) {
-    EXPECT_NE(binding_key(binding), binding_key(kGnomeShortcutBinding)) << binding;
+    EXPECT_NE(binding_key(binding), binding_key(gnome_binding(kWidgetShortcut))) << binding;
   }
   for (const char* none : {"", "disabled", "<Control>", "<Control", "<>w"}) {
     EXPECT_EQ(binding_key(none), "") << none;
@@ -75,7 +76,7 @@ TEST(GnomeShortcut, AddsAtAFreePathAfterTheOthersAndRemovesOnlyItsOwn) {
   EXPECT_EQ(store.list, (std::vector<std::string>{kFolder + "custom1/", kFolder + "custom0/",
                                                   kFolder + "custom2/"}));
   EXPECT_EQ(store.entries[kFolder + "custom2/"],
-            (CustomKeybinding{ZWC_PRODUCT_NAME, kToggle, kGnomeShortcutBinding}));
+            (CustomKeybinding{ZWC_PRODUCT_NAME, kToggle, gnome_binding(kWidgetShortcut)}));
   EXPECT_TRUE(gnome_shortcut_added(store).value());
 
   // Added once only.

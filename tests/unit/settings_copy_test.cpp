@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/commands.h"
+#include "core/settings_store.h"
 #include "fake_platform.h"
 #include "freedesktop/atomic_file.h"
 
@@ -55,13 +56,13 @@ TEST(SettingsCopy, ChoosesTheNewerRecordAtStart) {
 TEST(SettingsCopy, ReadsBackWhatItWritesAndRefusesOnlyWhatIsNotACopyAtAll) {
   SettingsCopy copy = copy_with(
       12, json{{"cities", json::array({json{{"id", "Oslo|Europe/Oslo"}}})}, {"unknown", 1}});
-  copy.native = json{{"opacity", 0.5}};
+  copy.os = json{{"opacity", 0.5}};
   const auto back = read_settings_copy(encode_settings_copy(copy));
   EXPECT_EQ(back.verdict, SettingsCopyReading::Verdict::kWhole);
   ASSERT_TRUE(back.copy);
   EXPECT_EQ(back.copy->stamp, 12u);
   EXPECT_EQ(back.copy->settings, copy.settings);
-  EXPECT_EQ(back.copy->native, copy.native);
+  EXPECT_EQ(back.copy->os, copy.os);
   const std::string text = encode_settings_copy(copy);
   for (const std::string& bad : {std::string(), text.substr(0, text.size() / 2), std::string("[]"),
                                  std::string("\"x\""), std::string(100000, '[')}) {
@@ -81,7 +82,7 @@ TEST(SettingsCopy, ABadPartIsLeftOutAndTheRestKept) {
     std::string text;
     uint64_t stamp;
     json settings;
-    json native;
+    json os;
   } cases[] = {
       {R"({"stamp":-1,"settings":{)" + cities + "}}", 0, json{{"cities", kept_cities}}, json()},
       {R"({"settings":{)" + cities + "}}", 0, json{{"cities", kept_cities}}, json()},
@@ -106,7 +107,7 @@ TEST(SettingsCopy, ABadPartIsLeftOutAndTheRestKept) {
     // What is left of the deep value is the face's to drop.
     if (settings.is_object()) settings.erase("deep");
     EXPECT_EQ(settings, c.settings) << what;
-    EXPECT_EQ(reading.copy->native, c.native) << what;
+    EXPECT_EQ(reading.copy->os, c.os) << what;
   }
 }
 
@@ -164,7 +165,7 @@ TEST(SettingsCopyCommands, ABurstOfSavesIsWrittenOnceAtomicallyAndSoon) {
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->stamp, 3u);
   EXPECT_EQ(copy->settings, (json{{"theme", "forest"}}));
-  EXPECT_EQ(copy->native, (json{{"opacity", 0.7}}));
+  EXPECT_EQ(copy->os, (json{{"opacity", 0.7}}));
   // A save that is still waiting is written when the program ends.
   host.run("save_settings", {{"settings", {{"theme", "auto"}}}});
   write_settings(*host.app);

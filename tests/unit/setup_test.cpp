@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "core/commands.h"
-#include "core/shell_handlers.h"
+#include "core/hotkey_handlers.h"
+#include "core/tray_handlers.h"
+#include "core/window_show.h"
 #include "fake_platform.h"
+#include "freedesktop/shortcut_keys.h"
 
 namespace zwc {
 namespace {
@@ -50,15 +53,21 @@ TEST(Setup, FirstStartPlacesTheHiddenWindowAndBuildsTrayAndHotkey) {
   EXPECT_EQ(host.window.calls, (Calls{"on_top false", "move 1550,-14"}));
   EXPECT_FALSE(host.window.visible);
 
-  EXPECT_EQ(host.tray.menu, tray_menu_entries());
+  std::vector<std::string> menu;
+  ASSERT_TRUE(host.tray.menu.has_value());
+  for (const MenuEntry& entry : *host.tray.menu) menu.push_back(entry.id + ":" + entry.label);
+  EXPECT_EQ(menu, (std::vector<std::string>{"toggle:Show / hide widget", "add:Add a city…",
+                                            "settings:Settings…", ":", "reset:Reset position", ":",
+                                            "site:Free meeting planner — zephalo.app",
+                                            "quit:Quit Zephalo World Clock"}));
   EXPECT_EQ(host.tray.image, kPng);
   ASSERT_TRUE(host.tray.icon.has_value());
   EXPECT_EQ(host.tray.icon->id, "main");
   EXPECT_EQ(host.tray.icon->tooltip, "Zephalo World Clock");
   EXPECT_FALSE(host.tray.icon->menu_on_left_click);
-  EXPECT_EQ(host.hotkey.registered, std::vector<Shortcut>{kWidgetShortcut});
+  ASSERT_EQ(host.hotkey.registered.size(), 1u);
+  EXPECT_EQ(shortcut_keys(host.hotkey.registered[0]), "Ctrl+Alt+Shift+W");
   EXPECT_EQ(host.hotkey.action_name, "Show / hide widget");
-  EXPECT_EQ(kWidgetShortcut.modifiers, kModControl | kModAlt | kModShift);
   // Nothing is written until the first snap or always-on-top change.
   EXPECT_FALSE(std::filesystem::exists(host.prefs_path()));
 }
@@ -144,7 +153,6 @@ TEST(Setup, FailuresThatStopTheProgram) {
     EXPECT_EQ(outcome.fatal_message(), c.message) << c.name;
     EXPECT_TRUE(host.hotkey.registered.empty()) << c.name;
   }
-  EXPECT_EQ(std::string(kBuildFailureMessage), "error while running Zephalo World Clock");
 }
 
 TEST(Setup, CarriesOnWithoutHotkeyOrNotificationArea) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/commands.h"
-#include "core/shell_handlers.h"
+#include "core/tray_handlers.h"
 #include "fake_platform.h"
 
 namespace zwc {

@@ -111,9 +111,10 @@ TEST(ZonesEvent, ADatabaseReplacedUnderTheWidgetIsToldThePageAtTheNextMinute) {
   FakeHost host;
   host.environment.vars["TZDIR"] = db.path().string();
   host.environment.vars["TZ"] = "Test/Shift";
-  host.app = std::make_unique<App>(
-      Platform{host.shell, host.loop, host.environment, host.login_items, host.url_opener,
-               host.tray, host.hotkey, host.keybindings, host.minute_clock, host.resident_pages});
+  host.app = std::make_unique<App>(Platform{host.shell, host.loop, host.environment,
+                                            host.login_items, host.url_opener, host.tray,
+                                            host.hotkey, host.keybindings, host.minute_clock,
+                                            host.resident_memory, host.desktop_settings});
   dispatch_command(*host.app, "zone_rules", {{"at", kJan2027Ms}, {"zones", {"Test/Shift"}}});
   host.minute_clock.fire();
   write_database(db.path(), "1:00");

@@ -1,6 +1,6 @@
-#include "qt/hooks/page_hooks.h"
-
 #include <QtGlobal>
+
+#include "qt/hooks/page_hooks.h"
 
 namespace zwc::qt {
 

@@ -249,7 +249,7 @@ test('absurd card sizes from the page neither crash nor stall the host', { skip:
       await invoke(app, 'hide');
       for (const [width, height] of sizes) {
         // Whatever the size asked for, the answer is the room of the 1080-pixel work area.
-        assert.deepEqual(await invoke(app, 'fit', { width, height }), { maxHeight: 1036 }, `${width} x ${height}`);
+        assert.deepEqual(await invoke(app, 'fit', { width, height, margin: 22 }), { maxHeight: 1036 }, `${width} x ${height}`);
         tried += 1;
       }
       await invoke(app, 'ready');
@@ -258,7 +258,7 @@ test('absurd card sizes from the page neither crash nor stall the host', { skip:
       assert.ok(info && info.width <= 32767 && info.width >= 1, JSON.stringify(info));
       assert.equal((await invoke(app, 'get_os')).platform, 'linux');
     }
-    await invoke(app, 'fit', { width: 340, height: 500 });
+    await invoke(app, 'fit', { width: 340, height: 500, margin: 22 });
     await poll(() => windowInfo(wid)?.width === 384, { what: 'the card size back' });
     assert.ok(app.running);
   } finally {

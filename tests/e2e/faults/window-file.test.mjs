@@ -226,7 +226,7 @@ for (const c of unwritable) {
       await pageReady(app);
       await moveAndSettle(app, wid, [820, 300]);
       assert.equal(await invoke(app, 'set_os', { alwaysOnTop: true }), null, 'set_os still answers');
-      assert.deepEqual(await windowSettings(app), { alwaysOnTop: true, openAtLogin: false, platform: 'linux' },
+      assert.deepEqual(await windowSettings(app), { alwaysOnTop: true, openAtLogin: false, platform: 'linux', hotkey: 'Ctrl+Alt+Shift+W' },
         'the choice is kept in memory');
       const current = existsSync(file) ? readFileSync(file, 'utf8') : null;
       assert.equal(current, c.before, 'nothing could be written');

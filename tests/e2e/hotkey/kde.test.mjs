@@ -2,7 +2,8 @@
 // hotkey is registered with it as KDE applications register theirs, on X11 and Wayland alike:
 // component "app.zephalo.WorldClock" named "Zephalo World Clock", action "toggle" named
 // "Show / hide widget", default Ctrl+Alt+Shift+W. Its presses toggle the widget and no X grab is
-// made; keys the user sets in System Settings are followed, also at the next start; a key another
+// made; keys the user sets in System Settings are followed, shown in the settings and kept at
+// the next start; a key another
 // program holds is reported and left to it; a service that starts after the widget takes over
 // from the X grab.
 
@@ -12,7 +13,7 @@ import { readFileSync } from 'node:fs';
 
 import { mapState, poll, skipReason, sleep, waitForState } from '../lib/harness.mjs';
 import { busMissing, startBus, startFake } from '../lib/bus.mjs';
-import { pastHotkeyStart, startHooked, xdotool } from '../lib/hooks.mjs';
+import { invoke, pageReady, pastHotkeyStart, startHooked, xdotool } from '../lib/hooks.mjs';
 
 const TIMEOUT = 90000;
 const COMPONENT = 'app.zephalo.WorldClock';
@@ -75,9 +76,13 @@ test('registers "toggle" with kglobalaccel, toggles on its presses and follows k
       assert.equal(mapState(wid), 'IsViewable');
     });
 
-    await t.test('a key changed in System Settings is followed, and kept at the next start', async () => {
+    await t.test('a key changed in System Settings is followed, shown, and kept at the next start', async () => {
+      await pageReady(app);
+      assert.equal((await invoke(app, 'get_os')).hotkey, 'Ctrl+Alt+Shift+W', 'the keys in force before');
       await fake.request({ op: 'kga-change', component: COMPONENT, action: 'toggle', keys: [KEY_Q] });
       await poll(() => /hotkey changed in KDE's global shortcut service: Ctrl\+Alt\+Shift\+Q/.test(debugLog(app)), { what: 'the change in the log' });
+      await poll(() => /hotkey: the keys are now Ctrl\+Alt\+Shift\+Q\n/.test(debugLog(app)), { what: 'the keys the page is told' });
+      assert.equal((await invoke(app, 'get_os')).hotkey, 'Ctrl+Alt+Shift+Q', 'the settings show the new keys');
       await pressToggles(fake, wid, KEY_Q);
       assert.equal(await fake.request({ op: 'kga-press', key: KEY_W }), null);
 
@@ -90,6 +95,8 @@ test('registers "toggle" with kglobalaccel, toggles on its presses and follows k
         await poll(() => kgaCalls(fake, 'setShortcutKeys').length === 4, { what: 'the second start to set its keys' });
         await pastHotkeyStart(next, listening(next, 2));
         assert.equal(ours(await fake.request({ op: 'kga-state' })).key, KEY_Q, 'the user\'s key stays');
+        await pageReady(next);
+        await poll(async () => (await invoke(next, 'get_os')).hotkey === 'Ctrl+Alt+Shift+Q', { what: 'the kept keys in the settings' });
         await pressToggles(fake, nextWid, KEY_Q);
       } finally {
         await next.stop({ removeDirs: false });

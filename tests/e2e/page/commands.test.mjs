@@ -29,12 +29,13 @@ const waitFor = (what, fn, timeoutMs = 5000) => poll(fn, { timeoutMs, what });
 test('fit sizes the window to the card plus its margin, within the work area', { skip: skipReason, timeout: TIMEOUT }, async (t) => {
   const { app, wid } = await startShown();
   try {
+    // The card's margin as the style sheet draws it, 22 px a side.
     const cases = [
-      { args: { width: 300, height: 500 }, size: [344, 544] },
-      { args: { width: 359.2, height: 512.4 }, size: [404, 557] },
+      { args: { width: 300, height: 500, margin: 22 }, size: [344, 544] },
+      { args: { width: 359.2, height: 512.4, margin: 22 }, size: [404, 557] },
       // Taller than the 1080-pixel screen, standing at y 300: the height becomes the work
       // area's and the window moves up so that it ends inside it; x stays.
-      { args: { width: 340, height: 2000 }, size: [384, 1080], from: [1000, 300], to: [1000, 0] },
+      { args: { width: 340, height: 2000, margin: 22 }, size: [384, 1080], from: [1000, 300], to: [1000, 0] },
     ];
     for (const c of cases) {
       await t.test(JSON.stringify(c.args), async () => {
@@ -110,7 +111,7 @@ test('set_os stores always-on-top and get_os reports it', { skip: skipReason, ti
     // The desktop's language list comes along; its content is the language tests' business.
     const { languages, ...first } = await invoke(app, 'get_os');
     assert.ok(languages === undefined || Array.isArray(languages));
-    assert.deepEqual(first, { alwaysOnTop: false, openAtLogin: false, platform: 'linux' });
+    assert.deepEqual(first, { alwaysOnTop: false, openAtLogin: false, platform: 'linux', hotkey: 'Ctrl+Alt+Shift+W' });
     await invoke(app, 'set_os', { alwaysOnTop: true });
     assert.equal((await invoke(app, 'get_os')).alwaysOnTop, true);
     const saved = JSON.parse(readFileSync(prefsPath(app), 'utf8'));
@@ -124,7 +125,7 @@ test('set_os stores always-on-top and get_os reports it', { skip: skipReason, ti
       ['_NET_WM_STATE_ABOVE', '_NET_WM_STATE_SKIP_TASKBAR']);
     await assert.rejects(invoke(app, 'set_os', { alwaysOnTop: 'yes', openAtLogin: true }), /alwaysOnTop/);
     assert.deepEqual(await windowSettings(app), {
-      alwaysOnTop: true, openAtLogin: false, platform: 'linux',
+      alwaysOnTop: true, openAtLogin: false, platform: 'linux', hotkey: 'Ctrl+Alt+Shift+W',
     }, 'a rejected call changes nothing');
   } finally {
     await app.stop();

@@ -2,7 +2,7 @@
 // ask for, on light and dark panels: the digits are tall enough to read, each
 // line stands apart, nothing is cut off, the strokes are solid in the panel's
 // text colour, and every time of the day gives an icon of its own.
-#include "qt/time_icon.h"
+#include "qt/tray/time_icon.h"
 
 #include <gtest/gtest.h>
 

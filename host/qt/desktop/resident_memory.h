@@ -1,0 +1,14 @@
+// The read-only file pages of the program and its libraries on Linux,
+// given back with madvise.
+#pragma once
+
+#include "platform/resident_memory.h"
+
+namespace zwc::qt {
+
+class LinuxResidentMemory : public ResidentMemory {
+ public:
+  std::size_t release() override;
+};
+
+}  // namespace zwc::qt
