@@ -53,7 +53,9 @@ const AUTOSTART = 'config/autostart/app.zephalo.WorldClock.desktop';
 // through window.zephaloHost (any JSON value as arguments) or, one in four, straight through a
 // channel of their own with raw argument text. A second channel on the page's one transport takes
 // the transport's replies over, so it holds them only for the length of its own call and the
-// page's interface keeps working in between. (No comments inside: the hooks join the lines.)
+// page's interface keeps working in between. The last openAtLogin is read from the text that went
+// to the host, not from the object: a "__proto__" key gives the object a prototype whose
+// openAtLogin it reads but JSON.stringify leaves out. (No comments inside: the hooks join the lines.)
 const FUZZ = (seed, count) => `(async () => {
   let a = ${seed} >>> 0;
   const rnd = () => { a = (a + 0x6d2b79f5) >>> 0; let t = a; t = Math.imul(t ^ (t >>> 15), t | 1);
@@ -144,8 +146,8 @@ const FUZZ = (seed, count) => `(async () => {
     const slot = (tally.byName[NAMES.includes(name) ? name : 'other'] ||= { answered: 0, rejected: 0 });
     if (outcome !== 'unanswered') slot[outcome]++;
     if (outcome === 'answered' && name === 'set_os') {
-      let sent = args;
-      if (viaRaw) { try { sent = JSON.parse(args); } catch (_) { sent = null; } }
+      let sent = null;
+      try { sent = JSON.parse(viaRaw ? args : JSON.stringify(args == null ? {} : args)); } catch (_) { sent = null; }
       if (sent && typeof sent === 'object' && typeof sent.openAtLogin === 'boolean') tally.lastLogin = sent.openAtLogin;
     }
     if (outcome === 'answered' && name === 'open_site') tally.sites++;
