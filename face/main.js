@@ -2,10 +2,10 @@
 // host's events and the boot. With the test API (test-api.js) the only module
 // that puts the DOM parts together.
 
-import { followShift, refreshFooter } from './view/scrubber.js';
+import { followShift, previewHead, refreshFooter, speakShift } from './view/scrubber.js';
 import { fallbackBridge, SITE_PATH, desk } from './app/bridge.js';
 import { renderDesktop, renderLook, syncPulse } from './view/look.js';
-import { renderNotices, sendTraySummary, speakShift, undoNotice } from './view/notices.js';
+import { renderNotices, sendTraySummary, undoNotice } from './view/notices.js';
 import { renderPanels, renderResults, renderSettings } from './view/panels.js';
 import { renderTeam } from './view/team-panel.js';
 import { renderPageTexts } from './view/page-texts.js';
@@ -45,7 +45,7 @@ function refresh() {
   const snap = snapshotAt(at);
   const homeEntry = snap.find((e) => e.isHome);
   refreshRows(snap, at);
-  refreshHead(homeEntry);
+  refreshHead(homeEntry, previewHead());
   refreshFooter(snap, homeEntry);
   speakShift();
   sendTraySummary(previewing() ? snapshotAt(new Date()) : snap);

@@ -31,6 +31,10 @@ export const ICON = {
 // Text that reads left to right whatever the page's direction (an offset
 // such as "UTC +5:30"), isolated in a right-to-left page; left as it is in a
 // left-to-right one.
+// A translated text whose only markup is <em> … </em>: escaped, with its
+// emphasis kept.
+export const emphasised = (text) => esc(text).replace(/&lt;(\/?)em&gt;/g, '<$1em>');
+
 export const keepLtr = (html, rtl) => (rtl ? '<bdi dir="ltr">' + html + '</bdi>' : html);
 
 // The options of an hour list, from..to, with `current` selected.

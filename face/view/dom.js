@@ -28,6 +28,15 @@ export function setAttr(el, name, value) {
 
 export const byId = (id) => document.getElementById(id);
 
+// One visually hidden polite live region says what a screen reader would
+// otherwise miss: a row moved from the keyboard and the previewed times.
+export function announce(text) {
+  const region = byId('announcer');
+  // The same words twice in a row would not be read again; a trailing
+  // no-break space makes the repeat a change.
+  region.textContent = region.textContent === text ? text + '\u00a0' : text;
+}
+
 // The card's sizes S and L are CSS zoom. Chromium before 128 (the widget's
 // engine is 102) reports a box in the zoomed element's own units, divided by
 // the zoom it is drawn at; later versions report what is drawn. Pointer

@@ -3,15 +3,13 @@
 // the live region and the host's tray tooltip.
 
 import { desk } from '../app/bridge.js';
-import { byId } from './dom.js';
+import { announce, byId } from './dom.js';
 import { esc } from '../drawing/markup.js';
-import { dayName, fmtTime, listText, timeText } from '../model/time.js';
+import { fmtTime, timeText } from '../model/time.js';
 import { cityName } from '../language/local-names.js';
-import { _, fill } from '../language/i18n.js';
-import { hour12, shiftedNow, snapshotAt, state } from '../app/state.js';
+import { hour12, state } from '../app/state.js';
 
 const toastEl = byId('toast');
-const announcerEl = byId('announcer');
 
 // One notice line for the whole face. A notice with an action (Undo) stays
 // One notice line for the whole face. A notice with an action (Undo) stays
@@ -109,14 +107,7 @@ export function undoNotice() {
   return !!shown && shown.undo && runAction();
 }
 
-// One visually hidden polite live region says what a screen reader would
-// otherwise miss: a row moved from the keyboard and the previewed times.
 let spokenSerial = 0;
-function announce(text) {
-  // The same words twice in a row would not be read again; a trailing
-  // no-break space makes the repeat a change.
-  announcerEl.textContent = announcerEl.textContent === text ? text + '\u00a0' : text;
-}
 
 // Shows what was queued since the last pass.
 export function renderNotices() {
@@ -135,44 +126,6 @@ export function renderNotices() {
     spokenSerial = speech.serial;
     announce(speech.text);
   }
-}
-
-// Spoken previews. Every refresh passes here, but only a change of the
-// preview speaks: the minute's refresh and the 20-second one stay silent.
-const PREVIEW_SPEECH_MS = 700; // the preview is spoken once scrubbing pauses this long
-let spokenPreview = null; // the preview of the last refresh
-let speechTimer = 0;
-
-function previewSpeech() {
-  const snap = snapshotAt(shiftedNow());
-  const h = snap.find((e) => e.isHome);
-  if (!h) return '';
-  const h12 = hour12();
-  const locale = state.locale;
-  // TRANSLATORS: spoken while previewing: {day} a short weekday, {time} a
-  // time, {clocks} the list of every clock and its time ("London 2:05 PM, …").
-  return fill(_('Preview {day} {time}. {clocks}'), {
-    day: dayName(h.dow, locale),
-    time: timeText(h.hour, h.minute, h12, locale),
-    clocks: listText(snap.map((e) => cityName(e.city, locale) + ' ' + timeText(e.hour, e.minute, h12, locale)), locale),
-  });
-}
-
-export function speakShift() {
-  const at = state.previewAt;
-  if (at === spokenPreview) return;
-  spokenPreview = at;
-  clearTimeout(speechTimer);
-  speechTimer = 0;
-  if (at === null) {
-    announce(_('Back to live'));
-    return;
-  }
-  speechTimer = setTimeout(() => {
-    speechTimer = 0;
-    const text = state.previewAt !== null && previewSpeech();
-    if (text) announce(text);
-  }, PREVIEW_SPEECH_MS);
 }
 
 // The tray's tooltip lists every clock at the live time, one line each

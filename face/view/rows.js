@@ -7,14 +7,14 @@
 
 import { moveCity, removeCity, setHome, setLabel, setOwnHours } from '../app/actions.js';
 import { acceptWritten, byId, capturePointer, setAttr, setHTML, setText, viewportRect } from './dom.js';
-import { ICON, STATUS_COLOR, esc, hourOptions, keepLtr } from '../drawing/markup.js';
+import { ICON, STATUS_COLOR, emphasised, esc, hourOptions, keepLtr } from '../drawing/markup.js';
 import { cityName, countryName } from '../language/local-names.js';
 import { planNotes } from '../model/planning.js';
 import { drawScene } from '../drawing/scene.js';
 import { END_HOURS, START_HOURS, hasOwnHours } from '../model/settings-model.js';
 import { _, fill, ngettext, pgettext } from '../language/i18n.js';
-import { hour12, isRtl, previewing, say, shiftMinutes, state } from '../app/state.js';
-import { dayName, fmtDelta, fmtDur, fmtOff, fmtTime, isDaytime, relativeDay, roughDelta, timeText } from '../model/time.js';
+import { hour12, isRtl, previewing, say, state } from '../app/state.js';
+import { dayName, fmtDelta, fmtDur, fmtOff, fmtTime, isDaytime, relativeDay, timeText } from '../model/time.js';
 
 const card = byId('card');
 const list = byId('list');
@@ -199,25 +199,20 @@ export function refreshRows(snap, at) {
   unfilled = false;
 }
 
-// A translated text whose only markup is <em> … </em>: escaped, with its
-// emphasis kept.
-const emphasised = (text) => esc(text).replace(/&lt;(\/?)em&gt;/g, '<$1em>');
-
-// The head: the home base's date, "Live" or "Planning", and the tagline.
-export function refreshHead(homeEntry) {
-  const planning = previewing();
+// The head: the home base's date, "Live" or the preview's state, and the
+// tagline; `preview` is the scrubber's head while previewing (previewHead).
+export function refreshHead(homeEntry, preview) {
   if (homeEntry) {
     setText(byId('today-date'), homeEntry.date);
     const live = byId('today-state');
-    // TRANSLATORS: the head's state: the card shows the live time, or a planned time.
-    setText(live, planning ? pgettext('head state', 'Planning') : pgettext('head state', 'Live'));
-    live.classList.toggle('planning', planning);
+    // TRANSLATORS: the head's state: the card shows the live time.
+    setText(live, preview ? preview.state : pgettext('head state', 'Live'));
+    live.classList.toggle('planning', !!preview);
   }
   const n = state.settings.cities.length;
   // TRANSLATORS: the tagline; the part in <em> … </em> is drawn in italics.
-  // {delta} is how far ahead or back the preview is, e.g. "3h ahead".
-  setHTML(byId('tagline'), planning
-    ? fill(emphasised(_('Previewing <em>{delta}</em>')), { delta: esc(roughDelta(shiftMinutes(), state.locale)) })
+  setHTML(byId('tagline'), preview
+    ? preview.tagline
     : fill(emphasised(ngettext('{n} city. <em>No borders.</em>', '{n} cities. <em>No borders.</em>', n)), { n }));
 }
 

@@ -2,18 +2,19 @@
 // its timeline of dots, the plan bar and "Copy times", the drag and the keys
 // (arrows on the track; Escape and Ctrl+C anywhere while previewing), and the
 // return to live after a while untouched. Reads the state, writes the footer;
-// changes the preview through the actions. Its step, reach and timing are
-// model/preview.js; the spoken preview is view/notices.js's, the "Planning"
-// tagline view/rows.js's.
+// changes the preview through the actions; and what the preview says
+// elsewhere: the head's "Planning" and tagline (previewHead, for the rows'
+// head) and the spoken preview (speakShift). Its step, reach and timing are
+// model/preview.js, its pure half.
 
 import { dragPreview, jumpToOverlap, setShift, stepShift } from '../app/actions.js';
-import { byId, capturePointer, setAttr, setHTML, setText, viewportRect } from './dom.js';
-import { STATUS_COLOR, esc } from '../drawing/markup.js';
+import { announce, byId, capturePointer, setAttr, setHTML, setText, viewportRect } from './dom.js';
+import { STATUS_COLOR, emphasised, esc } from '../drawing/markup.js';
 import { cityName } from '../language/local-names.js';
 import { HOUR_STEP, IDLE_MS, MAX_SHIFT, STEP } from '../model/preview.js';
 import { _, fill, pgettext } from '../language/i18n.js';
 import { hour12, isRtl, notify, previewing, shiftMinutes, shiftedNow, snapshotAt, state } from '../app/state.js';
-import { dayName, fmtDelta, fmtDur, fmtOff, hourMark, timeText } from '../model/time.js';
+import { dayName, fmtDelta, fmtDur, fmtOff, hourMark, listText, roughDelta, timeText } from '../model/time.js';
 import { DEFAULT_LENGTH, MEETING_LENGTHS, meetingFile, meetingSummary } from '../model/calendar.js';
 import { desk } from '../app/bridge.js';
 
@@ -362,4 +363,55 @@ export function copyTimes(withZones) {
   if (!snap.length) return Promise.resolve();
   const done = () => notify(zoned ? _('Meeting times copied with time zones') : _('Meeting times copied'));
   return writeClipboard(copyText(snap, zoned)).then(done, done);
+}
+
+// The head while previewing: its state and its tagline (markup), for the
+// rows' head; null while live, when the head shows its own.
+export function previewHead() {
+  if (!previewing()) return null;
+  return {
+    // TRANSLATORS: the head's state: the card shows a planned time.
+    state: pgettext('head state', 'Planning'),
+    // TRANSLATORS: the tagline; the part in <em> … </em> is drawn in italics.
+    // {delta} is how far ahead or back the preview is, e.g. "3h ahead".
+    tagline: fill(emphasised(_('Previewing <em>{delta}</em>')), { delta: esc(roughDelta(shiftMinutes(), state.locale)) }),
+  };
+}
+
+// Spoken previews. Every refresh passes here, but only a change of the
+// preview speaks: the minute's refresh and the 20-second one stay silent.
+const PREVIEW_SPEECH_MS = 700; // the preview is spoken once scrubbing pauses this long
+let spokenPreview = null; // the preview of the last refresh
+let speechTimer = 0;
+
+function previewSpeech() {
+  const snap = snapshotAt(shiftedNow());
+  const h = snap.find((e) => e.isHome);
+  if (!h) return '';
+  const h12 = hour12();
+  const locale = state.locale;
+  // TRANSLATORS: spoken while previewing: {day} a short weekday, {time} a
+  // time, {clocks} the list of every clock and its time ("London 2:05 PM, …").
+  return fill(_('Preview {day} {time}. {clocks}'), {
+    day: dayName(h.dow, locale),
+    time: timeText(h.hour, h.minute, h12, locale),
+    clocks: listText(snap.map((e) => cityName(e.city, locale) + ' ' + timeText(e.hour, e.minute, h12, locale)), locale),
+  });
+}
+
+export function speakShift() {
+  const at = state.previewAt;
+  if (at === spokenPreview) return;
+  spokenPreview = at;
+  clearTimeout(speechTimer);
+  speechTimer = 0;
+  if (at === null) {
+    announce(_('Back to live'));
+    return;
+  }
+  speechTimer = setTimeout(() => {
+    speechTimer = 0;
+    const text = state.previewAt !== null && previewSpeech();
+    if (text) announce(text);
+  }, PREVIEW_SPEECH_MS);
 }
