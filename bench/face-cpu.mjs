@@ -28,6 +28,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { cpuSecondsBetween, treeTicks } from './lib/procfs.mjs';
 import { median } from './lib/stats.mjs';
+import { startXvfb, stopXvfb, xserverProcess } from '../tests/lib/xserver.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const TITLE = 'Zephalo World Clock';
@@ -80,22 +81,6 @@ async function stop(child) {
   if (child.exitCode === null && !child.signalCode) child.kill('SIGKILL');
 }
 
-async function startXvfb(dir) {
-  const fdFile = path.join(dir, 'display');
-  const fd = fs.openSync(fdFile, 'w');
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-noreset'], {
-    stdio: ['ignore', 'ignore', 'ignore', fd],
-  });
-  fs.closeSync(fd);
-  for (let i = 0; i < 100; i++) {
-    const n = fs.readFileSync(fdFile, 'utf8').trim();
-    if (n) return { xvfb, display: `:${n}` };
-    await sleep(50);
-  }
-  await stop(xvfb);
-  throw new Error('Xvfb did not report a display');
-}
-
 async function widgetMode() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zwc-face-cpu-'));
   const runtime = path.join(dir, 'run');
@@ -103,8 +88,9 @@ async function widgetMode() {
   let xvfb = null;
   let app = null;
   try {
-    const started = await startXvfb(dir);
-    xvfb = started.xvfb;
+    const display = await startXvfb();
+    xvfb = xserverProcess(display);
+    const started = { display };
     const env = {
       ...process.env,
       DISPLAY: started.display,

@@ -36,6 +36,9 @@ export function startXvfb(screen = DESKTOP_SCREEN) {
   });
 }
 
+// The process of a server startXvfb started, for what measures it.
+export const xserverProcess = (display) => servers.get(display) || null;
+
 // Ends one server startXvfb started.
 export function stopXvfb(display) {
   const xvfb = servers.get(display);
