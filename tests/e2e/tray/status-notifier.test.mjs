@@ -295,6 +295,28 @@ test('a watcher that refuses the first registrations gets the item once it takes
   }
 });
 
+// A shell's watcher may take a registration and drop the item it could not read in time (the
+// widget's first seconds are busy): the widget sees its item missing from the watcher's list and
+// registers it again.
+test('a watcher that takes the first registration and keeps no item gets the item again', { skip: skipReason || busMissing, timeout: 60000 }, async () => {
+  const bus = await startBus();
+  const fake = await startFake(bus, ['watcher'], { flags: ['--forget-register'] });
+  const app = startApp({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  try {
+    const forgotten = await fake.waitFor((e) => e.event === 'item-forgotten', { timeoutMs: 30000, what: 'the first registration' });
+    const registered = await fake.waitFor((e) => e.event === 'item-registered', { timeoutMs: 15000, what: 'the item registered again' });
+    assert.equal(registered.service, forgotten.service);
+    // Listed now, it is not registered a third time.
+    await sleep(5000);
+    assert.equal(fake.events.filter((e) => e.event === 'item-registered').length, 1);
+    assert.ok(app.running);
+  } finally {
+    await app.stop();
+    await fake.stop();
+    await bus.stop();
+  }
+});
+
 // A panel that starts after the widget (at login the widget may be first): the XEmbed icon stands
 // in until the watcher appears, the item registers as soon as it does and the XEmbed icon goes;
 // when the watcher leaves for good the XEmbed icon comes back, and a watcher after that gets the

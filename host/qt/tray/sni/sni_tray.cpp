@@ -1,9 +1,12 @@
 #include "qt/tray/sni/sni_tray.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QStringList>
 #include <QTimer>
 
 #include "freedesktop/status_notifier_model.h"
@@ -22,6 +25,11 @@ const QString kGnomeShell = QStringLiteral("org.gnome.Shell");
 constexpr int kIconSizes[] = {16, 22, 24, 32, 44, 48, 64};
 constexpr int kRegisterAttempts = 10;
 constexpr int kRegisterRetryMs = 1000;
+// A shell's watcher may take a registration and still drop the item, when it could not read the
+// item's properties in time (the widget's first seconds, while the web engine starts, are busy):
+// this long after an accepted registration the watcher's list is read, and an item it does not
+// hold is registered again.
+constexpr int kListedCheckMs = 3000;
 
 constexpr QDBusConnection::RegisterOptions kExport = QDBusConnection::ExportAllSlots |
                                                      QDBusConnection::ExportAllProperties |
@@ -126,10 +134,42 @@ void SniTray::register_attempt(int attempt) {
   connect(reply, &QDBusPendingCallWatcher::finished, this,
           [this, attempt](QDBusPendingCallWatcher* done) {
             done->deleteLater();
-            if (!done->isError() || attempt >= kRegisterAttempts) return;
+            if (attempt >= kRegisterAttempts) return;
+            if (!done->isError()) {
+              QTimer::singleShot(kListedCheckMs, this, [this, attempt] { check_listed(attempt); });
+              return;
+            }
             QTimer::singleShot(kRegisterRetryMs, this, [this, attempt] {
               if (watcher_present(bus_)) register_attempt(attempt + 1);
             });
+          });
+}
+
+void SniTray::check_listed(int attempt) {
+  if (!item_) return;
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      kWatcher, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+      QStringLiteral("Get"));
+  get << kWatcher << QStringLiteral("RegisteredStatusNotifierItems");
+  auto* reply = new QDBusPendingCallWatcher(bus_.asyncCall(get), this);
+  connect(reply, &QDBusPendingCallWatcher::finished, this,
+          [this, attempt](QDBusPendingCallWatcher* done) {
+            done->deleteLater();
+            // A watcher that cannot list its items is taken at its word.
+            if (done->isError() || done->reply().arguments().isEmpty()) return;
+            const QVariant value =
+                done->reply().arguments().constFirst().value<QDBusVariant>().variant();
+            const QStringList items = qdbus_cast<QStringList>(value);
+            // Watchers list an item by the name it registered with or by its connection's own
+            // name, either with the item's path after it or alone.
+            const QString own = bus_.baseService();
+            for (const QString& item : items) {
+              if (item == service_ || item.startsWith(service_ + u'/') ||
+                  (!own.isEmpty() && (item == own || item.startsWith(own + u'/')))) {
+                return;
+              }
+            }
+            if (watcher_present(bus_)) register_attempt(attempt + 1);
           });
 }
 

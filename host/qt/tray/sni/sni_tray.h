@@ -54,6 +54,8 @@ class SniTray : public QObject {
 
  private:
   void register_attempt(int attempt);
+  // Registers the item again when the watcher, having taken it, does not list it.
+  void check_listed(int attempt);
   void unexport();
 
   QDBusConnection bus_;

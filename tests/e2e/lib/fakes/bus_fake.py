@@ -12,7 +12,8 @@ Roles (more than one may be given):
 
 Flags: --refuse-bind (the portal answers BindShortcuts with code 1), --silent (the portal never
 answers a request until told to), --answer-twice (every answer is sent twice), --taken (another
-component holds Ctrl+Alt+Shift+W in kglobalaccel).
+component holds Ctrl+Alt+Shift+W in kglobalaccel), --refuse-register (the watcher refuses the first
+two registrations), --forget-register (the watcher takes the first registration and keeps no item).
 
 Talks JSON lines: it prints events ({"event": ...}) and answers ({"id": ..., "ok": ...}) on
 stdout, and reads requests from stdin:
@@ -107,11 +108,14 @@ def plain(value, digest=False):
 
 
 class Watcher(dbus.service.Object):
-    def __init__(self, bus, refusals=0):
+    def __init__(self, bus, refusals=0, forgets=0):
         self.bus = bus
         self.items = []
         # As a watcher that owns its name before it is ready: the first calls fail.
         self.refusals = refusals
+        # As a shell's watcher that could not read the item in time: the first calls succeed and
+        # the item is not kept.
+        self.forgets = forgets
         super().__init__(bus, '/StatusNotifierWatcher')
         self.name = dbus.service.BusName(WATCHER, bus)
         bus.add_signal_receiver(self.on_item_signal, dbus_interface=ITEM, member_keyword='member',
@@ -134,6 +138,10 @@ class Watcher(dbus.service.Object):
             self.refusals -= 1
             emit({'event': 'item-refused', 'service': str(service)})
             raise dbus.exceptions.DBusException('not ready', name='org.freedesktop.DBus.Error.Failed')
+        if self.forgets > 0:
+            self.forgets -= 1
+            emit({'event': 'item-forgotten', 'service': str(service)})
+            return
         self.items.append(str(service))
         emit({'event': 'item-registered', 'service': str(service), 'sender': str(sender)})
         self.StatusNotifierItemRegistered(service)
@@ -413,7 +421,8 @@ class KGlobalAccel(dbus.service.Object):
 class Driver:
     def __init__(self, bus, roles, flags):
         self.bus = bus
-        self.watcher = Watcher(bus, 2 if '--refuse-register' in flags else 0) if 'watcher' in roles else None
+        self.watcher = Watcher(bus, 2 if '--refuse-register' in flags else 0,
+                               1 if '--forget-register' in flags else 0) if 'watcher' in roles else None
         self.portal = Portal(bus, '--refuse-bind' in flags, '--silent' in flags,
                              '--answer-twice' in flags) if 'portal' in roles else None
         self.kga = KGlobalAccel(bus, '--taken' in flags) if 'kglobalaccel' in roles else None
