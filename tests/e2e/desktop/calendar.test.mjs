@@ -82,7 +82,9 @@ test('when no application takes the meeting, a dialog keeps a copy where the use
   writeFileSync(join(bin, 'xdg-open'), `#!/bin/sh\necho "$1" > "${join(dirs.base, 'asked')}"\nexit 3\n`);
   chmodSync(join(bin, 'xdg-open'), 0o755);
   const app = startHooked({ dirs, env: { PATH: `${bin}:${process.env.PATH}`, TZ: 'Europe/London', LANGUAGE: 'en', LANG: 'en_GB.UTF-8' } });
-  const dialog = () => (xtool('xdotool', ['search', '--onlyvisible', '--pid', String(app.pid), '--name', '^Save the meeting$']) || '').split('\n').filter(Boolean)[0];
+  // --all: the window must match the name and the process both (xdotool's default takes either,
+  // and would find the card's own window).
+  const dialog = () => (xtool('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(app.pid), '--name', '^Save the meeting$']) || '').split('\n').filter(Boolean)[0];
   try {
     await pageReady(app);
     await poll(() => pageEval(app, "document.querySelectorAll('.row').length > 0"), { what: 'the clocks' });
