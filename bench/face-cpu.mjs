@@ -28,7 +28,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { cpuSecondsBetween, treeTicks } from './lib/procfs.mjs';
 import { median } from './lib/stats.mjs';
-import { startXvfb, stopXvfb, xserverProcess } from '../tests/lib/xserver.mjs';
+import { startXvfb, xserverProcess } from '../tests/lib/xserver.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const TITLE = 'Zephalo World Clock';
@@ -90,10 +90,9 @@ async function widgetMode() {
   try {
     const display = await startXvfb();
     xvfb = xserverProcess(display);
-    const started = { display };
     const env = {
       ...process.env,
-      DISPLAY: started.display,
+      DISPLAY: display,
       HOME: dir,
       XDG_CONFIG_HOME: path.join(dir, 'config'),
       XDG_DATA_HOME: path.join(dir, 'data'),
@@ -106,7 +105,7 @@ async function widgetMode() {
     // No session bus: one started through dbus-launch would outlive the widget.
     env.DBUS_SESSION_BUS_ADDRESS = 'disabled:';
     if (process.getuid && process.getuid() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
-    console.log(`widget: ${path.relative(ROOT, BINARY) || BINARY} on a private X server ${started.display}`);
+    console.log(`widget: ${path.relative(ROOT, BINARY) || BINARY} on a private X server ${display}`);
     app = spawn(BINARY, [], { env, stdio: ['ignore', 'ignore', 'ignore'] });
 
     const visible = () => x('xdotool', ['search', '--onlyvisible', '--name', `^${TITLE}$`], env).split('\n')[0];
