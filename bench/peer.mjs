@@ -147,8 +147,12 @@ async function idleWindow(session, ms) {
   await sleep(ms);
   const after = threadCounters(session.members().all);
   const seconds = (performance.now() - t0) / 1000;
-  const { cpuSeconds, switches } = countersBetween(before, after);
-  return { cpu: (100 * cpuSeconds) / seconds, wakeups: switches / seconds };
+  const { cpuSeconds, switches, threads } = countersBetween(before, after);
+  const byThread = [...threads]
+    .map(([name, t]) => ({ name, cpu: (100 * t.cpuSeconds) / seconds, wakeups: t.switches / seconds }))
+    .filter((t) => t.wakeups > 0 || t.cpu > 0)
+    .sort((a, b) => b.wakeups - a.wakeups);
+  return { cpu: (100 * cpuSeconds) / seconds, wakeups: switches / seconds, byThread };
 }
 
 // "name 123.4" per process, the same names folded: "QtWebEngineProc ×3 210.2".
@@ -194,6 +198,7 @@ async function measure(program, { shot } = {}) {
     const visible = await idleWindow(session, IDLE_WINDOW_MS);
     r.cpu = visible.cpu;
     r.wakeups = visible.wakeups;
+    r.byThread = visible.byThread;
     const later = session.members();
     r.laterMiB = pss(later.all);
     r.laterOwnMiB = pss(later.own);
@@ -266,6 +271,8 @@ function startLine(label, r) {
     `  ${' '.repeat(label.length)}load ${r.load} at its start; counted, PSS MiB: ${r.counted}`,
     `  ${' '.repeat(label.length)}desktop services it activated, shared by a session's apps, not counted: `
       + `${r.shared} (PSS ${f(r.sharedMiB, 1)} MiB)`,
+    `  ${' '.repeat(label.length)}visible, by thread (wake-ups/s, % core): `
+      + (r.byThread || []).slice(0, 8).map((t) => `${t.name} ${f(t.wakeups, 2)}/${f(t.cpu, 3)}`).join(', '),
     ...notes.map((n) => `  ${' '.repeat(label.length)}note: ${n}`),
   ].join('\n');
 }

@@ -131,6 +131,14 @@ export function loadAverage() {
 // counts of /proc/<pid>/stat are 10 ms steps) and context switches, voluntary plus involuntary
 // (each is a moment the thread stopped running; voluntary ones are the sleeps that a wake-up
 // ends). Keyed by thread id, which is unique machine-wide while the thread lives.
+function commOfPid(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+  } catch {
+    return '?';
+  }
+}
+
 export function threadCounters(pids) {
   const counters = new Map();
   for (const pid of pids) {
@@ -145,7 +153,8 @@ export function threadCounters(pids) {
         const ns = Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
         const status = readFileSync(`/proc/${pid}/task/${tid}/status`, 'utf8');
         const count = (label) => Number((status.match(new RegExp(`^${label}:\\s+(\\d+)`, 'm')) || [])[1] || 0);
-        counters.set(tid, { ns, switches: count('voluntary_ctxt_switches') + count('nonvoluntary_ctxt_switches') });
+        const name = (status.match(/^Name:\s+(.*)$/m) || [])[1] || '?';
+        counters.set(tid, { ns, switches: count('voluntary_ctxt_switches') + count('nonvoluntary_ctxt_switches'), thread: `${commOfPid(pid)}:${name}` });
       } catch {
         // the thread ended while we read it
       }
@@ -156,13 +165,20 @@ export function threadCounters(pids) {
 
 // CPU seconds and context switches between two threadCounters readings. A thread that started in
 // between counts from zero; one that ended in between is lost, which in an idle window is rare.
+// `threads` folds them by process and thread name ("zephalo-world-c:Compositor"), so a change
+// shows which thread it saved on.
 export function countersBetween(before, after) {
   let ns = 0;
   let switches = 0;
+  const threads = new Map();
   for (const [tid, now] of after) {
     const then = before.get(tid) ?? { ns: 0, switches: 0 };
     ns += now.ns - then.ns;
     switches += now.switches - then.switches;
+    const t = threads.get(now.thread) ?? { cpuSeconds: 0, switches: 0 };
+    t.cpuSeconds += (now.ns - then.ns) / 1e9;
+    t.switches += now.switches - then.switches;
+    threads.set(now.thread, t);
   }
-  return { cpuSeconds: ns / 1e9, switches };
+  return { cpuSeconds: ns / 1e9, switches, threads };
 }

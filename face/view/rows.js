@@ -110,14 +110,30 @@ const SUN_GLYPH = '<circle r="4.6"/><path fill="none" stroke-width="1.6" stroke-
   'M0 -7.8V-10.2M0 7.8V10.2M-7.8 0H-10.2M7.8 0H10.2' +
   'M5.5 5.5L7.2 7.2M-5.5 5.5L-7.2 7.2M5.5 -5.5L7.2 -7.2M-5.5 -5.5L-7.2 -7.2"/>';
 const MOON_GLYPH = '<path stroke="none" d="M1.6 -6.6A6.8 6.8 0 1 0 6.6 1.6A5.4 5.4 0 0 1 1.6 -6.6z"/>';
+const ringDash = (e) => ((RING_C * e.hourOfDay) / 24).toFixed(1) + ' ' + RING_C.toFixed(1);
 function ring(e, theme) {
   const day = isDaytime(e.hourOfDay);
   const glyph = theme === 'paper' ? (day ? '#b8893a' : '#526659') : (day ? '#f1c96b' : '#c9d3e6');
   return '<svg width="52" height="52" viewBox="-26 -26 52 52" aria-hidden="true" focusable="false">' +
     '<circle r="' + RING_R + '" fill="none" stroke="currentColor" stroke-opacity="0.16" stroke-width="3"/>' +
-    '<circle r="' + RING_R + '" fill="none" stroke="' + STATUS_COLOR[e.status.kind] + '" stroke-width="3" stroke-linecap="round" stroke-dasharray="' +
-    ((RING_C * e.hourOfDay) / 24).toFixed(1) + ' ' + RING_C.toFixed(1) + '" transform="rotate(-90)"/>' +
+    '<circle class="arc" r="' + RING_R + '" fill="none" stroke="' + STATUS_COLOR[e.status.kind] + '" stroke-width="3" stroke-linecap="round" stroke-dasharray="' +
+    ringDash(e) + '" transform="rotate(-90)"/>' +
     '<g fill="' + glyph + '" stroke="' + glyph + '">' + (day ? SUN_GLYPH : MOON_GLYPH) + '</g></svg>';
+}
+
+// A minute moves the ring's arc and nothing else: while the sun or moon, the
+// theme and the status colour stay, only the arc's length is set, and the
+// ring keeps its nodes (no new markup to parse, lay out and collect).
+const ringDrawn = new WeakMap();
+function writeRing(el, e, theme) {
+  const shape = theme + '|' + isDaytime(e.hourOfDay) + '|' + e.status.kind;
+  const arc = ringDrawn.get(el) === shape && el.querySelector('.arc');
+  if (arc) {
+    setAttr(arc, 'stroke-dasharray', ringDash(e));
+    return;
+  }
+  el.innerHTML = ring(e, theme);
+  ringDrawn.set(el, shape);
 }
 
 function subLine(e, locale) {
@@ -183,7 +199,7 @@ export function refreshRows(snap, at) {
     const clockEl = row.querySelector('.clock');
     if (clockEl.classList.contains('ap-first') !== !!ft.apFirst) clockEl.classList.toggle('ap-first', !!ft.apFirst);
     setHTML(row.querySelector('.d'), dateLine(e, locale));
-    setHTML(row.querySelector('.ring'), ring(e, theme));
+    writeRing(row.querySelector('.ring'), e, theme);
     // TRANSLATORS: a row's accessible name, e.g. "Tokyo: 9:05 PM, Tue, Mar 4";
     // the row's notes (", back in 10h") may follow it.
     const named = fill(_('{city}: {time}, {date}'), { city: name, time: timeText(e.hour, e.minute, h12, locale), date: e.date });

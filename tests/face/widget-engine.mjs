@@ -294,7 +294,7 @@ function pageApi(session, errors) {
     }),
     viewportSize: () => evaluate(() => ({ width: innerWidth, height: innerHeight })),
     // The page's own DevTools session, as Playwright's newCDPSession gives one.
-    context: () => ({ newCDPSession: async () => ({ send: (method, params) => session.send(method, params) }) }),
+    context: () => ({ newCDPSession: async () => ({ send: (method, params) => session.send(method, params), on: (m, cb) => session.on(m, cb) }) }),
     errors,
   };
 }
