@@ -5,7 +5,8 @@
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Quick WebEngineCore
              WebEngineWidgets WebChannel DBus)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(ZWC_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-xkb xcb-shape xcb-xfixes)
+pkg_check_modules(ZWC_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-xkb xcb-shape xcb-xfixes
+                  xcb-sync)
 # GSettings, for GNOME's custom keyboard shortcuts; Qt's event loop runs on GLib already.
 pkg_check_modules(ZWC_GIO REQUIRED IMPORTED_TARGET gio-2.0)
 

@@ -18,7 +18,7 @@ ZWC_DEBIAN_PACKAGES=(
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev gettext
   qt6-base-dev qt6-base-private-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   nlohmann-json3-dev libbrotli-dev libgtest-dev
-  libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxcb-shape0-dev libxcb-xfixes0-dev libx11-dev
+  libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-sync-dev libx11-dev
   libglib2.0-dev
   librsvg2-bin fonts-dejavu-core
   # face tests and fonts; the Noto fonts draw the Arabic, Japanese and Chinese texts (and the

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "qt/pulse/pulse_putter.h"
+#include "qt/pulse/pulse_schedule.h"
 
 namespace zwc::qt {
 
@@ -78,18 +79,24 @@ bool takes_image_as_is(xcb_connection_t* connection, xcb_window_t window, uint8_
 }  // namespace
 
 PulseOverlay::PulseOverlay(QWebEngineView* view, QWidget* window)
-    : QWidget(window), view_(view), step_timer_(new QTimer(this)) {
+    : QWidget(window), view_(view), step_timer_(new QTimer(this)), renew_timer_(new QTimer(this)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
   hide();
   step_timer_->setSingleShot(true);
   connect(step_timer_, &QTimer::timeout, this, &PulseOverlay::show_step);
+  // A schedule runs out unless the card is drawn again before (each minute).
+  renew_timer_->setSingleShot(true);
+  connect(renew_timer_, &QTimer::timeout, this, [this] {
+    if (cycle_ && !put_box_.isNull() && this->window()->isVisible()) play_pictures(put_box_);
+  });
   // Each of Qt's repaints of the window puts pixels without the pulse.
   window->installEventFilter(this);
 }
 
 PulseOverlay::~PulseOverlay() {
+  schedule_.reset();
   putter_.reset();
   if (!gc_) return;
   if (xcb_connection_t* connection = x11_connection()) {
@@ -132,7 +139,7 @@ void PulseOverlay::run(std::optional<PulseCycle> cycle) {
     in_step = moved == *cycle;
   }
   if (!in_step) start_ = std::chrono::steady_clock::now();
-  if (putter_) putter_->stop();
+  stop_pictures();
   cycle_ = std::move(cycle);
   const QRect box = cycle_ && !cycle_->steps.empty() ? cycle_box() : QRect();
   // What the last pictures covered and the next do not shows the card again.
@@ -182,12 +189,12 @@ void PulseOverlay::paintEvent(QPaintEvent*) {
 bool PulseOverlay::eventFilter(QObject* watched, QEvent* event) {
   if (watched != window() || put_box_.isNull()) return QWidget::eventFilter(watched, event);
   if (event->type() == QEvent::Hide || event->type() == QEvent::WinIdChange) {
-    if (putter_) putter_->stop();
+    stop_pictures();
   } else if (event->type() == QEvent::UpdateRequest) {
     // Qt paints and puts the window's pixels while it handles the request;
     // the pictures are made again from them and put over them right after.
-    // Until then the thread must not put the old ones over the new pixels.
-    if (putter_) putter_->stop();
+    // Until then the old ones must not be put over the new pixels.
+    stop_pictures();
     if (!again_queued_) {
       again_queued_ = true;
       QTimer::singleShot(0, this, [this] {
@@ -252,10 +259,24 @@ bool PulseOverlay::play_pictures(QRect box) {
     }
     pictures.pictures.push_back(std::move(picture));
   }
+  put_box_ = box;
+  if (!schedule_tried_) {
+    schedule_tried_ = true;
+    schedule_ = PulseSchedule::open(x11_connection());
+  }
+  if (schedule_ && schedule_->play(pictures)) {
+    renew_timer_->start(PulseSchedule::kAhead - std::chrono::minutes(1));
+    return true;
+  }
   if (!putter_) putter_ = std::make_unique<PulsePutter>(x11_connection());
   putter_->play(std::move(pictures));
-  put_box_ = box;
   return true;
+}
+
+void PulseOverlay::stop_pictures() {
+  renew_timer_->stop();
+  if (schedule_) schedule_->stop();
+  if (putter_) putter_->stop();
 }
 
 void PulseOverlay::put_card(QRect box) {

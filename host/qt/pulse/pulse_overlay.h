@@ -4,7 +4,9 @@
 // pulse's square, composed onto the card's pixels as the window's backing
 // store holds them, in one request that needs no reply. The pictures of the
 // cycle's steps are made here, whenever the pulse moves or Qt paints the
-// window, and a thread of their own puts them in turn (see pulse_putter.h).
+// window; the X server then puts them in turn at their times (see
+// pulse_schedule.h), or, where it cannot, a thread of their own does (see
+// pulse_putter.h).
 // Through Qt's widget repaint each frame would paint the region again (the
 // window's translucent background, the view, the pulse) and put it through
 // shared memory, whose completion event comes back and wakes the event
@@ -36,6 +38,7 @@ class QWebEngineView;
 namespace zwc::qt {
 
 class PulsePutter;
+class PulseSchedule;
 
 class PulseOverlay : public QWidget {
   Q_OBJECT
@@ -62,6 +65,8 @@ class PulseOverlay : public QWidget {
   // The direct path: false when the window cannot take it.
   bool play_pictures(QRect box);
   void put_card(QRect box);
+  // Nothing of the pictures is put any more.
+  void stop_pictures();
   bool direct_target();
   QRect device_rect(QRect box) const;
   QImage card_pixels(QRect device) const;
@@ -77,6 +82,11 @@ class PulseOverlay : public QWidget {
   // Where the pictures are put (logical pixels); empty when they are not.
   QRect put_box_;
   bool again_queued_ = false;
+  // The server keeps the pictures' time where it can (see pulse_schedule.h);
+  // elsewhere a thread of the widget's puts them (pulse_putter.h).
+  std::unique_ptr<PulseSchedule> schedule_;
+  bool schedule_tried_ = false;
+  QTimer* renew_timer_ = nullptr;
   std::unique_ptr<PulsePutter> putter_;
   // The X window, its drawing context and depth that the direct path uses.
   uintptr_t target_ = 0;

@@ -39,7 +39,7 @@ async function colours(dump, x, y, ms, enough = Infinity) {
 }
 const BEATS_MS = 30000;
 
-test('the host beats the ring around the live dot and rests it while previewing', { skip: skipReason, timeout: 150000 }, async () => {
+test('the host beats the ring around the live dot, with the X server keeping its time, and rests it while previewing', { skip: skipReason, timeout: 150000 }, async () => {
   const scratch = mkdtempSync(join(tmpdir(), 'zwc-ring-'));
   const dump = join(scratch, 'screen.xwd');
   const app = startHooked();
@@ -63,6 +63,16 @@ test('the host beats the ring around the live dot and rests it while previewing'
     // The dot itself never changes, and the page draws no frame of its own.
     assert.equal((await colours(dump, cx, cy, 600)).length, 1);
     assert.equal(await pageEval(app, "document.getElementById('today-state').dataset.pulse || ''"), '');
+
+    // The X server keeps the beat's time: it beats on while the widget's process is stopped,
+    // so no thread of the widget wakes for a frame.
+    process.kill(app.pid, 'SIGSTOP');
+    try {
+      const stopped = await colours(dump, cx - 5, cy, BEATS_MS, 3);
+      assert.equal(stopped.length, 3, stopped.join(' '));
+    } finally {
+      process.kill(app.pid, 'SIGCONT');
+    }
 
     // A preview stills the dot (it turns gold): no ring.
     await pageEval(app, `(() => {
