@@ -38,6 +38,8 @@ void App::on_minute() {
   follow_zone_changes();
   Window* window = main_window();
   if (!window) return;
+  const Result<bool> visible = window->is_visible();
+  idle_memory_->on_minute(visible.ok() && visible.value());
   // A page that is not listening yet (still loading) redraws when its
   // settings arrive anyway; a lost event is followed by the next one.
   const Status sent = window->emit(kMinuteEvent, "{}");

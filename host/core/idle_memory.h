@@ -1,5 +1,8 @@
 // When the host gives back the pages of its start: once the card has been
-// shown and drawn, the start's code is behind it.
+// shown and drawn, the start's code is behind it; and once more after the
+// first minute's frame that the card draws while shown, since the engine
+// runs code once in between (its tasks after the start, a minute's first
+// frame) that the minutes after do not run again.
 #pragma once
 
 #include <chrono>
@@ -14,6 +17,8 @@ namespace zwc {
 // Long enough for the first frames, the fonts and the first save after
 // the card shows; the start's pages are all behind it by then.
 inline constexpr std::chrono::milliseconds kMemoryAfterStart{5000};
+// The minute's frame is drawn within a second of the minute.
+inline constexpr std::chrono::milliseconds kMemoryAfterMinute{5000};
 
 class IdleMemory {
  public:
@@ -21,14 +26,18 @@ class IdleMemory {
 
   // The window was shown; the first show starts the wait.
   void on_shown();
+  // A minute turned; `visible` whether the card is on the screen.
+  void on_minute(bool visible);
 
  private:
-  void release();
+  void release(const char* what);
 
   ResidentMemory& memory_;
   const DebugLog& log_;
   std::unique_ptr<Timer> after_start_;
+  std::unique_ptr<Timer> after_minute_;
   bool shown_once_ = false;
+  bool minute_seen_ = false;
 };
 
 }  // namespace zwc
