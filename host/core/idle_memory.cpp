@@ -29,8 +29,8 @@ void IdleMemory::on_minute(bool visible) {
 // under pressure anyway, since nothing touches them.
 void IdleMemory::release(const char* what) {
   const std::size_t bytes = memory_.release();
-  log_.write(std::string("memory: ") + what + ", read-only pages given back: " +
-             std::to_string(bytes >> 20) + " MiB of mappings");
+  log_.write(std::string("memory: ") + what +
+             ", read-only pages given back: " + std::to_string(bytes >> 20) + " MiB of mappings");
 }
 
 }  // namespace zwc

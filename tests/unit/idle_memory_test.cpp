@@ -1,5 +1,6 @@
-// The start's pages are given back once, after the card first shows,
-// whichever way it was shown.
+// The start's pages are given back once after the card first shows,
+// whichever way it was shown, and once more after the first minute that the
+// card draws while it is shown.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -43,6 +44,37 @@ TEST(IdleMemory, TheShowFallbackCountsAsTheFirstShow) {
   host.app->show_fallback().start(2500ms);
   host.loop.advance(2500ms + kMemoryAfterStart);
   EXPECT_EQ(host.resident_memory.releases, 1);
+}
+
+TEST(IdleMemory, TheFirstMinuteDrawnWhileShownGivesBackOnceMore) {
+  LoggedHost host;
+  host.minute_clock.fire();
+  host.loop.advance(kMemoryAfterMinute);
+  EXPECT_EQ(host.resident_memory.releases, 0)
+      << "a minute before the first show counts for nothing";
+  run(*host.app, "ready");
+  host.loop.advance(kMemoryAfterStart);
+  ASSERT_EQ(host.resident_memory.releases, 1);
+  // Hidden at the minute: what a hidden card still runs would come back.
+  host.window.visible = false;
+  host.minute_clock.fire();
+  host.loop.advance(kMemoryAfterMinute);
+  EXPECT_EQ(host.resident_memory.releases, 1);
+  host.window.visible = true;
+  host.minute_clock.fire();
+  host.loop.advance(kMemoryAfterMinute - 1ms);
+  EXPECT_EQ(host.resident_memory.releases, 1) << "the minute's frame is still being drawn";
+  host.loop.advance(1ms);
+  EXPECT_EQ(host.resident_memory.releases, 2);
+  EXPECT_NE(host.log_text().find("memory: the first minute is drawn, read-only pages given back"),
+            std::string::npos)
+      << host.log_text();
+  // Later minutes run the same code each time: it would only come back.
+  for (int minute = 0; minute < 10; ++minute) {
+    host.minute_clock.fire();
+    host.loop.advance(1min);
+  }
+  EXPECT_EQ(host.resident_memory.releases, 2);
 }
 
 // Hidden by the page's own button, by the hotkey or the tray (the toggle):
