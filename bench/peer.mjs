@@ -95,7 +95,7 @@ import { existsSync, mkdirSync, readdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { countersBetween, loadAverage, pssKiB, residentOnceKiB, threadCounters } from './lib/procfs.mjs';
+import { byThread, countersBetween, loadAverage, pssKiB, residentOnceKiB, threadCounters } from './lib/procfs.mjs';
 import { commOf } from '../tests/lib/processes.mjs';
 import { runUnderBus, startSession } from '../tests/lib/session.mjs';
 import { median, ratio, summary } from './lib/stats.mjs';
@@ -148,11 +148,7 @@ async function idleWindow(session, ms) {
   const after = threadCounters(session.members().all);
   const seconds = (performance.now() - t0) / 1000;
   const { cpuSeconds, switches, threads } = countersBetween(before, after);
-  const byThread = [...threads]
-    .map(([name, t]) => ({ name, cpu: (100 * t.cpuSeconds) / seconds, wakeups: t.switches / seconds }))
-    .filter((t) => t.wakeups > 0 || t.cpu > 0)
-    .sort((a, b) => b.wakeups - a.wakeups);
-  return { cpu: (100 * cpuSeconds) / seconds, wakeups: switches / seconds, byThread };
+  return { cpu: (100 * cpuSeconds) / seconds, wakeups: switches / seconds, byThread: byThread(threads, seconds) };
 }
 
 // "name 123.4" per process, the same names folded: "QtWebEngineProc ×3 210.2".
