@@ -18,11 +18,34 @@
 //     window holds the one-off tidying after the page is hidden (the engine's garbage
 //     collection and dropped tiles, the host giving back pages), the second what staying hidden
 //     costs, again over a whole minute;
+//   - the widget again with eight clocks (the first-run four, then Tokyo, Singapore, Sydney and San
+//     Francisco) over the visible minute only, and with a clock in the panel (the home city's, shown
+//     by the tray icon and drawn again every minute) over the hidden windows only: each card's
+//     settings are written into the fresh config folder before the timed start, where a user's
+//     saved settings are read from;
 // then the ratios widget/peer per round, the medians with their spread and the ratios of the
-// medians, beside the widget's targets. The targets are information: no figure fails the run. The
-// face figures (bench/face-*.mjs) and the host's command round trip follow in the same report.
+// medians, beside the widget's targets; the eight clocks and the panel label against the first-run
+// card in a table of their own. After the rounds, the long run (below). The targets are
+// information: no figure fails the run. The face figures (bench/face-*.mjs) and the host's command
+// round trips (among them `zone_rules` for the four and the eight clocks' zones, whose answer the
+// first card waits for, so that the start above includes it) follow in the same report.
 //
-//   node bench/peer.mjs [rounds=3] [--no-face] [--shots DIR] [--before BINARY] [--no-peer]
+//   node bench/peer.mjs [rounds=3] [--no-face] [--shots DIR] [--before BINARY] [--no-peer] [--long MINUTES=30]
+//
+// The long run: the widget (its first-run four clocks) and the peer with the same four, each
+// started as in the rounds in its own session, both mapped at once and untouched for MINUTES
+// (--long 0 leaves it out). For each: own-tree PSS, all counted PSS and the pages counted once at
+// 10 s after its exec and at 1, 5, 10, 20 and 30 minutes (those within the run) and at its end;
+// the summed PSS every 5 s over the last whole minute, printed as that minute's mean and max (a
+// minute's frame brings code pages back for a moment, so a figure taken at one instant can land
+// on either side of it); CPU and wake-ups from 10 s to the end, by thread. The two run side by side
+// because of the run's length: one after the other, half an hour each, would double it, and the
+// machine's load would differ between the two halves. What that costs in accuracy: while both
+// run, the pages of the libraries they share (the C library, X's, GLib's, the fonts and their
+// caches) count half in each one's PSS, so both summed figures read somewhat lower than alone;
+// the widget and GNOME Clocks share little else (the web engine and Qt on one side, GTK 4 and
+// libadwaita on the other), so the error is a few MiB. The "pages counted once" figures do not
+// depend on what else runs and are printed beside them. The run takes MINUTES plus a few seconds.
 //
 // ZWC_BINARY selects another build. --before BINARY measures an earlier build of the widget in
 // the same rounds, so a change's figures before and after come from one run (with --no-peer,
