@@ -293,7 +293,7 @@ function longLine(label, r) {
   const m = r.lastMinute;
   const pad = ' '.repeat(label.length);
   return [
-    `  ${label}mapped ${f(r.mappedMs, 0)} ms; PSS own tree/all counted/pages counted once, MiB: ${at}`,
+    `  ${label}mapped ${f(r.mappedMs, 0)} ms (both starting at once); PSS own tree/all counted/pages counted once, MiB: ${at}`,
     `  ${pad}last minute (${m.samples} samples): own tree mean ${f(m.ownMean, 1)}, max ${f(m.ownMax, 1)}; `
       + `all counted mean ${f(m.allMean, 1)}, max ${f(m.allMax, 1)}; CPU ${f(r.cpu, 3)} %, ${f(r.wakeups, 2)} wake-ups/s`,
     `  ${pad}by thread (wake-ups/s, % core): ${threadList(r.byThread || [])}`,
@@ -377,7 +377,7 @@ const FEATURE_ROWS = [
   ['eight clocks: exec to mapped, ms', 'mappedMs', 0, 'eight', 'widget', '(information)'],
   ['eight clocks: CPU visible, % core', 'cpu', 3, 'eight', 'widget', '≤ 1.3× four'],
   ['eight clocks: wake-ups visible, /s', 'wakeups', 1, 'eight', 'widget', '≤ 1.3× four'],
-  ['eight clocks: PSS after the visible minute', 'laterMiB', 1, 'eight', 'widget', '≤ 1.3× four'],
+  ['eight clocks: PSS after visible minute, MiB', 'laterMiB', 1, 'eight', 'widget', '≤ 1.3× four'],
   ['  own tree only, MiB', 'laterOwnMiB', 1, 'eight', 'widget', '≤ 1.3× four'],
   ['panel label: CPU hidden, next 60 s, % core', 'settledCpu', 3, 'panel', 'widget', '≤ 0.03 % (widget)'],
   ['panel label: wake-ups hidden, next 60 s', 'settledWakeups', 1, 'panel', 'widget', ''],
@@ -400,7 +400,7 @@ function featureReport(results) {
   }
   // The start holds the host's zone rules (the first card waits for them): the map rows above
   // and in the medians are that figure; the command's own round trip is timed in the test build.
-  console.log(`  ${col("the host's zone rules: round trip, 4 and 8 zones", 46)}`
+  console.log(`  ${col("host's zone rules: round trip, 4 and 8 zones", 46)}`
     + `${col(WITH_FACE ? 'bench/host-commands.mjs, below' : 'bench/host-commands.mjs (left out: --no-face)', 54)}`
     + 'start no slower; nothing wakes the page more often (information)');
 }
@@ -545,10 +545,10 @@ async function main() {
   }
 
   const order = [...(BEFORE ? ['before'] : []), 'widget', 'eight', 'panel', ...(withPeer ? ['four', 'none'] : [])];
-  const label = {
-    widget: 'widget          ', eight: 'widget, 8 clocks', panel: 'widget, panel   ',
-    four: 'peer, 4 clocks  ', none: 'peer, no clocks ', before: 'earlier build   ',
-  };
+  const label = Object.fromEntries(Object.entries({
+    widget: 'widget', eight: 'widget, 8 clocks', panel: 'widget, panel', four: 'peer, 4 clocks', none: 'peer, no clocks',
+    before: 'earlier build',
+  }).map(([key, text]) => [key, text.padEnd(18)]));
   console.log(`warm-up, load average ${loadAverage()} (not counted; cold start, exec to mapped):`);
   // One start per program: the widget's other cards run the same binary and files.
   for (const key of order.filter((k) => !['none', 'eight', 'panel'].includes(k))) {
