@@ -285,11 +285,13 @@ const f = (x, d) => (Number.isFinite(x) ? x.toFixed(d) : 'n/a');
 const SHARED_ELSEWHERE = 0.7;
 const busy = (load) => Number(load.split(' ')[0]) > BUSY_LOAD;
 
+// A point of the long run after exec: "10 s", "5 min".
+const pointText = (ms) => (ms < 60000 ? `${ms / 1000} s` : `${ms / 60000} min`);
+
 // One side of the long run: its memory at each checkpoint, the last minute, CPU and wake-ups.
 function longLine(label, r) {
   if (r.error) return `  ${label}failed: ${r.error}`;
-  const at = r.checkpoints.map((c) => `${c.atMs < 60000 ? `${c.atMs / 1000} s` : `${c.atMs / 60000} min`} `
-    + `${f(c.ownMiB, 1)}/${f(c.allMiB, 1)}/${f(c.onceMiB, 1)}`).join(', ');
+  const at = r.checkpoints.map((c) => `${pointText(c.atMs)} ${f(c.ownMiB, 1)}/${f(c.allMiB, 1)}/${f(c.onceMiB, 1)}`).join(', ');
   const m = r.lastMinute;
   const pad = ' '.repeat(label.length);
   return [
@@ -407,7 +409,7 @@ function featureReport(results) {
 
 // The long run's rows: [label, the figure's reader, decimals, target].
 function longRows(minutes, checkpoints) {
-  const at = (ms) => (ms < 60000 ? `${ms / 1000} s` : `${ms / 60000} min`);
+  const at = pointText;
   const end = checkpoints.length - 1;
   const rows = [];
   checkpoints.forEach((ms, i) => {
@@ -576,7 +578,6 @@ async function main() {
   }
   console.log(`load average at the end of the rounds ${loadAverage()}`);
   let long = null;
-  const checkpoints = checkpointsMs(LONG_MINUTES, MEMORY_AT_MS);
   if (LONG_MINUTES) {
     const load = loadAverage();
     console.log(`long run, ${LONG_MINUTES} minutes, load average ${load}${busy(load) ? ' (busy machine: figures doubtful)' : ''}`);
@@ -591,7 +592,7 @@ async function main() {
   }
   report(results, names);
   featureReport(results);
-  if (long && !long.error) longReport(long, LONG_MINUTES, checkpoints, names.four);
+  if (long && !long.error) longReport(long, LONG_MINUTES, checkpointsMs(LONG_MINUTES, MEMORY_AT_MS), names.four);
   stopStarted();
   if (WITH_FACE) faceFigures();
   if (results.widget.every((r) => r.error)) process.exitCode = 1;
