@@ -2,7 +2,9 @@
 // Host command benchmark: starts the real widget on a private X server and prints the time from
 // exec until the page's first `fit` has been answered (seen as its line in the diagnostic log),
 // and the cost of one command round trip from the page through the channel (median and 95th
-// percentile over 1,000 calls of `get_os` and of `fit`; these run in the end-to-end test build,
+// percentile over 1,000 calls of `get_os`, of `fit` and of `zone_rules` for the zones of the
+// first-run card of four clocks and of a card of eight, as the page asks for them before its first
+// card; these run in the end-to-end test build,
 // build/zephalo-world-clock-test, whose page the benchmark can drive). Figures are printed, never
 // judged.
 //
@@ -10,10 +12,15 @@
 
 import { existsSync, readFileSync } from 'node:fs';
 import { median } from './lib/stats.mjs';
+import { widgetEightClockSettings, widgetFirstRunSettings } from './lib/world-clocks.mjs';
 import { startXvfb, stopXvfb } from '../tests/lib/xserver.mjs';
 
 const STARTS = Math.max(1, Number(process.env.ZWC_BENCH_STARTS) || 3);
 const CALLS = 1000;
+const HOME_CITY = 'Berlin';
+const zonesOf = (settings) => settings.cities.map((c) => c.tz);
+// The page's own question (without the names of the whole database, which only the search asks for).
+const zoneRules = (settings) => ({ zones: zonesOf(settings), at: Date.now(), names: false });
 
 const fmt = (ms) => `${ms.toFixed(ms < 10 ? 3 : 0)} ms`;
 
@@ -55,9 +62,14 @@ try {
   try {
     await hooks.pageReady(app);
     await hooks.pageSettled(app);
-    for (const [name, args] of [['get_os', {}], ['fit', { width: 340, height: 496 }]]) {
+    const commands = [
+      ['get_os', {}, 'get_os'], ['fit', { width: 340, height: 496 }, 'fit'],
+      ['zone_rules', zoneRules(widgetFirstRunSettings(HOME_CITY)), 'zone_rules, 4 zones'],
+      ['zone_rules', zoneRules(widgetEightClockSettings(HOME_CITY)), 'zone_rules, 8 zones'],
+    ];
+    for (const [name, args, label] of commands) {
       const [mid, p95, mean] = await roundTrips(hooks, app, name, args);
-      console.log(`command round trip (${name}): median ${fmt(mid)}, p95 ${fmt(p95)},`
+      console.log(`command round trip (${label}): median ${fmt(mid)}, p95 ${fmt(p95)},`
         + ` mean ${fmt(mean)} over ${CALLS} calls`);
     }
   } finally {

@@ -18,11 +18,34 @@
 //     window holds the one-off tidying after the page is hidden (the engine's garbage
 //     collection and dropped tiles, the host giving back pages), the second what staying hidden
 //     costs, again over a whole minute;
+//   - the widget again with eight clocks (the first-run four, then Tokyo, Singapore, Sydney and San
+//     Francisco) over the visible minute only, and with a clock in the panel (the home city's, shown
+//     by the tray icon and drawn again every minute) over the hidden windows only: each card's
+//     settings are written into the fresh config folder before the timed start, where a user's
+//     saved settings are read from;
 // then the ratios widget/peer per round, the medians with their spread and the ratios of the
-// medians, beside the widget's targets. The targets are information: no figure fails the run. The
-// face figures (bench/face-*.mjs) and the host's command round trip follow in the same report.
+// medians, beside the widget's targets; the eight clocks and the panel label against the first-run
+// card in a table of their own. After the rounds, the long run (below). The targets are
+// information: no figure fails the run. The face figures (bench/face-*.mjs) and the host's command
+// round trips (among them `zone_rules` for the four and the eight clocks' zones, whose answer the
+// first card waits for, so that the start above includes it) follow in the same report.
 //
-//   node bench/peer.mjs [rounds=3] [--no-face] [--shots DIR] [--before BINARY] [--no-peer]
+//   node bench/peer.mjs [rounds=3] [--no-face] [--shots DIR] [--before BINARY] [--no-peer] [--long MINUTES=30]
+//
+// The long run: the widget (its first-run four clocks) and the peer with the same four, each
+// started as in the rounds in its own session, both mapped at once and untouched for MINUTES
+// (--long 0 leaves it out). For each: own-tree PSS, all counted PSS and the pages counted once at
+// 10 s after its exec and at 1, 5, 10, 20 and 30 minutes (those within the run) and at its end;
+// the summed PSS every 5 s over the last whole minute, printed as that minute's mean and max (a
+// minute's frame brings code pages back for a moment, so a figure taken at one instant can land
+// on either side of it); CPU and wake-ups from 10 s to the end, by thread. The two run side by side
+// because of the run's length: one after the other, half an hour each, would double it, and the
+// machine's load would differ between the two halves. What that costs in accuracy: while both
+// run, the pages of the libraries they share (the C library, X's, GLib's, the fonts and their
+// caches) count half in each one's PSS, so both summed figures read somewhat lower than alone;
+// the widget and GNOME Clocks share little else (the web engine and Qt on one side, GTK 4 and
+// libadwaita on the other), so the error is a few MiB. The "pages counted once" figures do not
+// depend on what else runs and are printed beside them. The run takes MINUTES plus a few seconds.
 //
 // ZWC_BINARY selects another build. --before BINARY measures an earlier build of the widget in
 // the same rounds, so a change's figures before and after come from one run (with --no-peer,
@@ -95,26 +118,39 @@ import { existsSync, mkdirSync, readdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { countersBetween, loadAverage, pssKiB, residentOnceKiB, threadCounters } from './lib/procfs.mjs';
+import { byThread, countersBetween, loadAverage, pssKiB, residentOnceKiB, threadCounters } from './lib/procfs.mjs';
 import { commOf } from '../tests/lib/processes.mjs';
 import { runUnderBus, startSession } from '../tests/lib/session.mjs';
 import { median, ratio, summary } from './lib/stats.mjs';
-import { screenshot, startTray, startXvfb, stopStarted, visibleWindows, waitMapped } from '../tests/lib/xserver.mjs';
-import { clocksWorldClocks, widgetFirstRunCities } from './lib/world-clocks.mjs';
+import {
+  DESKTOP_SCREEN, screenshot, startTray, startXvfb, stopStarted, visibleWindows, waitMapped,
+} from '../tests/lib/xserver.mjs';
+import { checkpointsMs, longRun } from './lib/long-run.mjs';
+import {
+  clocksWorldClocks, widgetEightClockSettings, widgetFirstRunCities, widgetFirstRunSettings, writeWidgetSettings,
+} from './lib/world-clocks.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const ROOT = resolve(HERE, '..');
 const args = process.argv.slice(2);
-const ROUNDS = Math.max(1, Number(args.find((a) => /^\d+$/.test(a))) || 3);
+const valueOf = (flag) => (args.includes(flag) ? args[args.indexOf(flag) + 1] : undefined);
+const VALUE_FLAGS = ['--shots', '--before', '--long'];
+const ROUNDS = Math.max(1, Number(args.find((a, i) => /^\d+$/.test(a) && !VALUE_FLAGS.includes(args[i - 1]))) || 3);
 const WITH_FACE = !args.includes('--no-face');
-const SHOTS = args.includes('--shots') ? resolve(args[args.indexOf('--shots') + 1]) : null;
-const BEFORE = args.includes('--before') ? resolve(args[args.indexOf('--before') + 1]) : null;
+const SHOTS = valueOf('--shots') ? resolve(valueOf('--shots')) : null;
+const BEFORE = valueOf('--before') ? resolve(valueOf('--before')) : null;
+// The long run's minutes; a part of a minute counts as one, 0 leaves the run out.
+const LONG_MINUTES = (() => {
+  const m = Number(valueOf('--long') ?? 30);
+  return Number.isFinite(m) && m > 0 ? Math.max(1, Math.round(m)) : 0;
+})();
 const NO_PEER = args.includes('--no-peer');
 const MEMORY_AT_MS = 10000;
 const IDLE_WINDOW_MS = 60000;
 const HIDDEN_FIRST_MS = 30000;
 const HIDDEN_SETTLE_MS = 3000;
 const MAP_TIMEOUT_MS = 60000;
+const SCREEN_WIDTH = Number(DESKTOP_SCREEN.split('x')[0]);
 const BUSY_LOAD = 1.0;
 const TZ = 'Europe/Berlin';
 const HOME_CITY = 'Berlin';
@@ -148,11 +184,7 @@ async function idleWindow(session, ms) {
   const after = threadCounters(session.members().all);
   const seconds = (performance.now() - t0) / 1000;
   const { cpuSeconds, switches, threads } = countersBetween(before, after);
-  const byThread = [...threads]
-    .map(([name, t]) => ({ name, cpu: (100 * t.cpuSeconds) / seconds, wakeups: t.switches / seconds }))
-    .filter((t) => t.wakeups > 0 || t.cpu > 0)
-    .sort((a, b) => b.wakeups - a.wakeups);
-  return { cpu: (100 * cpuSeconds) / seconds, wakeups: switches / seconds, byThread };
+  return { cpu: (100 * cpuSeconds) / seconds, wakeups: switches / seconds, byThread: byThread(threads, seconds) };
 }
 
 // "name 123.4" per process, the same names folded: "QtWebEngineProc ×3 210.2".
@@ -195,15 +227,18 @@ async function measure(program, { shot } = {}) {
     r.sharedMiB = pss(shared);
     r.shared = describe(shared);
     if (shot) screenshot(wid, shot);
-    const visible = await idleWindow(session, IDLE_WINDOW_MS);
-    r.cpu = visible.cpu;
-    r.wakeups = visible.wakeups;
-    r.byThread = visible.byThread;
-    const later = session.members();
-    r.laterMiB = pss(later.all);
-    r.laterOwnMiB = pss(later.own);
-    r.stayedVisible = visibleWindows(program.search).length > 0;
-    if (program.hideable) {
+    r.stayedVisible = true;
+    if (!program.hiddenOnly) {
+      const visible = await idleWindow(session, IDLE_WINDOW_MS);
+      r.cpu = visible.cpu;
+      r.wakeups = visible.wakeups;
+      r.byThread = visible.byThread;
+      const later = session.members();
+      r.laterMiB = pss(later.all);
+      r.laterOwnMiB = pss(later.own);
+      r.stayedVisible = visibleWindows(program.search).length > 0;
+    }
+    if (program.hideable && !program.visibleOnly) {
       if (await hideWithHotkey(session, program.search)) {
         await sleep(HIDDEN_SETTLE_MS);
         const hidden = await idleWindow(session, HIDDEN_FIRST_MS);
@@ -250,6 +285,26 @@ const f = (x, d) => (Number.isFinite(x) ? x.toFixed(d) : 'n/a');
 const SHARED_ELSEWHERE = 0.7;
 const busy = (load) => Number(load.split(' ')[0]) > BUSY_LOAD;
 
+// A point of the long run after exec: "10 s", "5 min".
+const pointText = (ms) => (ms < 60000 ? `${ms / 1000} s` : `${ms / 60000} min`);
+
+// One side of the long run: its memory at each checkpoint, the last minute, CPU and wake-ups.
+function longLine(label, r) {
+  if (r.error) return `  ${label}failed: ${r.error}`;
+  const at = r.checkpoints.map((c) => `${pointText(c.atMs)} ${f(c.ownMiB, 1)}/${f(c.allMiB, 1)}/${f(c.onceMiB, 1)}`).join(', ');
+  const m = r.lastMinute;
+  const pad = ' '.repeat(label.length);
+  return [
+    `  ${label}mapped ${f(r.mappedMs, 0)} ms (both starting at once); PSS own tree/all counted/pages counted once, MiB: ${at}`,
+    `  ${pad}last minute (${m.samples} samples): own tree mean ${f(m.ownMean, 1)}, max ${f(m.ownMax, 1)}; `
+      + `all counted mean ${f(m.allMean, 1)}, max ${f(m.allMax, 1)}; CPU ${f(r.cpu, 3)} %, ${f(r.wakeups, 2)} wake-ups/s`,
+    `  ${pad}by thread (wake-ups/s, % core): ${threadList(r.byThread || [])}`,
+    ...(r.stayedVisible ? [] : [`  ${pad}note: the window was no longer mapped at the end!`]),
+  ].join('\n');
+}
+
+const threadList = (threads) => threads.slice(0, 8).map((t) => `${t.name} ${f(t.wakeups, 2)}/${f(t.cpu, 3)}`).join(', ');
+
 function startLine(label, r) {
   if (r.error) return `  ${label}failed: ${r.error}`;
   const notes = [];
@@ -264,15 +319,16 @@ function startLine(label, r) {
   const hidden = r.hiddenCpu === undefined ? ''
     : `; hidden ${f(r.hiddenCpu, 3)} %, ${f(r.hiddenWakeups, 1)} wake-ups/s, `
       + `then ${f(r.settledCpu, 3)} %, ${f(r.settledWakeups, 1)} wake-ups/s`;
+  const visible = r.cpu === undefined ? ''
+    : `, visible ${f(r.cpu, 3)} %, ${f(r.wakeups, 1)} wake-ups/s, then PSS ${f(r.laterMiB, 1)} MiB `
+      + `(own tree ${f(r.laterOwnMiB, 1)})`;
   return [
-    `  ${label}mapped ${f(r.mappedMs, 0)} ms, PSS ${f(r.pssMiB, 1)} MiB (own tree ${f(r.ownMiB, 1)}${once}), `
-      + `visible ${f(r.cpu, 3)} %, ${f(r.wakeups, 1)} wake-ups/s, then PSS ${f(r.laterMiB, 1)} MiB `
-      + `(own tree ${f(r.laterOwnMiB, 1)})${hidden}`,
+    `  ${label}mapped ${f(r.mappedMs, 0)} ms, PSS ${f(r.pssMiB, 1)} MiB (own tree ${f(r.ownMiB, 1)}${once})`
+      + `${visible}${hidden}`,
     `  ${' '.repeat(label.length)}load ${r.load} at its start; counted, PSS MiB: ${r.counted}`,
     `  ${' '.repeat(label.length)}desktop services it activated, shared by a session's apps, not counted: `
       + `${r.shared} (PSS ${f(r.sharedMiB, 1)} MiB)`,
-    `  ${' '.repeat(label.length)}visible, by thread (wake-ups/s, % core): `
-      + (r.byThread || []).slice(0, 8).map((t) => `${t.name} ${f(t.wakeups, 2)}/${f(t.cpu, 3)}`).join(', '),
+    ...(r.byThread ? [`  ${' '.repeat(label.length)}visible, by thread (wake-ups/s, % core): ${threadList(r.byThread)}`] : []),
     ...notes.map((n) => `  ${' '.repeat(label.length)}note: ${n}`),
   ].join('\n');
 }
@@ -283,28 +339,113 @@ function ratioLine(w, p, name) {
     + ` (own tree ${ratio(w.ownMiB, p.ownMiB)}), visible CPU ${ratio(w.cpu, p.cpu)}, wake-ups ${ratio(w.wakeups, p.wakeups)}`;
 }
 
+// The same round's widget with eight clocks against four, and with a clock in the panel against none.
+function featureLines(now) {
+  const { widget: w, eight: e, panel: p } = now;
+  const lines = [];
+  if (w && e && !w.error && !e.error) {
+    lines.push(`  widget 8 clocks/4: map ${ratio(e.mappedMs, w.mappedMs)}, visible CPU ${ratio(e.cpu, w.cpu)}, `
+      + `wake-ups ${ratio(e.wakeups, w.wakeups)}, PSS after the visible minute ${ratio(e.laterMiB, w.laterMiB)} `
+      + `(own tree ${ratio(e.laterOwnMiB, w.laterOwnMiB)})`);
+  }
+  if (w && p && !w.error && !p.error) {
+    lines.push(`  widget panel label/none: hidden, next 60 s: CPU ${ratio(p.settledCpu, w.settledCpu)}, `
+      + `wake-ups ${ratio(p.settledWakeups, w.settledWakeups)}`);
+  }
+  return lines;
+}
+
 // The widget's targets, printed beside the medians: ratios to the peer with four clocks, the CPU
 // figures in % of one core.
 const ROWS = [
-  ['exec to window mapped, ms', 'mappedMs', 0, '≤ 0.4× the peer'],
+  ['exec to window mapped, ms', 'mappedMs', 0, '≤ 0.35× the peer (keep)'],
   ['PSS at 10 s, MiB', 'pssMiB', 1, ''],
   ['  own tree only, MiB', 'ownMiB', 1, '≤ 0.85× the peer'],
   ['  pages counted once, MiB', 'onceMiB', 1, '≤ 0.9× the peer (PSS with nothing else sharing)'],
   ['  desktop services, apart, MiB', 'sharedMiB', 1, '(shared by a session\'s apps; not counted above)'],
   ['PSS after the visible minute, MiB', 'laterMiB', 1, ''],
-  ['  own tree only, MiB', 'laterOwnMiB', 1, '(the same, once the minute was redrawn)'],
-  ['CPU visible idle, % core', 'cpu', 3, '≤ 0.15 % (widget)'],
-  ['wake-ups visible idle, /s', 'wakeups', 1, '≤ 3 (widget)'],
+  ['  own tree only, MiB', 'laterOwnMiB', 1, '(the same, once the minute was redrawn; after 30 minutes: the long run)'],
+  ['CPU visible idle, % core', 'cpu', 3, '≤ 0.7× the peer'],
+  ['wake-ups visible idle, /s', 'wakeups', 1, '≤ 2.0/s (widget)'],
   ['CPU hidden, first 30 s, % core', 'hiddenCpu', 3, ''],
   ['wake-ups hidden, first 30 s, /s', 'hiddenWakeups', 1, ''],
   ['CPU hidden, next 60 s, % core', 'settledCpu', 3, '≤ 0.03 % (widget)'],
   ['wake-ups hidden, next 60 s, /s', 'settledWakeups', 1, ''],
 ];
 
+// This turn's features, the widget against itself in the same rounds: [label, key, decimals,
+// the variant, the start it is compared with, target].
+const FEATURE_ROWS = [
+  ['eight clocks: exec to mapped, ms', 'mappedMs', 0, 'eight', 'widget', '(information)'],
+  ['eight clocks: CPU visible, % core', 'cpu', 3, 'eight', 'widget', '≤ 1.3× four'],
+  ['eight clocks: wake-ups visible, /s', 'wakeups', 1, 'eight', 'widget', '≤ 1.3× four'],
+  ['eight clocks: PSS after visible minute, MiB', 'laterMiB', 1, 'eight', 'widget', '≤ 1.3× four'],
+  ['  own tree only, MiB', 'laterOwnMiB', 1, 'eight', 'widget', '≤ 1.3× four'],
+  ['panel label: CPU hidden, next 60 s, % core', 'settledCpu', 3, 'panel', 'widget', '≤ 0.03 % (widget)'],
+  ['panel label: wake-ups hidden, next 60 s', 'settledWakeups', 1, 'panel', 'widget', ''],
+  ['panel label: CPU hidden, first 30 s, % core', 'hiddenCpu', 3, 'panel', 'widget', ''],
+];
+
+const col = (s, n) => String(s).padEnd(n);
+const ok = (rs) => rs.filter((r) => !r.error);
+const values = (key, rs) => ok(rs).map((r) => r[key]).filter((x) => Number.isFinite(x));
+
+function featureReport(results) {
+  console.log('');
+  console.log(`This turn's features, the widget against itself (medians over ${ok(results.eight).length} starts with eight `
+    + `clocks, ${ok(results.panel).length} with a clock in the panel, ${ok(results.widget).length} of the first-run card):`);
+  console.log(`  ${col('', 46)}${col('variant', 22)}${col('first-run card', 22)}${col('ratio', 10)}target`);
+  for (const [label, key, d, variant, base, target] of FEATURE_ROWS) {
+    const [vx, bx] = [results[variant], results[base]].map((rs) => values(key, rs));
+    console.log(`  ${col(label, 46)}${col(summary(vx, d), 22)}${col(summary(bx, d), 22)}`
+      + `${col(ratio(median(vx), median(bx)), 10)}${target}`);
+  }
+  // The start holds the host's zone rules (the first card waits for them): the map rows above
+  // and in the medians are that figure; the command's own round trip is timed in the test build.
+  console.log(`  ${col("host's zone rules: round trip, 4 and 8 zones", 46)}`
+    + `${col(WITH_FACE ? 'bench/host-commands.mjs, below' : 'bench/host-commands.mjs (left out: --no-face)', 54)}`
+    + 'start no slower; nothing wakes the page more often (information)');
+}
+
+// The long run's rows: [label, the figure's reader, decimals, target].
+function longRows(minutes, checkpoints) {
+  const at = pointText;
+  const end = checkpoints.length - 1;
+  const rows = [];
+  checkpoints.forEach((ms, i) => {
+    const last = i === end;
+    rows.push(
+      [last ? `PSS after ${minutes} visible minutes, own tree, MiB` : `own-tree PSS at ${at(ms)}, MiB`,
+        (r) => r.checkpoints[i]?.ownMiB, 1, last ? '≤ 0.5× the peer' : ''],
+      [`  all counted, at ${at(ms)}, MiB`, (r) => r.checkpoints[i]?.allMiB, 1, ''],
+      [`  pages counted once, at ${at(ms)}, MiB`, (r) => r.checkpoints[i]?.onceMiB, 1, last ? '(does not depend on what else runs)' : ''],
+    );
+  });
+  rows.push(
+    ['last minute, own-tree PSS mean, MiB', (r) => r.lastMinute?.ownMean, 1, ''],
+    ['last minute, own-tree PSS max, MiB', (r) => r.lastMinute?.ownMax, 1, ''],
+    ['last minute, all counted mean, MiB', (r) => r.lastMinute?.allMean, 1, ''],
+    ['last minute, all counted max, MiB', (r) => r.lastMinute?.allMax, 1, ''],
+    [`CPU over the long run, % core`, (r) => r.cpu, 3, '≤ 0.7× the peer'],
+    [`wake-ups over the long run, /s`, (r) => r.wakeups, 2, '≤ 2.0/s (widget)'],
+  );
+  return rows;
+}
+
+function longReport(long, minutes, checkpoints, peerName) {
+  const { widget: w, four: p } = long;
+  console.log('');
+  console.log(`The long run, side by side for ${minutes} minutes, visible and untouched; memory at fixed points after `
+    + `each one's exec and every 5 s over the last minute; CPU and wake-ups from ${checkpoints[0] / 1000} s to the end:`);
+  console.log(`  ${col('', 46)}${col('widget', 12)}${col(peerName, 16)}${col('w/peer', 10)}target`);
+  const show = (r, read, d) => (r && !r.error ? f(read(r), d) : 'n/a');
+  for (const [label, read, d, target] of longRows(minutes, checkpoints)) {
+    const [wx, px] = [w, p].map((r) => (r && !r.error ? read(r) : NaN));
+    console.log(`  ${col(label, 46)}${col(show(w, read, d), 12)}${col(show(p, read, d), 16)}${col(ratio(wx, px), 10)}${target}`);
+  }
+}
+
 function report(results, names) {
-  const col = (s, n) => String(s).padEnd(n);
-  const ok = (rs) => rs.filter((r) => !r.error);
-  const values = (key, rs) => ok(rs).map((r) => r[key]).filter((x) => Number.isFinite(x));
   const [w, p4, p0, b] = ['widget', 'four', 'none', 'before'].map((k) => results[k]);
   const withBefore = b.length > 0;
   console.log('');
@@ -355,9 +496,19 @@ function programs(binary, display) {
   // The setting goes into the fresh home through dconf, under a bus of its own, before the timed
   // start; the measured start then reads it from $XDG_CONFIG_HOME/dconf/user.
   const writeClocks = (env) => runUnderBus(['gsettings', 'set', 'org.gnome.clocks', 'world-clocks', worldClocks], env);
+  // The widget's other cards: their settings are written into the fresh config folder before the
+  // timed start, where a user's saved settings would be.
+  const eight = widgetEightClockSettings(HOME_CITY);
+  const first = widgetFirstRunSettings(HOME_CITY);
+  const withPanel = { ...first, panelClock: first.cities[0].id };
+  const widget = { command: binary, opts, search: ['--name', '^Zephalo World Clock$'], hideable: true };
   return {
     cities,
-    widget: { command: binary, opts, search: ['--name', '^Zephalo World Clock$'], hideable: true },
+    eightCities: eight.cities.map((c) => c.name),
+    panelCity: first.cities[0].name,
+    widget,
+    eight: { ...widget, visibleOnly: true, prepare: (env) => writeWidgetSettings(env.XDG_CONFIG_HOME, eight) },
+    panel: { ...widget, hiddenOnly: true, prepare: (env) => writeWidgetSettings(env.XDG_CONFIG_HOME, withPanel) },
     before: BEFORE && { command: BEFORE, opts, search: ['--name', '^Zephalo World Clock$'], hideable: true },
     four: { command: 'gnome-clocks', opts, search: ['--name', '^Clocks$'], prepare: writeClocks },
     none: { command: 'gnome-clocks', opts, search: ['--name', '^Clocks$'] },
@@ -388,16 +539,26 @@ async function main() {
   console.log(`${ROUNDS} rounds on display ${display}; PSS at ${MEMORY_AT_MS / 1000} s after exec, CPU and `
     + `wake-ups over the next ${IDLE_WINDOW_MS / 1000} s visible and PSS again at their end, then (widget) `
     + `${HIDDEN_FIRST_MS / 1000} and ${IDLE_WINDOW_MS / 1000} s hidden`);
+  console.log(`  and the widget with eight clocks (${progs.eightCities.join(', ')}; visible only) and with `
+    + `${progs.panelCity} in the panel (hidden only)`);
+  if (LONG_MINUTES) {
+    console.log(`then the long run: the widget and ${withPeer ? 'the peer with four clocks' : 'no peer'} side by side `
+      + `for ${LONG_MINUTES} visible minutes`);
+  }
 
-  const order = [...(BEFORE ? ['before'] : []), 'widget', ...(withPeer ? ['four', 'none'] : [])];
-  const label = { widget: 'widget          ', four: 'peer, 4 clocks  ', none: 'peer, no clocks ', before: 'earlier build   ' };
+  const order = [...(BEFORE ? ['before'] : []), 'widget', 'eight', 'panel', ...(withPeer ? ['four', 'none'] : [])];
+  const label = Object.fromEntries(Object.entries({
+    widget: 'widget', eight: 'widget, 8 clocks', panel: 'widget, panel', four: 'peer, 4 clocks', none: 'peer, no clocks',
+    before: 'earlier build',
+  }).map(([key, text]) => [key, text.padEnd(18)]));
   console.log(`warm-up, load average ${loadAverage()} (not counted; cold start, exec to mapped):`);
-  for (const key of order.filter((k) => k !== 'none')) {
+  // One start per program: the widget's other cards run the same binary and files.
+  for (const key of order.filter((k) => !['none', 'eight', 'panel'].includes(k))) {
     const ms = await attempt(() => warmUp(progs[key]));
     console.log(`  ${label[key]}${ms.error ? `failed: ${ms.error}` : `${f(ms, 0)} ms`}`);
   }
 
-  const results = { widget: [], four: [], none: [], before: [] };
+  const results = { widget: [], eight: [], panel: [], four: [], none: [], before: [] };
   for (let round = 1; round <= ROUNDS; round++) {
     const load = loadAverage();
     console.log(`round ${round}, load average ${load}${busy(load) ? ' (busy machine: figures doubtful)' : ''}`);
@@ -413,9 +574,25 @@ async function main() {
       const line = now[key] && ratioLine(now.widget, now[key], key === 'before' ? 'earlier' : names[key]);
       if (line) console.log(line);
     }
+    for (const line of featureLines(now)) console.log(line);
   }
-  console.log(`load average at the end ${loadAverage()}`);
+  console.log(`load average at the end of the rounds ${loadAverage()}`);
+  let long = null;
+  if (LONG_MINUTES) {
+    const load = loadAverage();
+    console.log(`long run, ${LONG_MINUTES} minutes, load average ${load}${busy(load) ? ' (busy machine: figures doubtful)' : ''}`);
+    const sides = [...(withPeer ? [{ key: 'four', program: progs.four }] : []), { key: 'widget', program: progs.widget }];
+    long = await attempt(() => longRun(sides, {
+      minutes: LONG_MINUTES, firstMs: MEMORY_AT_MS, mapTimeoutMs: MAP_TIMEOUT_MS, screenWidth: SCREEN_WIDTH,
+      log: (line) => console.log(line),
+    }));
+    if (long.error) console.log(`  failed: ${long.error}`);
+    else for (const key of Object.keys(long)) console.log(longLine(label[key], long[key]));
+    console.log(`load average at the end ${loadAverage()}`);
+  }
   report(results, names);
+  featureReport(results);
+  if (long && !long.error) longReport(long, LONG_MINUTES, checkpointsMs(LONG_MINUTES, MEMORY_AT_MS), names.four);
   stopStarted();
   if (WITH_FACE) faceFigures();
   if (results.widget.every((r) => r.error)) process.exitCode = 1;

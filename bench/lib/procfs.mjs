@@ -182,3 +182,12 @@ export function countersBetween(before, after) {
   }
   return { cpuSeconds: ns / 1e9, switches, threads };
 }
+
+// countersBetween's threads over a window of `seconds`, as CPU % of one core and wake-ups per
+// second, the busiest by wake-ups first; threads that did nothing left out.
+export function byThread(threads, seconds) {
+  return [...threads]
+    .map(([name, t]) => ({ name, cpu: (100 * t.cpuSeconds) / seconds, wakeups: t.switches / seconds }))
+    .filter((t) => t.wakeups > 0 || t.cpu > 0)
+    .sort((a, b) => b.wakeups - a.wakeups);
+}

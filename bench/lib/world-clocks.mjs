@@ -1,5 +1,9 @@
 // The clocks the widget shows on a first start, and the same clocks as GNOME Clocks' world-clocks
-// setting, so that the peer in the side-by-side benchmark has the same work to do.
+// setting, so that the peer in the side-by-side benchmark has the same work to do; and the
+// widget's settings for the benchmark's other cards (eight clocks, a clock in the panel).
+
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 
 import { CATALOG } from '../../face/model/catalogue.js';
 import { defaults } from '../../face/model/settings-model.js';
@@ -34,4 +38,32 @@ export function clocksWorldClocks(names) {
     return `{'location': <(uint32 2, <('${name}', '${code}', true, [(${slat}, ${slon})], [(${clat}, ${clon})])>)>}`;
   });
   return `[${entries.join(', ')}]`;
+}
+
+// The widget's first run (the home city's zone, a 12-hour clock as the C locale's engine picks),
+// as the stored settings record it writes.
+export function widgetFirstRunSettings(homeCity) {
+  const home = CATALOG.find((c) => c.name === homeCity);
+  if (!home) throw new Error(`${homeCity} is not in the catalogue`);
+  return defaults({ zone: home.tz, hour12: true });
+}
+
+// A full card of eight: the first run's four, then Tokyo, Singapore, Sydney and San Francisco
+// (each a zone of its own), as a settings record.
+export const EIGHT_CLOCKS_ADDED = ['Tokyo', 'Singapore', 'Sydney', 'San Francisco'];
+export function widgetEightClockSettings(homeCity) {
+  const settings = widgetFirstRunSettings(homeCity);
+  for (const name of EIGHT_CLOCKS_ADDED) {
+    if (settings.cities.some((c) => c.name === name)) continue;
+    settings.cities.push({ ...CATALOG.find((c) => c.name === name) });
+  }
+  return settings;
+}
+
+// Writes settings into a fresh config folder as the widget keeps them, before its start:
+// $XDG_CONFIG_HOME/app.zephalo.WorldClock/settings.json.
+export function writeWidgetSettings(configHome, settings) {
+  const folder = join(configHome, 'app.zephalo.WorldClock');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, 'settings.json'), JSON.stringify({ stamp: 1, settings: { version: 1, ...settings }, native: null }));
 }
