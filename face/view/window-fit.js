@@ -50,8 +50,12 @@ if (window.ResizeObserver) {
 }
 
 // Once the web fonts have arrived the card has its final size; the first
-// fit after them also lets the host show the window.
+// fit after them also lets the host show the window. The boot has loaded
+// the fonts by name (loadFonts) before it drew the card, so the card is
+// measured at once. The engine's `document.fonts.ready` would also wait for
+// a layout of the frame's own, which a hidden page does not run: the widget
+// builds its card hidden, and about every second start then stood until the
+// host's fallback showed the window, 2.5 s after the start.
 export function fitToFonts() {
-  if (!document.fonts || !document.fonts.ready) return;
-  document.fonts.ready.then(reportSize).catch(() => {});
+  Promise.resolve().then(reportSize).catch(() => {});
 }
