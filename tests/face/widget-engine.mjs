@@ -25,10 +25,10 @@
 // host, another viewport) stays there and says so.
 
 import { execFileSync, spawnSync } from 'node:child_process';
-import { createServer } from 'node:net';
 import WebSocket from 'ws';
 
 import { TEST_BINARY, freshDirs, poll, startApp, stopApp } from '../e2e/lib/harness.mjs';
+import { freePort } from '../lib/ports.mjs';
 import { startXvfb, stopXvfb } from '../lib/xserver.mjs';
 
 export const WIDGET_ENGINE_SKIP = !process.env.DISPLAY
@@ -40,18 +40,6 @@ export function desktopClipboard(display = process.env.DISPLAY) {
   const read = 'import gi; gi.require_version("Gtk", "3.0"); from gi.repository import Gtk, Gdk; '
     + 'import sys; sys.stdout.write(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text() or "")';
   return execFileSync('/usr/bin/python3', ['-c', read], { encoding: 'utf8', timeout: 10000, env: { ...process.env, DISPLAY: display } });
-}
-
-// A port free on loopback now, for the widget's DevTools endpoint.
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
 }
 
 // One DevTools session on one target.

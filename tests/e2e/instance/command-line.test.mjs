@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, readdirSync, readlinkSync } from 'node:fs';
 
 import { TEST_BINARY, poll, skipReason, sleep, startApp, windowInfo } from '../lib/harness.mjs';
+import { freePort } from '../../lib/ports.mjs';
 
 const TIMEOUT = 120000;
 const PORT = 9222;
@@ -104,7 +105,7 @@ test('switches on the command line change nothing: same window, no listening por
 });
 
 test('the test build offers DevTools on loopback only, when the tests ask', { skip: skipReason, timeout: TIMEOUT }, async () => {
-  const port = 9000 + (process.pid % 900);
+  const port = await freePort();
   const app = startApp({ binary: TEST_BINARY, env: { ZWC_TEST_DEVTOOLS: String(port), QTWEBENGINE_REMOTE_DEBUGGING: `0.0.0.0:${PORT}` } });
   try {
     const version = await poll(async () => {
