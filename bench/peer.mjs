@@ -118,7 +118,7 @@ import { existsSync, mkdirSync, readdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { byThread, countersBetween, loadAverage, pssKiB, residentOnceKiB, threadCounters } from './lib/procfs.mjs';
+import { byThread, countersBetween, loadAverage, pssKiB, pssOf, residentOnceKiB, threadCounters } from './lib/procfs.mjs';
 import { commOf } from '../tests/lib/processes.mjs';
 import { runUnderBus, startSession } from '../tests/lib/session.mjs';
 import { median, ratio, summary } from './lib/stats.mjs';
@@ -218,7 +218,7 @@ async function measure(program, { shot } = {}) {
     const r = { load, mappedMs: performance.now() - session.startedAt };
     await sleep(session.startedAt + MEMORY_AT_MS - performance.now());
     const { own, helpers, shared, all } = session.members();
-    const pss = (pids) => pids.reduce((s, pid) => s + pssKiB(pid), 0) / 1024;
+    const pss = (pids) => pssOf(pids) / 1024;
     r.pssMiB = pss(all);
     r.ownMiB = pss(own);
     const once = residentOnceKiB(all);

@@ -6,7 +6,7 @@
 
 import { execFileSync } from 'node:child_process';
 
-import { byThread, countersBetween, pssKiB, residentOnceKiB, threadCounters } from './procfs.mjs';
+import { byThread, countersBetween, pssOf, residentOnceKiB, threadCounters } from './procfs.mjs';
 import { startSession } from '../../tests/lib/session.mjs';
 import { visibleWindows, waitMapped } from '../../tests/lib/xserver.mjs';
 
@@ -16,7 +16,7 @@ const CHECKPOINT_MINUTES = [1, 5, 10, 20, 30];
 const LAST_MINUTE_STEP_MS = 5000;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, Math.max(0, ms)));
-const mib = (pids) => pids.reduce((s, pid) => s + pssKiB(pid), 0) / 1024;
+const mib = (pids) => pssOf(pids) / 1024;
 const mean = (xs) => xs.reduce((s, x) => s + x, 0) / xs.length;
 
 export function checkpointsMs(minutes, firstMs) {
