@@ -1,8 +1,12 @@
-// When the host gives back the pages of its start: once the card has been
-// shown and drawn, the start's code is behind it; and once more after the
-// first minute's frame that the card draws while shown, since the engine
-// runs code once in between (its tasks after the start, a minute's first
-// frame) that the minutes after do not run again.
+// When the host gives back the pages of code it is not running:
+// - once the card has been shown and drawn, the start's code is behind it;
+// - after the first minute's frame that the card draws while shown, all of
+//   them once more, since the engine runs code once in between (its tasks
+//   after the start, a minute's first frame) that the minutes after do not
+//   run again;
+// - after every later minute drawn while shown, the engine's library: its
+//   frame brings back some 30 MiB of the engine's code that then sits idle
+//   for the rest of the minute.
 #pragma once
 
 #include <chrono>
@@ -30,14 +34,15 @@ class IdleMemory {
   void on_minute(bool visible);
 
  private:
-  void release(const char* what);
+  void after_minute();
+  void log_release(const char* what, std::size_t bytes);
 
   ResidentMemory& memory_;
   const DebugLog& log_;
   std::unique_ptr<Timer> after_start_;
   std::unique_ptr<Timer> after_minute_;
   bool shown_once_ = false;
-  bool minute_seen_ = false;
+  bool minute_released_ = false;
 };
 
 }  // namespace zwc

@@ -20,6 +20,11 @@ class ResidentMemory {
   // touched; nothing the process wrote is given up. Returns how many bytes of
   // mappings were handed back, 0 when nothing could be.
   virtual std::size_t release() = 0;
+  // The same for the web engine's own library only. A minute's frame runs a
+  // few scattered pages of its code, and the kernel maps each back with the
+  // pages around it (64 KiB at a time): some 30 MiB a minute, most of it
+  // never run. The other libraries bring back a quarter of that.
+  virtual std::size_t release_engine() = 0;
 };
 
 }  // namespace zwc

@@ -226,8 +226,13 @@ class FakeResidentMemory : public ResidentMemory {
     ++releases;
     return std::size_t{96} << 20;
   }
+  std::size_t release_engine() override {
+    ++engine_releases;
+    return std::size_t{150} << 20;
+  }
 
   int releases = 0;
+  int engine_releases = 0;
 };
 
 // The desktop's settings as the test reports them.

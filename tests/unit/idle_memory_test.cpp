@@ -1,6 +1,6 @@
 // The start's pages are given back once after the card first shows,
 // whichever way it was shown, and once more after the first minute that the
-// card draws while it is shown.
+// card draws while it is shown; after each later one, the engine's code.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -46,7 +46,7 @@ TEST(IdleMemory, TheShowFallbackCountsAsTheFirstShow) {
   EXPECT_EQ(host.resident_memory.releases, 1);
 }
 
-TEST(IdleMemory, TheFirstMinuteDrawnWhileShownGivesBackOnceMore) {
+TEST(IdleMemory, EachMinuteDrawnWhileShownGivesBackWhatItsFrameBroughtBack) {
   LoggedHost host;
   host.minute_clock.fire();
   host.loop.advance(kMemoryAfterMinute);
@@ -69,12 +69,22 @@ TEST(IdleMemory, TheFirstMinuteDrawnWhileShownGivesBackOnceMore) {
   EXPECT_NE(host.log_text().find("memory: the first minute is drawn, read-only pages given back"),
             std::string::npos)
       << host.log_text();
-  // Later minutes run the same code each time: it would only come back.
-  for (int minute = 0; minute < 10; ++minute) {
+  // Later minutes give back the engine's code that their frame brought back, and only that.
+  for (int minute = 0; minute < 3; ++minute) {
     host.minute_clock.fire();
-    host.loop.advance(1min);
+    host.loop.advance(kMemoryAfterMinute);
   }
   EXPECT_EQ(host.resident_memory.releases, 2);
+  EXPECT_EQ(host.resident_memory.engine_releases, 3);
+  EXPECT_NE(host.log_text().find(
+                "memory: the minute is drawn, the engine's, read-only pages given back: 150 MiB"),
+            std::string::npos)
+      << host.log_text();
+  // Not while hidden: what a hidden card still runs would come back.
+  host.window.visible = false;
+  host.minute_clock.fire();
+  host.loop.advance(1min);
+  EXPECT_EQ(host.resident_memory.engine_releases, 3);
 }
 
 // Hidden by the page's own button, by the hotkey or the tray (the toggle):

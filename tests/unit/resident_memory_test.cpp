@@ -65,5 +65,17 @@ TEST(ResidentMemory, ReleasedPagesComeBackAndWrittenOnesStay) {
   EXPECT_LT(after, before) << "the executable's read-only pages were given back";
 }
 
+// The engine's release touches no other object: here, with no engine loaded,
+// it gives back nothing and the executable's pages stay.
+TEST(ResidentMemory, TheEnginesReleaseLeavesEveryOtherObject) {
+  qt::LinuxResidentMemory pages;
+  pages.release();
+  EXPECT_EQ(std::to_string(7654321), "7654321");
+  const long before = resident_read_only_kib();
+  ASSERT_GT(before, 0);
+  EXPECT_EQ(pages.release_engine(), 0u);
+  EXPECT_GE(resident_read_only_kib(), before);
+}
+
 }  // namespace
 }  // namespace zwc

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -54,13 +55,19 @@ bool is_vdso(const dl_phdr_info& info, uintptr_t vdso) {
 struct Walk {
   uintptr_t page = 0;
   uintptr_t vdso = 0;
+  // Only the object whose file name holds this, when set.
+  const char* only = nullptr;
   std::size_t released = 0;
 };
+
+// The web engine's library, the one large object that a minute's frame runs.
+constexpr const char* kEngineLibrary = "/libQt6WebEngineCore.so";
 
 // Runs with the loader's lock held, so no object is loaded or unloaded
 // while its segments are handed back.
 int release_object(dl_phdr_info* info, size_t, void* data) {
   Walk& walk = *static_cast<Walk*>(data);
+  if (walk.only && !(info->dlpi_name && std::strstr(info->dlpi_name, walk.only))) return 0;
   if (is_vdso(*info, walk.vdso) || has_text_relocations(*info)) return 0;
   for (int i = 0; i < info->dlpi_phnum; ++i) {
     const ElfW(Phdr)& segment = info->dlpi_phdr[i];
@@ -81,13 +88,22 @@ int release_object(dl_phdr_info* info, size_t, void* data) {
 
 }  // namespace
 
-std::size_t LinuxResidentMemory::release() {
+namespace {
+
+std::size_t release_objects(const char* only) {
   if (traced()) return 0;
   Walk walk;
   walk.page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   walk.vdso = static_cast<uintptr_t>(getauxval(AT_SYSINFO_EHDR));
+  walk.only = only;
   dl_iterate_phdr(release_object, &walk);
   return walk.released;
 }
+
+}  // namespace
+
+std::size_t LinuxResidentMemory::release() { return release_objects(nullptr); }
+
+std::size_t LinuxResidentMemory::release_engine() { return release_objects(kEngineLibrary); }
 
 }  // namespace zwc::qt

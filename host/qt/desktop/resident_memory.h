@@ -9,6 +9,7 @@ namespace zwc::qt {
 class LinuxResidentMemory : public ResidentMemory {
  public:
   std::size_t release() override;
+  std::size_t release_engine() override;
 };
 
 }  // namespace zwc::qt
