@@ -14,10 +14,13 @@
 //   - PSS again at the end of that minute, after the minute's redraw: what stays resident once
 //     the card has run everything it runs while it sits on the desktop;
 //   - for the widget, the same over 30 s while hidden with its hotkey Ctrl+Alt+Shift+W, the
-//     user's own way (as the end-to-end tests hide it), and over the 60 s after those: the first
-//     window holds the one-off tidying after the page is hidden (the engine's garbage
-//     collection and dropped tiles, the host giving back pages), the second what staying hidden
-//     costs, again over a whole minute;
+//     user's own way (as the end-to-end tests hide it), and over the 4 minutes after those: the
+//     first window holds the one-off tidying after the page is hidden (the engine's garbage
+//     collection and dropped tiles), the second what staying hidden costs over whole minutes.
+//     The second is 4 minutes long because the engine purges a hidden page's memory once more
+//     (a full garbage collection and its caches, some 15 to 25 ms) at a random time 1 to 4
+//     minutes after the hide: a window of one minute held it about one time in five, and its
+//     figure went from 0.008 % to 0.047 % with it. Four minutes always hold it, once;
 //   - the widget again with eight clocks (the first-run four, then Tokyo, Singapore, Sydney and San
 //     Francisco) over the visible minute only, and with a clock in the panel (the home city's, shown
 //     by the tray icon and drawn again every minute) over the hidden windows only: each card's
@@ -149,6 +152,7 @@ const MEMORY_AT_MS = 10000;
 const IDLE_WINDOW_MS = 60000;
 const HIDDEN_FIRST_MS = 30000;
 const HIDDEN_SETTLE_MS = 3000;
+const HIDDEN_SETTLED_MS = 240000;
 const MAP_TIMEOUT_MS = 60000;
 const SCREEN_WIDTH = Number(DESKTOP_SCREEN.split('x')[0]);
 const BUSY_LOAD = 1.0;
@@ -245,8 +249,8 @@ async function measure(program, { shot } = {}) {
         r.hiddenCpu = hidden.cpu;
         r.hiddenWakeups = hidden.wakeups;
         // The engine tidies up once after the page is hidden (collects garbage, drops its
-        // tiles); the next window shows what staying hidden costs.
-        const settled = await idleWindow(session, IDLE_WINDOW_MS);
+        // tiles); the next window shows what staying hidden costs, its purge included.
+        const settled = await idleWindow(session, HIDDEN_SETTLED_MS);
         r.settledCpu = settled.cpu;
         r.settledWakeups = settled.wakeups;
         r.stayedHidden = visibleWindows(program.search).length === 0;
@@ -349,7 +353,7 @@ function featureLines(now) {
       + `(own tree ${ratio(e.laterOwnMiB, w.laterOwnMiB)})`);
   }
   if (w && p && !w.error && !p.error) {
-    lines.push(`  widget panel label/none: hidden, next 60 s: CPU ${ratio(p.settledCpu, w.settledCpu)}, `
+    lines.push(`  widget panel label/none: hidden, next 4 min: CPU ${ratio(p.settledCpu, w.settledCpu)}, `
       + `wake-ups ${ratio(p.settledWakeups, w.settledWakeups)}`);
   }
   return lines;
@@ -369,8 +373,8 @@ const ROWS = [
   ['wake-ups visible idle, /s', 'wakeups', 1, '≤ 2.0/s (widget)'],
   ['CPU hidden, first 30 s, % core', 'hiddenCpu', 3, ''],
   ['wake-ups hidden, first 30 s, /s', 'hiddenWakeups', 1, ''],
-  ['CPU hidden, next 60 s, % core', 'settledCpu', 3, '≤ 0.03 % (widget)'],
-  ['wake-ups hidden, next 60 s, /s', 'settledWakeups', 1, ''],
+  ['CPU hidden, next 4 min, % core', 'settledCpu', 3, '≤ 0.03 % (widget)'],
+  ['wake-ups hidden, next 4 min, /s', 'settledWakeups', 1, ''],
 ];
 
 // This turn's features, the widget against itself in the same rounds: [label, key, decimals,
@@ -381,8 +385,8 @@ const FEATURE_ROWS = [
   ['eight clocks: wake-ups visible, /s', 'wakeups', 1, 'eight', 'widget', '≤ 1.3× four'],
   ['eight clocks: PSS after visible minute, MiB', 'laterMiB', 1, 'eight', 'widget', '≤ 1.3× four'],
   ['  own tree only, MiB', 'laterOwnMiB', 1, 'eight', 'widget', '≤ 1.3× four'],
-  ['panel label: CPU hidden, next 60 s, % core', 'settledCpu', 3, 'panel', 'widget', '≤ 0.03 % (widget)'],
-  ['panel label: wake-ups hidden, next 60 s', 'settledWakeups', 1, 'panel', 'widget', ''],
+  ['panel label: CPU hidden, next 4 min, % core', 'settledCpu', 3, 'panel', 'widget', '≤ 0.03 % (widget)'],
+  ['panel label: wake-ups hidden, next 4 min', 'settledWakeups', 1, 'panel', 'widget', ''],
   ['panel label: CPU hidden, first 30 s, % core', 'hiddenCpu', 3, 'panel', 'widget', ''],
 ];
 
