@@ -86,10 +86,6 @@ int release_object(dl_phdr_info* info, size_t, void* data) {
   return 0;
 }
 
-}  // namespace
-
-namespace {
-
 std::size_t release_objects(const char* only) {
   if (traced()) return 0;
   Walk walk;
