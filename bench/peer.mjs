@@ -542,7 +542,7 @@ async function main() {
     + `the clocks: ${progs.cities.join(', ')}`);
   console.log(`${ROUNDS} rounds on display ${display}; PSS at ${MEMORY_AT_MS / 1000} s after exec, CPU and `
     + `wake-ups over the next ${IDLE_WINDOW_MS / 1000} s visible and PSS again at their end, then (widget) `
-    + `${HIDDEN_FIRST_MS / 1000} and ${IDLE_WINDOW_MS / 1000} s hidden`);
+    + `${HIDDEN_FIRST_MS / 1000} s and ${HIDDEN_SETTLED_MS / 60000} min hidden`);
   console.log(`  and the widget with eight clocks (${progs.eightCities.join(', ')}; visible only) and with `
     + `${progs.panelCity} in the panel (hidden only)`);
   if (LONG_MINUTES) {
