@@ -193,6 +193,7 @@ export function startApp({ env, dirs, args = [], binary = BINARY } = {}) {
   let exit = null;
   exited.then((e) => { exit = e; });
 
+  const debugLogPath = join(dirs.tmp, DEBUG_LOG_NAME);
   const app = {
     pid: child.pid,
     child,
@@ -203,7 +204,9 @@ export function startApp({ env, dirs, args = [], binary = BINARY } = {}) {
     get running() { return exit === null; },
     elapsedMs: () => performance.now() - startedAt,
     output: () => (existsSync(outputPath) ? readFileSync(outputPath, 'utf8') : ''),
-    debugLogPath: join(dirs.tmp, DEBUG_LOG_NAME),
+    debugLogPath,
+    // The debug log so far ('' until the widget writes its first line).
+    debugLog: () => (existsSync(debugLogPath) ? readFileSync(debugLogPath, 'utf8') : ''),
     windows: (opts = {}) => searchWindows({ ...opts, pid: child.pid }),
     findWindow: (opts = {}) => findWindow(app, opts),
     waitForExit: (timeoutMs = 10000) => waitForExit(app, timeoutMs),

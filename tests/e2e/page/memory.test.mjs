@@ -4,7 +4,7 @@
 // back again after the minute's frame.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 
 import { mapState, poll, skipReason, waitForState } from '../lib/harness.mjs';
 import { invoke, pageEval, pageReady, pageSettled, startHooked } from '../lib/hooks.mjs';
@@ -22,8 +22,7 @@ function engineCodeKiB(pid, { executable = false } = {}) {
   return kib;
 }
 
-const logText = (app) => (existsSync(app.debugLogPath) ? readFileSync(app.debugLogPath, 'utf8') : '');
-const logHas = (app, text) => logText(app).includes(text);
+const logHas = (app, text) => app.debugLog().includes(text);
 const firstTime = "document.querySelector('#list .row .t').textContent";
 
 test('the start\'s code pages go back once after the first show, and the card runs on', { skip: skipReason, timeout: 90000 }, async () => {
@@ -49,7 +48,7 @@ test('the start\'s code pages go back once after the first show, and the card ru
     assert.equal(mapState(wid), 'IsViewable');
     assert.match(await pageEval(app, firstTime), /\d/);
     assert.ok(app.running, 'the widget runs on');
-    const text = logText(app);
+    const text = app.debugLog();
     assert.equal(text.split('memory: the start is over').length - 1, 1, `the start's pages go once:\n${text}`);
   } finally {
     await app.stop();
@@ -66,7 +65,7 @@ test('after each minute the card draws while shown, the engine\'s code goes back
     // The most of the engine's code resident while the next minute is drawn, before its release.
     let drawn = 0;
     const line = await poll(() => {
-      const found = logText(app).match(/memory: the minute is drawn, the engine's, read-only pages given back: (\d+) MiB/);
+      const found = app.debugLog().match(/memory: the minute is drawn, the engine's, read-only pages given back: (\d+) MiB/);
       if (!found) drawn = Math.max(drawn, engineCodeKiB(app.pid, { executable: true }));
       return found;
     }, { timeoutMs: 70000, intervalMs: 200, what: 'the next minute\'s release of the engine\'s code' });
